@@ -1,0 +1,39 @@
+#include "config/settings.h"
+
+Settings::Settings() {
+    static const char *const defaults[NUMBER_OF_SLOTS] = {
+        "",
+        "Orvan Teklund Mariss.",
+        "1:1/1.1",
+        "Orvan Teklund Mariss.",
+        "C:\\Binkley\\NetFile",
+        "N",
+        "C:\\Logs\\Garvelin.log",
+        "Y",
+        "Y",
+        "C:\\Files\\Tick",
+        "C:\\Files\\BadTick",
+        "C:\\Garvelin\\FileEcho.cfg",
+        "C:\\Files\\Pending",
+        "20",
+        "C:\\Files\\Dupes",
+        "C:\\Binkley\\NetMail",
+        "Y",
+        "N",
+        "",
+        "NETMAIL",
+        "N",
+        "",
+    };
+    for (int slot = 0; slot < NUMBER_OF_SLOTS; ++slot)
+        DEFAULT[slot].NAME = defaults[slot];
+}
+
+bool switchon(const std::string &value, char letter) {
+    if (value.empty())
+        return false;
+    char first = value[0];
+    char upper = static_cast<char>(letter & ~0x20);
+    char lower = static_cast<char>(letter | 0x20);
+    return first == upper || first == lower;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The settings table: one text per configuration keyword, preset with the built-in defaults.
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Keyword slots, in the order of the configuration keywords.
+enum Keyword {
+    SYSOP = 1,
+    ADDRESS,
+    ORIGIN,
+    INBOUND,
+    LOG,
+    LOGFILE,
+    ANNOUNCEFILES,
+    DELETETICK,
+    TICKDEST,
+    BADTICKS,
+    FILEAREADESC,
+    UNKNOWNAREA,
+    MAXNUMBER,
+    DUPES,
+    MESSAGEBASE,
+    ANNOUNCEPERAREA,
+    PAUSE,
+    PKT,
+    PKTAREA,
+    FILE_ID,
+};
+
+constexpr int NUMBER_OF_SLOTS = 22;
+constexpr std::size_t VALUE_ROOM = 79; // characters of one setting value
+
+struct KEYWORDCODE {
+    std::string NAME;
+};
+
+struct Settings {
+    Settings();
+    std::array<KEYWORDCODE, NUMBER_OF_SLOTS> DEFAULT;
+    std::int16_t ZONE = 0, NET = 0, NODE = 0, POINT = 0;
+    std::int64_t MAXMSG = 20;
+
+    const std::string &operator[](int slot) const { return DEFAULT[slot].NAME; }
+};
+
+// The yes/no convention: true when the first character of the value is `letter` in either case.
+bool switchon(const std::string &value, char letter = 'Y');

@@ -1,0 +1,33 @@
+#pragma once
+// The fixed screen layout, the Activity box, the Tick Info box and the log.
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+#include "platform/dostext.h"
+
+struct Run;
+
+// The console as found at the start of the run, given back by the clean-up.
+struct SavedConsole {
+    Window window;
+    int attribute = 0x07;
+};
+
+struct Console {
+    Screen screen;
+    SavedConsole ti;
+    FileWriter logstream; // open from openlogfile to the end of the run, or not open
+};
+
+inline constexpr const char *PROGRAM_ID = "Garvelin v1.00";
+
+void setupscreen1(Run &run);
+void setupscreen2(Run &run);
+void openlogfile(Run &run);
+// Shows a text in the Activity box, appends it to the log when LOG is on, pauses when PAUSE is.
+void printactivity(Run &run, std::string_view toscreen);
+// Shows tick `y` of the tick list and the description in the Tick Info box.
+void printtick(Run &run, const std::string &tickdescription, int y);
+// Draws the virtual screen on the terminal (changed cells only).
+void refreshscreen(Run &run);

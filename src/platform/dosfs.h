@@ -1,0 +1,48 @@
+#pragma once
+// File system operations on DOS-style paths (see dospath.h). Every function translates its path
+// at the moment of the call; a path on an unmapped drive fails like a missing file.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The DOS first/next search. The pattern is a directory plus a name with "*" and "?". Yields the
+// entries of that directory that are regular files (never symbolic links, directories, ...),
+// are not hidden (no leading "."), have a valid 8.3 name, and match the name pattern DOS-style
+// ignoring case; in ascending order of the upper-cased name, then of the bytes.
+// Directory listings are cached per directory and reused while the directory is unchanged, so
+// repeated searches and lookups in a large directory stay fast.
+std::vector<std::string> dosfindfiles(const std::string &pattern);
+
+// True when the directory search would yield this file: a regular, non-hidden, 8.3 file.
+bool dospresent(const std::string &path);
+// True when any entry (file, directory, link, ...) exists at the host path.
+bool dosexists(const std::string &path);
+bool dosdirexists(const std::string &path);
+bool dosmkdir(const std::string &path);
+bool dosremove(const std::string &path);
+// True when both paths name the same existing host file.
+bool dossamefile(const std::string &a, const std::string &b);
+
+enum class RenameResult { ok, crossdevice, failed };
+// rename(2): replaces an existing target atomically.
+RenameResult dosrename(const std::string &source, const std::string &target);
+// Renames only when the target does not exist; false (and nothing changed) when it does.
+bool dosrenamenoreplace(const std::string &source, const std::string &target);
+
+// Length in bytes, or -1.
+std::int64_t doslength(const std::string &path);
+
+// A file's modification time, in local time, with the raw stamp to give it to another file.
+struct FileTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    std::int64_t rawseconds = 0, rawnanoseconds = 0;
+};
+std::optional<FileTime> dosfiletime(const std::string &path);
+bool dossetfiletime(const std::string &path, const FileTime &time);
+
+// Free bytes on the file system of the current directory, in 64 bits; none when unknown.
+std::optional<std::uint64_t> dosfreespace();
+
+// The directory part of a DOS path, up to and including its last separator ("" when none).
+std::string dosdirectory(const std::string &path);

@@ -1,0 +1,70 @@
+#pragma once
+// Reading and writing files on DOS-style paths. Text files are DOS text: on reading, carriage
+// returns and NUL bytes are dropped and a Ctrl-Z ends the text; on writing, every line feed
+// becomes carriage return and line feed. Binary files are written byte for byte.
+#include <cstddef>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+
+constexpr std::size_t WHOLE_LINE = std::numeric_limits<std::size_t>::max();
+
+class TextReader {
+  public:
+    TextReader() = default;
+    TextReader(const TextReader &) = delete;
+    TextReader &operator=(const TextReader &) = delete;
+    ~TextReader();
+    bool open(const std::string &path);
+    bool isopen() const { return file != nullptr; }
+    // Reads like fgets with a buffer of `room` bytes: at most room - 1 characters, ending with
+    // (and including) the line feed when it fits. False at the end of the text.
+    bool getline(std::string &line, std::size_t room = WHOLE_LINE);
+    // True when a read error (not the end of the text) stopped the reading.
+    bool failed() const;
+    void close();
+
+  private:
+    std::FILE *file = nullptr;
+    bool ended = false;
+};
+
+enum class WriteMode {
+    truncate,  // create or empty
+    append,    // create or add to the end
+    exclusive, // create, failing when the file exists
+};
+
+class FileWriter {
+  public:
+    FileWriter() = default;
+    FileWriter(const FileWriter &) = delete;
+    FileWriter &operator=(const FileWriter &) = delete;
+    FileWriter(FileWriter &&other) noexcept;
+    FileWriter &operator=(FileWriter &&other) noexcept;
+    ~FileWriter();
+
+    // Opens `path`; `text` turns on the LF -> CR LF translation.
+    bool open(const std::string &path, WriteMode mode, bool text);
+    // Creates a new hidden file (its name begins with ".") in the DOS directory `directory`
+    // (which ends with a separator, or is empty for the current directory).
+    bool opentemporary(const std::string &directory, bool text);
+    bool isopen() const { return file != nullptr; }
+    // The DOS path given to open, or the temporary file's DOS path.
+    const std::string &path() const { return name; }
+
+    void write(std::string_view bytes);
+    void put(char c) { write(std::string_view(&c, 1)); }
+    // False once any write has failed.
+    bool ok() const { return good; }
+    void flush();
+    // Closes the file; true when every write and the close succeeded.
+    bool close();
+
+  private:
+    std::FILE *file = nullptr;
+    std::string name;
+    bool translate = false;
+    bool good = true;
+};
