@@ -1,0 +1,9 @@
+#pragma once
+// Announcing a closed report file: nothing, a stored message, or a message in the run's packet.
+#include <string>
+
+struct Run;
+
+void makemessage(Run &run, const std::string &file, const std::string &txt);
+// Ends the open packet with its end mark and gives it its "GV" name; called by cleanup.
+void closepacket(Run &run);
