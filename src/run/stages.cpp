@@ -1,0 +1,5 @@
+#include "run/stages.h"
+
+#include "run/run.h"
+
+void runstages(Run &) {}
