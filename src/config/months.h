@@ -1,8 +1,7 @@
 #pragma once
-// The month abbreviations of every date text.
-
+// Month numbers and the abbreviations of every date text.
 struct dates {
-    unsigned i; // month number, 1..12
+    unsigned i;
     const char *name;
 };
 
