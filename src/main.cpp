@@ -1,2 +1,0 @@
-// Placeholder until the run driver's main lands.
-int main() { return 0; }
