@@ -21,7 +21,7 @@ class AreaLookup : public ::testing::Test {
     DriveMapping drive{'C', dir.root};
     FixedClock clock{DateTime{}};
     RecordingTerminal terminal;
-    Run run{clock, terminal};
+    ::Run run{clock, terminal};
 };
 
 struct LookupCase {
@@ -34,6 +34,10 @@ struct LookupCase {
     std::string allfiles;
     std::vector<std::string> messages;
 };
+
+void PrintTo(const LookupCase &c, std::ostream *out) {
+    *out << c.what;
+}
 
 class Lookups : public AreaLookup, public ::testing::WithParamInterface<LookupCase> {};
 
@@ -57,62 +61,137 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, Lookups,
     ::testing::Values(
         LookupCase{"case ignored", GAMES, "games", 1, "C:\\Games\\", "Games", "C:\\Games.lst", {}},
-        LookupCase{"GAMESPC first", GAMESPC + GAMES, "GAMES", 1, "C:\\PC\\", "PC games",
-                   "C:\\PC.lst", {}},
-        LookupCase{"GAMESPC after", GAMES + GAMESPC, "GAMES", 1, "C:\\Games\\", "Games",
-                   "C:\\Games.lst", {}},
-        LookupCase{"prefix", NODES + GAMES, "GAME", 1, "C:\\Games\\", "Games", "C:\\Games.lst",
+        LookupCase{
+            "GAMESPC first", GAMESPC + GAMES, "GAMES", 1, "C:\\PC\\", "PC games", "C:\\PC.lst", {}},
+        LookupCase{"GAMESPC after",
+                   GAMES + GAMESPC,
+                   "GAMES",
+                   1,
+                   "C:\\Games\\",
+                   "Games",
+                   "C:\\Games.lst",
                    {}},
+        LookupCase{"prefix", NODES + GAMES, "GAME", 1, "C:\\Games\\", "Games", "C:\\Games.lst", {}},
         LookupCase{"longer name", GAMES, "GAMESX", 0, "", "", "", {}},
-        LookupCase{"one character", NODES + GAMES, "g", 1, "C:\\Games\\", "Games",
-                   "C:\\Games.lst", {}},
+        LookupCase{
+            "one character", NODES + GAMES, "g", 1, "C:\\Games\\", "Games", "C:\\Games.lst", {}},
         LookupCase{"empty name", GAMES, "", 0, "", "", "", {}},
         LookupCase{"not listed", GAMES + NODES, "FILES", 0, "", "", "", {}},
         LookupCase{"indented and comments",
                    "; GAMES \"no\" C:\\No\\ C:\\No.lst\n   ; GAMES\n\n   \n  GAMES  \"Games\"  "
                    "C:\\Games   C:\\Games.lst   ; rest\n",
-                   "GAMES", 1, "C:\\Games\\", "Games", "C:\\Games.lst", {}},
+                   "GAMES",
+                   1,
+                   "C:\\Games\\",
+                   "Games",
+                   "C:\\Games.lst",
+                   {}},
         LookupCase{"description with blanks and ;",
-                   "GAMES junk \"All; the  games\" C:\\G C:\\G.lst;x\n", "GAMES", 1, "C:\\G\\",
-                   "All; the  games", "C:\\G.lst", {}},
-        LookupCase{"CR LF lines", "NODES \"N\" C:\\N C:\\N.lst\r\nGAMES \"G\" C:\\G C:\\G.lst\r\n",
-                   "GAMES", 1, "C:\\G\\", "G", "C:\\G.lst", {}},
+                   "GAMES junk \"All; the  games\" C:\\G C:\\G.lst;x\n",
+                   "GAMES",
+                   1,
+                   "C:\\G\\",
+                   "All; the  games",
+                   "C:\\G.lst",
+                   {}},
+        LookupCase{"CR LF lines",
+                   "NODES \"N\" C:\\N C:\\N.lst\r\nGAMES \"G\" C:\\G C:\\G.lst\r\n",
+                   "GAMES",
+                   1,
+                   "C:\\G\\",
+                   "G",
+                   "C:\\G.lst",
+                   {}},
         // The rest of a line over 255 characters is read as a line of its own.
-        LookupCase{"long line", "; " + std::string(253, 'x') + GAMES, "GAMES", 1, "C:\\Games\\",
-                   "Games", "C:\\Games.lst", {}},
+        LookupCase{"long line",
+                   "; " + std::string(253, 'x') + GAMES,
+                   "GAMES",
+                   1,
+                   "C:\\Games\\",
+                   "Games",
+                   "C:\\Games.lst",
+                   {}},
         LookupCase{"fields at their rooms",
                    "GAMES \"" + std::string(68, 'd') + "\" C:\\" + std::string(75, 'p') + " C:\\" +
                        std::string(76, 'a') + "\n",
-                   "GAMES", 1, "C:\\" + std::string(75, 'p') + "\\", std::string(68, 'd'),
-                   "C:\\" + std::string(76, 'a'), {}},
-        LookupCase{"destination at line end", "GAMES \"G\" C:\\G\n" + GAMES, "GAMES", 0, "", "",
-                   "", {FAULTY}},
-        LookupCase{"blanks behind destination", "GAMES \"G\" C:\\G   \n" + GAMES, "GAMES", 0, "",
-                   "", "", {FAULTY}},
-        LookupCase{"no opening quote", "GAMES Games C:\\G C:\\G.lst\n" + GAMES, "GAMES", 0, "", "",
-                   "", {FAULTY}},
-        LookupCase{"no closing quote", "GAMES \"Games C:\\G C:\\G.lst\n", "GAMES", 0, "", "", "",
+                   "GAMES",
+                   1,
+                   "C:\\" + std::string(75, 'p') + "\\",
+                   std::string(68, 'd'),
+                   "C:\\" + std::string(76, 'a'),
+                   {}},
+        LookupCase{"destination at line end",
+                   "GAMES \"G\" C:\\G\n" + GAMES,
+                   "GAMES",
+                   0,
+                   "",
+                   "",
+                   "",
                    {FAULTY}},
-        LookupCase{"nothing after description", "GAMES \"Games\"\n", "GAMES", 0, "", "", "",
+        LookupCase{"blanks behind destination",
+                   "GAMES \"G\" C:\\G   \n" + GAMES,
+                   "GAMES",
+                   0,
+                   "",
+                   "",
+                   "",
                    {FAULTY}},
-        LookupCase{"; in destination", "GAMES \"G\" C:\\G;x C:\\G.lst\n", "GAMES", 0, "", "", "",
+        LookupCase{"no opening quote",
+                   "GAMES Games C:\\G C:\\G.lst\n" + GAMES,
+                   "GAMES",
+                   0,
+                   "",
+                   "",
+                   "",
                    {FAULTY}},
-        LookupCase{"empty description", "GAMES \"\" C:\\G C:\\G.lst\n", "GAMES", 0, "", "", "",
+        LookupCase{"no closing quote",
+                   "GAMES \"Games C:\\G C:\\G.lst\n",
+                   "GAMES",
+                   0,
+                   "",
+                   "",
+                   "",
                    {FAULTY}},
-        LookupCase{"no all-files path", "GAMES \"G\" C:\\G ;x\n", "GAMES", 0, "", "", "",
+        LookupCase{
+            "nothing after description", "GAMES \"Games\"\n", "GAMES", 0, "", "", "", {FAULTY}},
+        LookupCase{"; in destination",
+                   "GAMES \"G\" C:\\G;x C:\\G.lst\n",
+                   "GAMES",
+                   0,
+                   "",
+                   "",
+                   "",
                    {FAULTY}},
-        LookupCase{"path at end of text", "GAMES \"G\" C:\\G C:\\G.lst", "GAMES", 0, "", "", "",
-                   {FAULTY}},
+        LookupCase{
+            "empty description", "GAMES \"\" C:\\G C:\\G.lst\n", "GAMES", 0, "", "", "", {FAULTY}},
+        LookupCase{"no all-files path", "GAMES \"G\" C:\\G ;x\n", "GAMES", 0, "", "", "", {FAULTY}},
+        LookupCase{
+            "path at end of text", "GAMES \"G\" C:\\G C:\\G.lst", "GAMES", 0, "", "", "", {FAULTY}},
         LookupCase{"name at end of text", "GAMES", "GAMES", 0, "", "", "", {FAULTY}},
         LookupCase{"blank last line", NODES + "   ", "GAMES", 0, "", "", "", {FAULTY}},
         LookupCase{"description over 68",
-                   "GAMES \"" + std::string(69, 'd') + "\" C:\\G C:\\G.lst\n", "GAMES", 0, "", "",
-                   "", {FAULTY}},
+                   "GAMES \"" + std::string(69, 'd') + "\" C:\\G C:\\G.lst\n",
+                   "GAMES",
+                   0,
+                   "",
+                   "",
+                   "",
+                   {FAULTY}},
         LookupCase{"destination over 79",
-                   "GAMES \"G\" C:\\" + std::string(76, 'p') + " C:\\G.lst\n", "GAMES", 0, "", "",
-                   "", {FAULTY}},
+                   "GAMES \"G\" C:\\" + std::string(76, 'p') + " C:\\G.lst\n",
+                   "GAMES",
+                   0,
+                   "",
+                   "",
+                   "",
+                   {FAULTY}},
         LookupCase{"all-files path over 79",
-                   "GAMES \"G\" C:\\G C:\\" + std::string(77, 'a') + "\n", "GAMES", 0, "", "", "",
+                   "GAMES \"G\" C:\\G C:\\" + std::string(77, 'a') + "\n",
+                   "GAMES",
+                   0,
+                   "",
+                   "",
+                   "",
                    {FAULTY}}));
 
 TEST_F(AreaLookup, SecondLookupStartsEmpty) {
@@ -145,7 +224,7 @@ TEST_F(AreaLookup, MissingListEndsTheRun) {
 TEST(CheckLine, AdvancesInsideTheLineOnly) {
     FixedClock clock{DateTime{}};
     RecordingTerminal terminal;
-    Run run{clock, terminal};
+    ::Run run{clock, terminal};
     EXPECT_EQ(checkline(run, 0, 2), 1);
     EXPECT_TRUE(terminal.texts.empty());
     EXPECT_EQ(checkline(run, 1, 2), 0);

@@ -31,7 +31,7 @@ class TickList : public ::testing::Test {
     DriveMapping drive{'C', dir.root};
     FixedClock clock{DateTime{}};
     RecordingTerminal terminal;
-    Run run{clock, terminal};
+    ::Run run{clock, terminal};
 };
 
 TEST_F(TickList, NoTickFileLeavesTheListAsItWas) {
@@ -59,6 +59,10 @@ struct NameCase {
     const char *areaname;
     const char *filename;
 };
+
+void PrintTo(const NameCase &c, std::ostream *out) {
+    *out << ::testing::PrintToString(c.text);
+}
 
 class TickNames : public TickList, public ::testing::WithParamInterface<NameCase> {};
 
@@ -101,12 +105,10 @@ TEST_P(UnusableFileNames, LeaveTheFileNameEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, UnusableFileNames,
-                         ::testing::Values("File ..\\..\\etc\\passwd\n", "File ../x\n",
-                                           "File ..\n", "File .\n", "File . .\n",
-                                           "File /etc/passwd\n", "File C:A.ZIP\n",
-                                           "File *.ZIP\n", "File A?.ZIP\n",
-                                           "File ABCDEFGHI.ZIP\n",
-                                           "File ABCDEFGH.ZI\nFile PX\n"));
+                         ::testing::Values("File ..\\..\\etc\\passwd\n", "File ../x\n", "File ..\n",
+                                           "File .\n", "File . .\n", "File /etc/passwd\n",
+                                           "File C:A.ZIP\n", "File *.ZIP\n", "File A?.ZIP\n",
+                                           "File ABCDEFGHI.ZIP\n", "File ABCDEFGH.ZI\nFile PX\n"));
 
 TEST_F(TickList, SortsByAreaFileAndTickNameByteWise) {
     tick("A1.TIC", "Area agenda\nFile A.ZIP\n");
@@ -164,6 +166,10 @@ struct ValuesCase {
     std::string description;
 };
 
+void PrintTo(const ValuesCase &c, std::ostream *out) {
+    *out << ::testing::PrintToString(c.text);
+}
+
 class TickValues : public TickList, public ::testing::WithParamInterface<ValuesCase> {};
 
 TEST_P(TickValues, OriginAndDescription) {
@@ -179,15 +185,15 @@ const std::string sixhundred(600, 'd');
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, TickValues,
-    ::testing::Values(
-        ValuesCase{"Desc Fast\nOrigin 2:280/1\nDesc Mail\n", "2:280/1", "FastMail"},
-        ValuesCase{"ORIGIN 1:2/3 Fido \r\ndesc  two  blanks \r\n", "1:2/3 Fido ", " two  blanks "},
-        ValuesCase{"Area X\nDesc Weekly nodelist", "", "Weekly nodelist"},
-        ValuesCase{"Origin 12345678901234567890123\n", "1234567890123456789",
-                   "No Description available."},
-        ValuesCase{"Desc " + sixhundred + "\nDesc " + sixhundred + "\n", "",
-                   std::string(1023, 'd')},
-        ValuesCase{"Desc\tTabbed\nDesc\n", "", "No Description available."}));
+    ::testing::Values(ValuesCase{"Desc Fast\nOrigin 2:280/1\nDesc Mail\n", "2:280/1", "FastMail"},
+                      ValuesCase{"ORIGIN 1:2/3 Fido \r\ndesc  two  blanks \r\n", "1:2/3 Fido ",
+                                 " two  blanks "},
+                      ValuesCase{"Area X\nDesc Weekly nodelist", "", "Weekly nodelist"},
+                      ValuesCase{"Origin 12345678901234567890123\n", "1234567890123456789",
+                                 "No Description available."},
+                      ValuesCase{"Desc " + sixhundred + "\nDesc " + sixhundred + "\n", "",
+                                 std::string(1023, 'd')},
+                      ValuesCase{"Desc\tTabbed\nDesc\n", "", "No Description available."}));
 
 TEST_F(TickList, MissingDescriptionIsShownInTheTickBox) {
     tick("ONE.TIC", "Area GAMES\nFile A.ZIP\n");
@@ -203,8 +209,8 @@ TEST_F(TickList, UnreadableTickFileLeavesEmptyValues) {
     EXPECT_EQ(readtickvalues(run, "C:\\In\\NONE.TIC", 0), 1);
     EXPECT_EQ(run.intake.TICKORIGIN, "");
     EXPECT_EQ(run.intake.TICKDESCRIPTION, "");
-    EXPECT_EQ(terminal.texts,
-              std::vector<std::string>{"\nCould not open Tick file : C:\\In\\NONE.TIC for reading."});
+    EXPECT_EQ(terminal.texts, std::vector<std::string>{
+                                  "\nCould not open Tick file : C:\\In\\NONE.TIC for reading."});
 }
 
 } // namespace

@@ -79,7 +79,7 @@ class Transfer : public ::testing::Test {
     DriveMapping d{'D', dir.path("d")};
     FixedClock clock{DateTime{}};
     RecordingTerminal terminal;
-    Run run{clock, terminal};
+    ::Run run{clock, terminal};
     fs::path previous;
 };
 
@@ -89,6 +89,10 @@ struct MoveCase {
     std::string hosttarget; // relative to the scratch directory
     bool copy;
 };
+
+void PrintTo(const MoveCase &m, std::ostream *out) {
+    *out << m.source << " -> " << m.target;
+}
 
 class Moves : public Transfer, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -168,9 +172,10 @@ TEST_P(UnusableSources, AreNotFound) {
         terminal.texts.clear();
         run.file.FILESIZE = 99;
         copyorrename(run, source, GetParam(), 0, 0);
-        EXPECT_EQ(terminal.texts, (std::vector<std::string>{
-                                      std::string("\nA.ZIP moving to ") + GetParam(),
-                                      std::string("\nError could not find file : ") + source + "!"}));
+        EXPECT_EQ(terminal.texts,
+                  (std::vector<std::string>{std::string("\nA.ZIP moving to ") + GetParam(),
+                                            std::string("\nError could not find file : ") + source +
+                                                "!"}));
         EXPECT_EQ(run.file.FILESIZE, -1);
         EXPECT_EQ(run.file.FILEDATE, "-1");
     }
@@ -188,7 +193,8 @@ TEST_F(Transfer, FileThatIsItsOwnTargetStaysWhereItIs) {
     for (const char *target : {"C:\\IN\\a.zip", "E:\\In\\A.ZIP"}) {
         terminal.texts.clear();
         copyorrename(run, "C:\\In\\A.ZIP", target, 0, 0);
-        EXPECT_EQ(terminal.texts, std::vector<std::string>{std::string("\nA.ZIP moving to ") + target});
+        EXPECT_EQ(terminal.texts,
+                  std::vector<std::string>{std::string("\nA.ZIP moving to ") + target});
         EXPECT_EQ(dir.read("c/In/A.ZIP"), CONTENT) << target;
         EXPECT_EQ(run.file.FILEDATE, "Oct- 5-1996");
         EXPECT_EQ(run.file.FILESIZE, 5);
@@ -204,7 +210,7 @@ struct DateCase {
 TEST(StoreFileDate, MonthNameDayAndYear) {
     FixedClock clock{DateTime{}};
     NullTerminal terminal;
-    Run run{clock, terminal};
+    ::Run run{clock, terminal};
     for (DateCase c : {DateCase{10, 5, 1996, "Oct- 5-1996"}, DateCase{6, 17, 1996, "Jun-17-1996"},
                        DateCase{1, 1, 1980, "Jan- 1-1980"}, DateCase{12, 31, 2107, "Dec-31-2107"},
                        DateCase{0, 5, 1996, "-1"}, DateCase{13, 5, 1996, "-1"}}) {
@@ -260,7 +266,8 @@ TEST_F(Transfer, MoveAcrossFileSystemsIsACopy) {
         found += dir.read("c/Mnt/A.ZIP") + "|";
         found += dir.exists("c/In/A.ZIP") ? "source kept|" : "source gone|";
         found += run.file.FILEDATE + "|" + std::to_string(run.file.FILESIZE) + "|";
-        found += statof(dir.path("c/Mnt/A.ZIP")).st_mtim.tv_sec == october5() ? "dated|" : "undated|";
+        found +=
+            statof(dir.path("c/Mnt/A.ZIP")).st_mtim.tv_sec == october5() ? "dated|" : "undated|";
         found += std::to_string(hiddenfiles(mount).size());
         dir.write("report", found);
         return 0;

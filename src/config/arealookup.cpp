@@ -19,9 +19,7 @@ struct Cursor {
     const std::string &STRING;
     int COUNTER = 0;
 
-    char here() const {
-        return COUNTER < static_cast<int>(STRING.size()) ? STRING[COUNTER] : '\0';
-    }
+    char here() const { return COUNTER < static_cast<int>(STRING.size()) ? STRING[COUNTER] : '\0'; }
     bool advance() {
         COUNTER = checkline(run, COUNTER, static_cast<int>(STRING.size()));
         return COUNTER != 0;
@@ -38,8 +36,8 @@ bool namehere(const Cursor &line, const std::string &AREANAME) {
     std::size_t at = static_cast<std::size_t>(line.COUNTER);
     if (AREANAME.empty() || line.STRING.size() - at < AREANAME.size())
         return false;
-    return compareignorecase(line.STRING.substr(at, AREANAME.size()), AREANAME,
-                             AREANAME.size()) == 0;
+    return compareignorecase(line.STRING.substr(at, AREANAME.size()), AREANAME, AREANAME.size()) ==
+           0;
 }
 
 // Reads the fields of the line that matched, from the position behind the name. False when the

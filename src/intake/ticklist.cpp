@@ -90,7 +90,8 @@ void readtickfile(Run &run) {
         TICK &record = intake.tick[i];
         record.areaname = withoutblanks(entry.substr(0, AREA_COLUMNS));
         record.filename = withoutblanks(entry.substr(AREA_COLUMNS, FILE_COLUMNS));
-        record.tickfilename = withoutblanks(entry.substr(AREA_COLUMNS + FILE_COLUMNS, TICK_COLUMNS));
+        record.tickfilename =
+            withoutblanks(entry.substr(AREA_COLUMNS + FILE_COLUMNS, TICK_COLUMNS));
         record.processed = 0;
     }
 }
@@ -101,7 +102,8 @@ int readtickvalues(Run &run, const std::string &tickname, int z) {
     intake.TICKORIGIN.clear();
     TextReader tic;
     if (!tic.open(tickname)) {
-        printactivity(run, format("\nCould not open Tick file : %s for reading.", tickname.c_str()));
+        printactivity(run,
+                      format("\nCould not open Tick file : %s for reading.", tickname.c_str()));
         return 1;
     }
     std::string line;

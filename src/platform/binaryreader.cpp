@@ -7,7 +7,9 @@
 
 #include "platform/dospath.h"
 
-BinaryReader::~BinaryReader() { close(); }
+BinaryReader::~BinaryReader() {
+    close();
+}
 
 bool BinaryReader::open(const std::string &path, bool update) {
     close();
