@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 
 #include <string>
 #include <vector>
@@ -446,6 +447,10 @@ struct WriteCase {
     int x, y;                      // the cursor afterwards
     int bells;
 };
+
+void PrintTo(const WriteCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class WritingRules : public testing::TestWithParam<WriteCase> {};
 
