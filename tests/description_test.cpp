@@ -13,7 +13,9 @@ const std::string BLANKS33(33, ' ');
 // The head of FILE.ZIP, 1234 bytes, Jun-17-1996: 12 + 8 + 12 columns and one blank.
 const std::string HEAD = "FILE.ZIP        1234 Jun-17-1996 ";
 
-std::string letters(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+std::string letters(char c, int n) {
+    return std::string(static_cast<std::size_t>(n), c);
+}
 
 struct EntryRun {
     TempDir dir;
@@ -63,11 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
     Layout, DescriptionWrap,
     ::testing::Values(
         WrapCase{"Short", "A short one.", "A short one.\n"},
-        WrapCase{"ElevenFourLetterWords",
-                 "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk",
+        WrapCase{"ElevenFourLetterWords", "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk",
                  "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii\n" + BLANKS33 + "jjjj kkkk\n"},
-        WrapCase{"EightWordsThenTenLetters",
-                 "aaaa bbbb cccc dddd eeee ffff gggg hhhh tenletters",
+        WrapCase{"EightWordsThenTenLetters", "aaaa bbbb cccc dddd eeee ffff gggg hhhh tenletters",
                  "aaaa bbbb cccc dddd eeee ffff gggg hhhh \n" + BLANKS33 + "tenletters\n"},
         WrapCase{"HundredLettersBroken", HUNDRED,
                  HUNDRED.substr(0, 44) + "\n" + BLANKS33 + HUNDRED.substr(44, 44) + "\n" +

@@ -26,10 +26,16 @@ constexpr const char *CONTINUATION = "    ";
 std::string border(char left, char right) {
     return std::string(1, left) + std::string(76, HORIZONTAL) + right + '\n';
 }
-std::string topborder() { return border('\xDA', '\xBF'); }
-std::string bottomborder() { return border('\xC0', '\xD9'); }
+std::string topborder() {
+    return border('\xDA', '\xBF');
+}
+std::string bottomborder() {
+    return border('\xC0', '\xD9');
+}
 
-char charat(const std::string &line, std::size_t i) { return i < line.size() ? line[i] : '\0'; }
+char charat(const std::string &line, std::size_t i) {
+    return i < line.size() ? line[i] : '\0';
+}
 
 bool beginswith(const std::string &line, const std::string &prefix) {
     return line.compare(0, prefix.size(), prefix) == 0;
@@ -133,15 +139,16 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
                     if (beginswith(L, CONTINUATION))
                         continue;
                     if (istotalline(L))
-                        writetotal(temp, saturatingsub(saturatingadd(numberafter(L, TOTAL_NUMBER_AT),
-                                                                     FILESIZE),
-                                                       run.filelist.EXISTOLDTOTAL));
+                        writetotal(
+                            temp,
+                            saturatingsub(saturatingadd(numberafter(L, TOTAL_NUMBER_AT), FILESIZE),
+                                          run.filelist.EXISTOLDTOTAL));
                     else
                         temp.write(L);
                     break;
                 }
-            } else if (compareignorecase(FNAME, L, FNAME.size()) < 0 && charat(L, 2) != HORIZONTAL &&
-                       charat(L, 0) != VERTICAL) {
+            } else if (compareignorecase(FNAME, L, FNAME.size()) < 0 &&
+                       charat(L, 2) != HORIZONTAL && charat(L, 0) != VERTICAL) {
                 // The first entry that comes after the new one.
                 writedescription(run, temp, x);
                 temp.write(L);
@@ -196,8 +203,8 @@ void createallfileslist(Run &run, int x) {
         temp.write(topborder());
         writeheadertofile(run, temp, x);
         writedescription(run, temp, x);
-        temp.write(format("%s%-lld", "\nTotal amount of bytes : ",
-                          static_cast<long long>(run.file.FILESIZE)));
+        temp.write(format("%s%-lld",
+                          "\nTotal amount of bytes : ", static_cast<long long>(run.file.FILESIZE)));
         made = replacelist(temp, ALLFILES, true);
     }
     if (!made)
@@ -233,6 +240,6 @@ void addtoallfileslist(Run &run, int x) {
             updated = replacelist(temp, ALLFILES, false);
     }
     if (!updated)
-        printactivity(run, format("\nCould not update file %s, it is left as it was.",
-                                  ALLFILES.c_str()));
+        printactivity(
+            run, format("\nCould not update file %s, it is left as it was.", ALLFILES.c_str()));
 }
