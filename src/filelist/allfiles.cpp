@@ -42,8 +42,7 @@ bool beginswith(const std::string &line, const std::string &prefix) {
 }
 
 bool istotalline(const std::string &line) {
-    return line.size() >= TOTAL_TEXT_LENGTH &&
-           compareignorecase(line, TOTAL_TEXT, TOTAL_TEXT_LENGTH) == 0;
+    return compareignorecase(line, TOTAL_TEXT, TOTAL_TEXT_LENGTH) == 0;
 }
 
 // The number after the first `at` characters, as strtoll reads it (saturating).
@@ -67,7 +66,12 @@ std::int64_t saturatingsub(std::int64_t a, std::int64_t b) {
                  : std::numeric_limits<std::int64_t>::min();
 }
 
-void writetotal(FileWriter &temp, std::int64_t total) {
+// Writes the total line from the total line L of the old list: its number plus the new file's
+// size, less the size of the entry replaced (0 while none is).
+void writetotal(Run &run, FileWriter &temp, const std::string &L) {
+    std::int64_t OLDTOTAL = numberafter(L, TOTAL_NUMBER_AT);
+    std::int64_t total =
+        saturatingsub(saturatingadd(OLDTOTAL, run.file.FILESIZE), run.filelist.EXISTOLDTOTAL);
     temp.write(format("%s%lld\n", "\nTotal amount of bytes : ", static_cast<long long>(total)));
 }
 
@@ -82,7 +86,6 @@ bool namesfile(const std::string &line, const std::string &filename) {
 // Copies the list into temp line by line, putting the entry of tick x where it belongs.
 void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
     const TICK &t = run.intake.tick[x];
-    const std::int64_t FILESIZE = run.file.FILESIZE;
     const std::string FNAME = t.filename + " ";
     const std::string areakey = std::string(1, VERTICAL) + " Area " + t.areaname + " ";
     const std::string areaheader = std::string(1, VERTICAL) + " Area ";
@@ -101,10 +104,9 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
                 temp.write(topborder());
                 writeheadertofile(run, temp, x);
                 writedescription(run, temp, x);
-                writetotal(temp, saturatingadd(numberafter(L, TOTAL_NUMBER_AT), FILESIZE));
+                writetotal(run, temp, L);
                 AREAMATCH = DESCWRITTEN = true;
-            } else if (L.size() >= areakey.size() &&
-                       compareignorecase(L, areakey, areakey.size()) == 0) {
+            } else if (compareignorecase(L, areakey, areakey.size()) == 0) {
                 // The area's header line: it and the description line and bottom border after it.
                 temp.write(L);
                 for (int i = 0; i < 2 && list.getline(L); ++i)
@@ -126,7 +128,7 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
             if (istotalline(L)) {
                 // The last section, and the file sorts after all its entries.
                 writedescription(run, temp, x);
-                writetotal(temp, saturatingadd(numberafter(L, TOTAL_NUMBER_AT), FILESIZE));
+                writetotal(run, temp, L);
                 DESCWRITTEN = true;
             } else if (namesfile(L, t.filename)) {
                 printactivity(run, "\nOops, filedescription exists! Updating old description.");
@@ -139,10 +141,7 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
                     if (beginswith(L, CONTINUATION))
                         continue;
                     if (istotalline(L))
-                        writetotal(
-                            temp,
-                            saturatingsub(saturatingadd(numberafter(L, TOTAL_NUMBER_AT), FILESIZE),
-                                          run.filelist.EXISTOLDTOTAL));
+                        writetotal(run, temp, L);
                     else
                         temp.write(L);
                     break;
@@ -162,8 +161,7 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
                 temp.write(L);
             }
         } else if (istotalline(L)) {
-            writetotal(temp, saturatingsub(saturatingadd(numberafter(L, TOTAL_NUMBER_AT), FILESIZE),
-                                           run.filelist.EXISTOLDTOTAL));
+            writetotal(run, temp, L);
         } else {
             temp.write(L);
         }
