@@ -57,8 +57,9 @@ TEST_P(ConfigLines, StoreOrRefuse) {
     ConfigRun r;
     r.read(c.config);
     EXPECT_EQ(r.exitcode, c.exitcode);
-    if (c.slot != 0)
+    if (c.slot != 0) {
         EXPECT_EQ(r.value(c.slot), c.expected);
+    }
     EXPECT_EQ(messagesafterreading(r.terminal), c.messages);
 }
 
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ValueOf80Refused", "\n\nSYSOP " + S80 + "\n", SYSOP, "Orvan Teklund Mariss.",
                  {"\nSize of value for keyword <SYSOP> over 80 bytes!", "\nError Linenumber 3"},
                  1},
-        LineCase{"DirectoryOf79Refused", "INBOUND " + S79 + "\n", INBOUND, "C:\\Binkley\\NetFile\\",
+        LineCase{"DirectoryOf79Refused", "INBOUND " + S79 + "\n", INBOUND, "C:\\Binkley\\NetFile",
                  {"\nSize of value for keyword <INBOUND> over 80 bytes!", "\nError Linenumber 1"},
                  1},
         LineCase{"DirectoryOf79WithBackslashStored", "INBOUND " + S79.substr(1) + "\\\n",
