@@ -1,0 +1,14 @@
+#include "announce/announce.h"
+#include "console/console.h"
+#include "run/run.h"
+
+void cleanup(Run &run, int x) {
+    closepacket(run);
+    run.reports.knownstream.close();
+    run.reports.unknownstream.close();
+    run.reports.dupestream.close();
+    run.reports.badstream.close();
+    run.console.logstream.close();
+    restoreconsole(run);
+    throw RunEnded{x};
+}

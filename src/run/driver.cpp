@@ -1,0 +1,51 @@
+#include "run/driver.h"
+
+#include <cstdio>
+
+#include "config/configfile.h"
+#include "config/months.h"
+#include "console/console.h"
+#include "platform/dosfs.h"
+#include "platform/format.h"
+#include "run/run.h"
+#include "run/stages.h"
+
+bool enoughfreespace(std::optional<std::uint64_t> freebytes) {
+    return !freebytes || *freebytes >= MINIMUM_FREE_BYTES;
+}
+
+void showdateline(Run &run) {
+    DateTime t = run.clock.now();
+    printactivity(run, format("\nDate: %02d-%s-%02d Time: %02d:%02d:%02d", t.day,
+                              months[t.month - 1].name, t.year % 100, t.hour, t.minute, t.second));
+}
+
+namespace {
+
+[[noreturn]] void runsteps(Run &run) {
+    saveconsole(run);
+    setupscreen1(run);
+    readconfigfile(run);
+    if (run.on(LOG))
+        openlogfile(run);
+    setupscreen2(run);
+    showdateline(run);
+    runstages(run);
+    cleanup(run, 0);
+}
+
+} // namespace
+
+int garvelin(Clock &clock, Terminal &terminal) {
+    if (!enoughfreespace(dosfreespace())) {
+        std::fputs("\nOops, clean up your disk first, not enough MB free!", stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+    Run run(clock, terminal);
+    try {
+        runsteps(run);
+    } catch (const RunEnded &ended) {
+        return ended.code;
+    }
+}

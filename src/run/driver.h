@@ -1,0 +1,18 @@
+#pragma once
+// The order of one run, from the free-space check to the clean-up.
+#include <cstdint>
+#include <optional>
+
+#include "platform/clock.h"
+#include "platform/terminal.h"
+
+struct Run;
+
+constexpr std::uint64_t MINIMUM_FREE_BYTES = 1000 * 1024;
+
+// True when the run may start: at least MINIMUM_FREE_BYTES free (or the figure unknown).
+bool enoughfreespace(std::optional<std::uint64_t> freebytes);
+// Shows "Date: ..." with the current date and time.
+void showdateline(Run &run);
+// Runs Garvelin in the current directory and gives the exit code.
+int garvelin(Clock &clock, Terminal &terminal);

@@ -1,0 +1,5 @@
+#pragma once
+struct Run;
+
+// The pending stage, the FILE_ID step and the inbound stage.
+void runstages(Run &run);

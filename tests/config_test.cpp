@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/configfile.h"
+#include "config/scandir.h"
+#include "run/run.h"
+#include "support/recording_terminal.h"
+#include "support/tempdir.h"
+
+namespace {
+
+struct ConfigRun {
+    TempDir dir;
+    FixedClock clock{DateTime{}};
+    RecordingTerminal terminal;
+    Run run{clock, terminal};
+    int exitcode = -1; // -1: readconfigfile returned
+
+    void read(const std::string &config) {
+        dir.write("Garvelin.cfg", config);
+        try {
+            readconfigfile(run);
+        } catch (const RunEnded &ended) {
+            exitcode = ended.code;
+        }
+    }
+    const std::string &value(int slot) const { return run.setting(slot); }
+};
+
+// Texts shown by the configuration reader besides its opening line.
+std::vector<std::string> messagesafterreading(const RecordingTerminal &terminal) {
+    std::vector<std::string> texts;
+    for (const std::string &text : terminal.texts)
+        if (text != "\nReading Garvelin configuration file." &&
+            text.rfind("\nDirectory ", 0) != 0)
+            texts.push_back(text);
+    return texts;
+}
+
+struct LineCase {
+    const char *name;
+    std::string config;
+    int slot;
+    std::string expected; // value after reading (directory settings with their backslash)
+    std::vector<std::string> messages;
+    int exitcode;
+};
+
+const std::string UNKNOWN = "\nError in configfile, unknown keyword!";
+
+class ConfigLines : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ConfigLines, StoreOrRefuse) {
+    const LineCase &c = GetParam();
+    ConfigRun r;
+    r.read(c.config);
+    EXPECT_EQ(r.exitcode, c.exitcode);
+    if (c.slot != 0)
+        EXPECT_EQ(r.value(c.slot), c.expected);
+    EXPECT_EQ(messagesafterreading(r.terminal), c.messages);
+}
+
+const std::string S79(79, 'a');
+const std::string S80(80, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigLines,
+    testing::Values(
+        LineCase{"LowerKeywordValueWithBackslash", "inbound C:\\Mail\\In\\\n", INBOUND,
+                 "C:\\Mail\\In\\", {}, -1},
+        LineCase{"UpperKeywordValueWithout", "INBOUND C:\\Mail\\In\n", INBOUND, "C:\\Mail\\In\\",
+                 {}, -1},
+        LineCase{"EmptyDirectoryIsRoot", "DUPES ;\n", DUPES, "\\", {}, -1},
+        LineCase{"QuotedValueLosesBackslash", "SYSOP \"Ann Other\\\"\n", SYSOP, "Ann Other", {},
+                 -1},
+        LineCase{"QuotedKeepsBlanksAndSemicolon", "SYSOP \"Ann  Other; Jr\" ; note\n", SYSOP,
+                 "Ann  Other; Jr", {}, -1},
+        LineCase{"UnquotedTakesFirstWord", "SYSOP Ann  Other; Jr\n", SYSOP, "Ann", {}, -1},
+        LineCase{"SemicolonEndsUnquotedValue", "LOG Y;comment\n", LOG, "Y", {}, -1},
+        LineCase{"SemicolonInKeyword", "LOG;\n", LOG, "N", {"\nError Linenumber 1"}, 1},
+        LineCase{"KeywordAlone", "LOG\n", LOG, "N", {UNKNOWN, "\nError Linenumber 1"}, 1},
+        LineCase{"KeywordBlankSemicolonIsEmpty", "LOG ;\n", LOG, "", {}, -1},
+        LineCase{"IndentedKeyword", "   PAUSE Y\n", PAUSE, "Y", {}, -1},
+        LineCase{"BlanksOnlyLineIgnored", "   \nPAUSE Y\n", PAUSE, "Y", {}, -1},
+        LineCase{"BlanksOnlyLastLineFaulty", "PAUSE Y\n   ", PAUSE, "Y",
+                 {UNKNOWN, "\nError Linenumber 2"}, 1},
+        LineCase{"LastValueWithoutLineEndNotStored", "PAUSE y\nPAUSE Y", PAUSE, "y", {UNKNOWN},
+                 -1},
+        LineCase{"LastValueWithBlankStored", "PAUSE y\nPAUSE Y ", PAUSE, "Y", {}, -1},
+        LineCase{"LastQuotedValueStored", "PAUSE y\nPAUSE \"Y\"", PAUSE, "Y", {}, -1},
+        LineCase{"ValueOf79Stored", "SYSOP " + S79 + "\n", SYSOP, S79, {}, -1},
+        LineCase{"ValueOf80Refused", "\n\nSYSOP " + S80 + "\n", SYSOP, "Orvan Teklund Mariss.",
+                 {"\nSize of value for keyword <SYSOP> over 80 bytes!", "\nError Linenumber 3"},
+                 1},
+        LineCase{"DirectoryOf79Refused", "INBOUND " + S79 + "\n", INBOUND, "C:\\Binkley\\NetFile\\",
+                 {"\nSize of value for keyword <INBOUND> over 80 bytes!", "\nError Linenumber 1"},
+                 1},
+        LineCase{"DirectoryOf79WithBackslashStored", "INBOUND " + S79.substr(1) + "\\\n",
+                 INBOUND, S79.substr(1) + "\\", {}, -1},
+        LineCase{"TabAfterKeyword", "LOG\tY\n", LOG, "N", {UNKNOWN, "\nError Linenumber 1"}, 1},
+        LineCase{"UnknownKeyword", "; c\nLOGGING Y\n", 0, "",
+                 {"\nUnknown keyword LOGGING" + std::string(43, ' '), "\nError Linenumber 2"}, 1},
+        LineCase{"LongFirstWordCutTo24", std::string(30, 'K') + " Y\n", 0, "",
+                 {"\nUnknown keyword " + std::string(24, 'K') + std::string(26, ' '),
+                  "\nError Linenumber 1"},
+                 1},
+        LineCase{"UnclosedQuote", "SYSOP \"Ann\n", SYSOP, "Orvan Teklund Mariss.",
+                 {UNKNOWN, "\nError Linenumber 1"}, 1},
+        LineCase{"LastOccurrenceWins", "MAXNUMBER 5\nMAXNUMBER 7\n", MAXNUMBER, "7", {}, -1},
+        LineCase{"CarriageReturnsDropped", "LOG Y\r\nPAUSE Y\r\n", PAUSE, "Y", {}, -1}),
+    [](const testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
+
+TEST(Config, LongLineIsReadInPiecesWithTheirOwnNumbers) {
+    ConfigRun r;
+    // A comment of 300 characters: the first 255 are a comment, the other 45 a faulty line 2.
+    r.read(";" + std::string(299, 'x') + "\n");
+    EXPECT_EQ(r.exitcode, 1);
+    EXPECT_EQ(messagesafterreading(r.terminal),
+              (std::vector<std::string>{UNKNOWN, "\nError Linenumber 2"}));
+}
+
+TEST(Config, CommentsOnlyLeaveDefaultsAndFinishDirectories) {
+    ConfigRun r;
+    r.read("; only a comment\n\n;another\n");
+    EXPECT_EQ(r.exitcode, -1);
+    EXPECT_EQ(r.value(SYSOP), "Orvan Teklund Mariss.");
+    EXPECT_EQ(r.value(INBOUND), "C:\\Binkley\\NetFile\\");
+    EXPECT_EQ(r.value(DUPES), "C:\\Files\\Dupes\\");
+    EXPECT_EQ(r.value(TICKDEST), "C:\\Files\\Tick\\");
+    EXPECT_EQ(r.value(BADTICKS), "C:\\Files\\BadTick\\");
+    EXPECT_EQ(r.value(UNKNOWNAREA), "C:\\Files\\Pending\\");
+    EXPECT_EQ(r.value(MESSAGEBASE), "C:\\Binkley\\NetMail\\");
+    EXPECT_EQ(r.value(LOGFILE), "C:\\Logs\\Garvelin.log");
+    EXPECT_EQ(r.value(FILEAREADESC), "C:\\Garvelin\\FileEcho.cfg");
+    EXPECT_EQ(r.run.settings.ZONE, 1);
+    EXPECT_EQ(r.run.settings.NET, 1);
+    EXPECT_EQ(r.run.settings.NODE, 1);
+    EXPECT_EQ(r.run.settings.POINT, 1);
+    EXPECT_EQ(r.run.settings.MAXMSG, 20);
+    // The message directory and the log's directory are created, outermost first.
+    EXPECT_EQ(r.terminal.texts, (std::vector<std::string>{
+                                    "\nReading Garvelin configuration file.",
+                                    "\nDirectory C:\\Binkley created.",
+                                    "\nDirectory C:\\Binkley\\NetMail created.",
+                                    "\nDirectory C:\\Logs created.",
+                                }));
+    EXPECT_TRUE(r.dir.exists("Binkley/NetMail"));
+    EXPECT_TRUE(r.dir.exists("Logs"));
+    EXPECT_FALSE(r.dir.exists("Logs/Garvelin.log"));
+}
+
+TEST(Config, MissingFileEndsTheRun) {
+    TempDir dir;
+    FixedClock clock{DateTime{}};
+    RecordingTerminal terminal;
+    Run run{clock, terminal};
+    int code = -1;
+    try {
+        readconfigfile(run);
+    } catch (const RunEnded &ended) {
+        code = ended.code;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(terminal.texts, (std::vector<std::string>{"\nCannot find or open file Garvelin.cfg.",
+                                                        "\nExit with DOS-errorlevel 1."}));
+}
+
+TEST(Config, ReportLimit) {
+    const std::pair<std::string, std::int64_t> cases[] = {
+        {"MAXNUMBER 0\n", 20}, {"MAXNUMBER ;\n", 20}, {"MAXNUMBER x5\n", 20},
+        {"MAXNUMBER 5\n", 5},  {"MAXNUMBER 5x\n", 5}, {"MAXNUMBER -3\n", 1},
+    };
+    for (const auto &[config, expected] : cases) {
+        ConfigRun r;
+        r.read(config);
+        EXPECT_EQ(r.run.settings.MAXMSG, expected) << config;
+    }
+}
+
+TEST(Config, Address) {
+    struct Case {
+        std::string address;
+        int zone, net, node, point;
+    };
+    const Case cases[] = {
+        {"2:280/1234.5", 2, 280, 1234, 5}, {"2:280/1234", 2, 280, 1234, 0},
+        {"2:280/1234.5x", 2, 280, 1234, 5}, {"280/1234.5", 280, 0, 0, 0},
+        {"1:1/1.1", 1, 1, 1, 1},           {"2:280/70000.1", 2, 280, 70000 - 65536, 1},
+        {"", 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        ConfigRun r;
+        r.read("ADDRESS \"" + c.address + "\"\n");
+        const Settings &s = r.run.settings;
+        EXPECT_EQ(std::vector<int>({s.ZONE, s.NET, s.NODE, s.POINT}),
+                  std::vector<int>({c.zone, c.net, c.node, c.point}))
+            << c.address;
+    }
+}
+
+TEST(Config, KeywordsMatchWhole) {
+    EXPECT_EQ(validkeyword("sysop"), SYSOP);
+    EXPECT_EQ(validkeyword("File_Id"), FILE_ID);
+    EXPECT_EQ(validkeyword("PKTAREA"), PKTAREA);
+    EXPECT_EQ(validkeyword("PKTA"), 0);
+    EXPECT_EQ(validkeyword(""), 0);
+}
+
+TEST(Config, SwitchConvention) {
+    EXPECT_TRUE(switchon("Y"));
+    EXPECT_TRUE(switchon("yes please"));
+    EXPECT_FALSE(switchon(""));
+    EXPECT_FALSE(switchon("N"));
+    EXPECT_FALSE(switchon("X"));
+    EXPECT_FALSE(switchon("X", 'N'));
+    EXPECT_TRUE(switchon("no", 'N'));
+}
+
+TEST(Scandir, CreatesOutermostFirstAndReportsEachDirectory) {
+    TempDir dir;
+    FixedClock clock{DateTime{}};
+    RecordingTerminal terminal;
+    Run run{clock, terminal};
+    dir.write("Files/keep.txt", "");
+    scandir(run, "C:\\Files\\Area1\\Sub\\DOC.ZIP");
+    EXPECT_EQ(terminal.texts, (std::vector<std::string>{
+                                  "\nDirectory C:\\Files\\Area1 created.",
+                                  "\nDirectory C:\\Files\\Area1\\Sub created.",
+                              }));
+    EXPECT_TRUE(dir.exists("Files/Area1/Sub"));
+    EXPECT_FALSE(dir.exists("Files/Area1/Sub/DOC.ZIP"));
+
+    terminal.texts.clear();
+    scandir(run, "C:\\Mail\\Net\\");
+    EXPECT_EQ(terminal.texts, (std::vector<std::string>{"\nDirectory C:\\Mail created.",
+                                                        "\nDirectory C:\\Mail\\Net created."}));
+
+    terminal.texts.clear();
+    scandir(run, "C:\\Files\\Area1\\X.ZIP");
+    scandir(run, "C");
+    EXPECT_TRUE(terminal.texts.empty());
+}
+
+TEST(Scandir, MissingDriveFailsEveryLevel) {
+    TempDir dir;
+    FixedClock clock{DateTime{}};
+    RecordingTerminal terminal;
+    Run run{clock, terminal};
+    scandir(run, "Q:\\In\\A.ZIP");
+    EXPECT_EQ(terminal.texts, (std::vector<std::string>{"\nUnable to create directory Q:.",
+                                                        "\nUnable to create directory Q:\\In."}));
+}
+
+} // namespace
