@@ -1,13 +1,9 @@
 #include "announce/fields.h"
 
+#include "config/months.h"
 #include "console/console.h"
 #include "platform/format.h"
 #include "run/run.h"
-
-namespace {
-const char *const MONTH_NAMES[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-}
 
 void writemsg(std::string &msg, std::string_view text, std::size_t bytes) {
     msg.append(text);
@@ -27,7 +23,7 @@ std::string cutto(const std::string &text, std::size_t room) {
 }
 
 std::string datetext(const DateTime &t) {
-    return format("%02d %s %02d  %02d:%02d:%02d", t.day, MONTH_NAMES[t.month - 1], t.year % 100,
+    return format("%02d %s %02d  %02d:%02d:%02d", t.day, months[t.month - 1].name, t.year % 100,
                   t.hour, t.minute, t.second);
 }
 
