@@ -207,6 +207,18 @@ TEST_F(NetmailTest, MessageThatCannotBeCreatedKeepsTheReport) {
     EXPECT_FALSE(dir.exists("Missing"));
 }
 
+TEST_F(NetmailTest, MessageThatCannotBeWrittenIsRemovedAndTheReportKept) {
+    dir.write("KNOWN.$GV", "entry\r\n");
+    {
+        FileSizeLimit limit(100); // the header alone is 190 bytes
+        makenetmailmsg(run, "KNOWN.$GV", "Arrived files.");
+    }
+    EXPECT_EQ(terminal.all(), "\nAnnouncing Arrived files."
+                              "\nCannot write message in directory C:\\NetMail\\.");
+    EXPECT_TRUE(names("NetMail").empty());
+    EXPECT_EQ(dir.read("KNOWN.$GV"), "entry\r\n");
+}
+
 struct SearchCase {
     std::vector<long> present;
     long from, limit, expected;

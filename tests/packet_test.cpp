@@ -225,6 +225,29 @@ TEST_F(PacketTest, UnreadableReportWritesNothing) {
     EXPECT_TRUE(names("Inbound").empty());
 }
 
+TEST_F(PacketTest, PacketThatCannotBeWrittenIsNeverHandedOn) {
+    dir.write("KNOWN.$GV", "entry\r\n");
+    {
+        FileSizeLimit limit(100); // room for the header, not for the message
+        makemessage(run, "KNOWN.$GV", "Arrived files.");
+        dir.write("UNKNOWN.$GV", "more\r\n");
+        makemessage(run, "UNKNOWN.$GV", "Arrived files from unknown area.");
+        closepacket(run);
+    }
+    std::vector<std::string> left = names("Inbound");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0][0], '.'); // kept under its hidden name, never given a "GV" name
+    EXPECT_EQ(terminal.all(), "\nAnnouncing Arrived files."
+                              "\nCannot write packet in directory C:\\Inbound\\."
+                              "\nAnnouncing Arrived files from unknown area."
+                              "\nCannot write packet in directory C:\\Inbound\\."
+                              "\nCannot write packet in directory C:\\Inbound\\; it is kept as "
+                              "C:\\Inbound\\" +
+                                  left[0] + ".");
+    EXPECT_EQ(dir.read("KNOWN.$GV"), "entry\r\n");
+    EXPECT_EQ(dir.read("UNKNOWN.$GV"), "more\r\n");
+}
+
 struct Dispatch {
     const char *announcefiles, *pkt;
     bool message, packet;
