@@ -56,8 +56,9 @@ TEST_P(ConfigLines, StoreOrRefuse) {
     ConfigRun r;
     r.read(c.config);
     EXPECT_EQ(r.exitcode, c.exitcode);
-    if (c.slot != 0)
+    if (c.slot != 0) {
         EXPECT_EQ(r.value(c.slot), c.expected);
+    }
     EXPECT_EQ(messagesafterreading(r.terminal), c.messages);
 }
 
