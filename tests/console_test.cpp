@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 
 #include <string>
 #include <vector>
@@ -25,7 +26,6 @@ std::string pad(std::string text, int width) {
 }
 
 const std::string V = "\xB3";  // side line
-const std::string H1 = "\xC4"; // border line
 const std::string TL = "\xDA"; // top left corner
 const std::string TR = "\xBF"; // top right corner
 const std::string BL = "\xC0"; // bottom left corner
@@ -416,18 +416,24 @@ TEST_F(LogTest, NothingIsLoggedWithLogOff) {
 }
 
 TEST_F(LogTest, LogThatCannotBeOpenedIsReportedOnce) {
-    set(LOG, "Y");
-    set(LOGFILE, "C:\\NoSuchDir\\Garvelin.log");
-    setupscreen1(run);
-    openlogfile(run);
-    setupscreen2(run);
-    printactivity(run, "\nDate: 09-Mar-05 Time: 14:05:07");
-    EXPECT_EQ(screen().rowtext(22),
-              activityrow("Cannot open log file C:\\NoSuchDir\\Garvelin.log."));
-    EXPECT_EQ(screen().rowtext(23), activityrow("Date: 09-Mar-05 Time: 14:05:07"));
-    EXPECT_EQ(terminal.all(), "\nCannot open log file C:\\NoSuchDir\\Garvelin.log."
-                              "\nDate: 09-Mar-05 Time: 14:05:07");
-    EXPECT_FALSE(run.console.logstream.isopen());
+    dir.write("Logs/keep", "");
+    for (std::string path : {"C:\\NoSuchDir\\Garvelin.log", "C:\\Logs", "Q:\\Garvelin.log"}) {
+        FixedClock fresh{DateTime{}};
+        RecordingTerminal shown;
+        ::Run r{fresh, shown};
+        r.settings.DEFAULT[LOG].NAME = "Y";
+        r.settings.DEFAULT[LOGFILE].NAME = path;
+        setupscreen1(r);
+        openlogfile(r);
+        setupscreen2(r);
+        printactivity(r, "\nDate: 09-Mar-05 Time: 14:05:07");
+        std::string message = "Cannot open log file " + path + ".";
+        EXPECT_EQ(r.console.screen.rowtext(22), activityrow(message)) << path;
+        EXPECT_EQ(r.console.screen.rowtext(23), activityrow("Date: 09-Mar-05 Time: 14:05:07"))
+            << path;
+        EXPECT_EQ(shown.all(), "\n" + message + "\nDate: 09-Mar-05 Time: 14:05:07") << path;
+        EXPECT_FALSE(r.console.logstream.isopen()) << path;
+    }
     EXPECT_FALSE(dir.exists("NoSuchDir"));
 }
 
@@ -441,6 +447,10 @@ struct WriteCase {
     int x, y;                      // the cursor afterwards
     int bells;
 };
+
+void PrintTo(const WriteCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class WritingRules : public testing::TestWithParam<WriteCase> {};
 
