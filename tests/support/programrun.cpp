@@ -46,7 +46,7 @@ ProgramResult rungarvelin(const std::string &directory, const std::string &froze
                           " && GARVELIN_DRIVE_C=" + shellquote(directory) + " ";
     if (!frozentime.empty())
         command += "ASAN_OPTIONS=verify_asan_link_order=0 faketime -f " +
-                   shellquote("@" + frozentime) + " ";
+                   shellquote(frozentime) + " ";
     command += shellquote(GARVELIN_BINARY);
     for (const std::string &argument : arguments)
         command += " " + shellquote(argument);
