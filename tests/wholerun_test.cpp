@@ -1,0 +1,326 @@
+// Whole runs of the real program on small point systems, with the clock frozen by faketime.
+// Expected outputs are written out by hand.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/pointsystem.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string READING = "\nReading Garvelin configuration file.";
+const std::string NO_PENDING = "\nNo tick files found in directory : C:\\Pending\\";
+const std::string NO_INBOUND = "\nNo tick files found in directory : C:\\In\\";
+const std::string SEPARATOR(78, '-');
+
+std::string padded(const std::string &text, std::size_t width) {
+    return text + std::string(text.size() < width ? width - text.size() : 0, ' ');
+}
+
+// The activity texts of a run as the log holds them, after the date line.
+std::string logof(const std::string &texts) { return crlf(DATE_LINE + texts); }
+
+bool faketimeavailable() { return commandavailable("faketime"); }
+
+#define REQUIRE_FAKETIME()                                                                        \
+    if (!faketimeavailable())                                                                     \
+    GTEST_SKIP() << "faketime is not installed"
+
+// A known tick of area NODEDIFF with its file of 10 bytes.
+void nodedifftick(const PointSystem &point) {
+    point.tick("In/ND000001.TIC", "Area NODEDIFF\nFile NODEDIFF.A12\nOrigin 2:280/1\n"
+                                  "Desc Weekly nodelist diff\nPath 2:280/1\n");
+    point.file("In/NODEDIFF.A12", "0123456789");
+}
+
+// A tick of the area GAMES, which is not listed, with its file of 9 bytes.
+void gamestick(const PointSystem &point, const std::string &directory) {
+    point.tick(directory + "/GM000001.TIC",
+               "Area GAMES\nFile DOOM.ZIP\nOrigin 2:280/3\nDesc Fixes for an old game\n");
+    point.file(directory + "/DOOM.ZIP", "doom-fix!");
+}
+
+const std::vector<std::string> KNOWN_REPORT = {
+    "Today Garvelin processed the following files which areas are defined.",
+    "",
+    "All tick files are moved to the directory : C:\\Tick\\",
+    "",
+    "> Area        : NODEDIFF",
+    "> Description : Nodelist differences",
+    "> Directory   : C:\\Files\\Nodediff\\",
+    SEPARATOR,
+    "NODEDIFF.A12      10 Oct- 5-1996 Weekly nodelist diff",
+    SEPARATOR,
+    "",
+    "> Total bytes of announced files : 10",
+};
+
+const std::vector<std::string> UNKNOWN_REPORT = {
+    "Today Garvelin processed the following files which areas are undefined.",
+    "It is a good idea to run Garvelin again after defining these areas.",
+    "",
+    "All files are moved to the directory : C:\\Pending\\",
+    "",
+    "> Area : GAMES            " + std::string(25, ' ') + "Description : Bugger knows.",
+    SEPARATOR,
+    "DOOM.ZIP           9 Oct- 5-1996 Fixes for an old game",
+    SEPARATOR,
+    "",
+    "> Total bytes of announced files : 9",
+};
+
+const std::string KNOWN_MOVES =
+    "\nNODEDIFF.A12 moving to C:\\Files\\Nodediff\\NODEDIFF.A12"
+    "\nDirectory C:\\Files created."
+    "\nDirectory C:\\Files\\Nodediff created."
+    "\nAdding description to file " +
+    padded("C:\\Files\\ALLFILES.LST", 45) +
+    "\nND000001.TIC moving to C:\\Tick\\ND000001.TIC"
+    "\nDirectory C:\\Tick created.";
+
+const std::string NODEDIFF_LIST =
+    "; C:\\Files\\ALLFILES.LST created by Garvelin v1.00.\r\n"
+    "; Kept up to date by Garvelin v1.00.\r\n"
+    "\xDA" + std::string(76, '\xC4') + "\xBF\r\n" +
+    "\xB3 Area NODEDIFF        " + std::string(25, ' ') + "Directory C:\\Files\\Nodediff\\ \xB3\r\n" +
+    "\xB3 Desc : " + padded("Nodelist differences", 67) + " \xB3\r\n" +
+    "\xC0" + std::string(76, '\xC4') + "\xD9\r\n" +
+    "NODEDIFF.A12      10 Oct- 5-1996 Weekly nodelist diff\r\n"
+    "\r\n"
+    "Total amount of bytes : 10";
+
+std::string zeros(std::size_t n) { return std::string(n, '\0'); }
+std::string field(const std::string &text, std::size_t size) { return text + zeros(size - text.size()); }
+
+// Little-endian 16-bit words of the address 2:280/1234.5.
+const std::string NODE = "\xD2\x04"s, NET = "\x18\x01"s, ZONE = "\x02\x00"s, POINT = "\x05\x00"s;
+const std::string DATE_TEXT = "22 Dec 26  10:11:12"s;
+
+std::string netmailtext(const std::string &serial, const std::vector<std::string> &lines,
+                        bool padlines) {
+    std::string text = "\x01" "FMPT 5\r\x01" "TOPT 5\r\x01" "MSGID: 2:280/1234.5 " + serial +
+                       "\r\x01" "PID: Garvelin v1.00\r\r";
+    for (const std::string &line : lines)
+        text += (padlines ? padded(line, 77) : line) + "\r";
+    return text + "--- Garvelin v1.00\r";
+}
+
+std::string storedmessage(const std::string &subject, const std::string &serial,
+                          const std::vector<std::string> &lines) {
+    return field("Garvelin v1.00", 36) + field("Ann Example", 36) + field(subject, 72) +
+           DATE_TEXT + zeros(1) + zeros(2) + NODE + NODE + zeros(2) + NET + NET + ZONE + ZONE +
+           POINT + POINT + zeros(2) + "\x05\x01"s + zeros(2) + netmailtext(serial, lines, true) +
+           zeros(1);
+}
+
+const std::string PACKET_HEADER = NODE + NODE + "\xEA\x07"s + "\x0B\x00"s + "\x16\x00"s +
+                                  "\x0A\x00"s + "\x0B\x00"s + "\x0C\x00"s + zeros(2) +
+                                  "\x02\x00"s + NET + NET + zeros(2) + zeros(8) + ZONE + ZONE +
+                                  NET + "\x00\x01"s + zeros(2) + "\x01\x00"s + ZONE + ZONE +
+                                  POINT + POINT + "XPKT";
+
+std::string packedmessage(bool netmail, const std::string &subject, const std::string &text) {
+    return "\x02\x00"s + NODE + NODE + NET + NET + (netmail ? "\x01\x00"s : zeros(2)) + zeros(2) +
+           DATE_TEXT + zeros(1) + "Ann Example" + zeros(1) + "Garvelin v1.00" + zeros(1) +
+           subject + zeros(1) + text + zeros(1);
+}
+
+std::string echomailtext(const std::string &serial, const std::vector<std::string> &lines) {
+    std::string text = "AREA:FILEBOT\r\x01" "MSGID: 2:280/1234.5 " + serial +
+                       "\r\x01" "PID: Garvelin v1.00\r\r";
+    for (const std::string &line : lines)
+        text += line + "\r";
+    return text + "--- Garvelin v1.00\r * Origin: Example Point (2:280/1234.5)\r";
+}
+
+TEST(WholeRun, NoTickFilesAnywhereTwice) {
+    REQUIRE_FAKETIME();
+    PointSystem point;
+    ProgramResult first = point.run();
+    EXPECT_EQ(first.exitcode, 0);
+    EXPECT_EQ(first.output, READING + DATE_LINE + NO_PENDING + NO_INBOUND + "\n");
+    std::string onerun = logof(NO_PENDING + NO_INBOUND);
+    EXPECT_EQ(point.dir.read("Garvelin.log"), onerun);
+
+    ProgramResult second = point.run();
+    EXPECT_EQ(second.exitcode, 0);
+    EXPECT_EQ(point.dir.read("Garvelin.log"), onerun + onerun);
+    EXPECT_EQ(listing(point.dir, "."),
+              "FileEcho.cfg Garvelin.cfg Garvelin.lck Garvelin.log In Mail Pending");
+    EXPECT_EQ(listing(point.dir, "Mail"), "");
+}
+
+TEST(WholeRun, KnownFileIsFiledListedAndAnnouncedAsStoredMessage) {
+    REQUIRE_FAKETIME();
+    PointSystem point;
+    nodedifftick(point);
+    ProgramResult result = point.run();
+    std::string texts = NO_PENDING + "\n1 Tick files found in directory : C:\\In\\" + KNOWN_MOVES +
+                        "\nAnnouncing Arrived files.";
+    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(result.output, READING + DATE_LINE + texts + "\n");
+    EXPECT_EQ(point.dir.read("Garvelin.log"), logof(texts));
+
+    EXPECT_EQ(listing(point.dir, "In"), "");
+    EXPECT_EQ(point.dir.read("Files/Nodediff/NODEDIFF.A12"), "0123456789");
+    EXPECT_EQ(listing(point.dir, "Tick"), "ND000001.TIC");
+    EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST);
+    EXPECT_EQ(listing(point.dir, "Mail"), "1.msg");
+    EXPECT_EQ(point.dir.read("Mail/1.msg"),
+              storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));
+    EXPECT_FALSE(point.dir.exists("KNOWN.$GV"));
+}
+
+TEST(WholeRun, OnePacketHoldsEveryNetmailAnnouncement) {
+    REQUIRE_FAKETIME();
+    PointSystem point("PKT Y\n");
+    nodedifftick(point);
+    gamestick(point, "In");
+    ProgramResult result = point.run();
+    std::string texts = NO_PENDING + "\n2 Tick files found in directory : C:\\In\\" +
+                        "\nDOOM.ZIP moving to C:\\Pending\\DOOM.ZIP"
+                        "\nGM000001.TIC moving to C:\\Pending\\GM000001.TIC"
+                        "\nAnnouncing Arrived files from unknown area." +
+                        KNOWN_MOVES + "\nAnnouncing Arrived files.";
+    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(result.output, READING + DATE_LINE + texts + "\n");
+    EXPECT_EQ(listing(point.dir, "In"), "GV1.pkt");
+    EXPECT_EQ(listing(point.dir, "Mail"), "");
+    EXPECT_EQ(listing(point.dir, "Pending"), "DOOM.ZIP GM000001.TIC");
+    EXPECT_EQ(point.dir.read("In/GV1.pkt"),
+              PACKET_HEADER +
+                  packedmessage(true, "Arrived files from unknown area.",
+                                netmailtext("c1608f40", UNKNOWN_REPORT, false)) +
+                  packedmessage(true, "Arrived files.",
+                                netmailtext("c1608f41", KNOWN_REPORT, false)) +
+                  zeros(2));
+}
+
+TEST(WholeRun, EchomailPacket) {
+    REQUIRE_FAKETIME();
+    PointSystem point("PKT Y\nPKTAREA FILEBOT\n");
+    nodedifftick(point);
+    gamestick(point, "In");
+    ProgramResult result = point.run();
+    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(point.dir.read("In/GV1.pkt"),
+              PACKET_HEADER +
+                  packedmessage(false, "Arrived files from unknown area.",
+                                echomailtext("c1608f40", UNKNOWN_REPORT)) +
+                  packedmessage(false, "Arrived files.", echomailtext("c1608f41", KNOWN_REPORT)) +
+                  zeros(2));
+}
+
+TEST(WholeRun, AnnouncementsOffThenAreaListedAndPickedUpFromPending) {
+    REQUIRE_FAKETIME();
+    PointSystem point("ANNOUNCEFILES N\n");
+    gamestick(point, "In");
+    ProgramResult first = point.run();
+    std::string firsttexts = NO_PENDING + "\n1 Tick files found in directory : C:\\In\\" +
+                             "\nDOOM.ZIP moving to C:\\Pending\\DOOM.ZIP"
+                             "\nGM000001.TIC moving to C:\\Pending\\GM000001.TIC";
+    EXPECT_EQ(first.exitcode, 0);
+    EXPECT_EQ(first.output, READING + DATE_LINE + firsttexts + "\n");
+    EXPECT_EQ(listing(point.dir, "Pending"), "DOOM.ZIP GM000001.TIC");
+    EXPECT_EQ(listing(point.dir, "Mail"), "");
+    EXPECT_FALSE(point.dir.exists("UNKNOWN.$GV"));
+
+    // The sysop lists the area; the next run files what waited in the pending directory.
+    std::ofstream(point.dir.host("FileEcho.cfg"), std::ios::app)
+        << "GAMES \"Games\" C:\\Files\\Games C:\\Files\\GAMES.LST\r\n";
+    ProgramResult second = point.run();
+    std::string secondtexts = "\n1 tick files found in directory : C:\\Pending\\"
+                              "\nDOOM.ZIP moving to C:\\Files\\Games\\DOOM.ZIP"
+                              "\nDirectory C:\\Files created."
+                              "\nDirectory C:\\Files\\Games created."
+                              "\nAdding description to file " +
+                              padded("C:\\Files\\GAMES.LST", 45) +
+                              "\nGM000001.TIC moving to C:\\Tick\\GM000001.TIC"
+                              "\nDirectory C:\\Tick created." +
+                              NO_INBOUND;
+    EXPECT_EQ(second.exitcode, 0);
+    EXPECT_EQ(second.output, READING + DATE_LINE + secondtexts + "\n");
+    EXPECT_EQ(point.dir.read("Garvelin.log"), logof(firsttexts) + logof(secondtexts));
+    EXPECT_EQ(listing(point.dir, "Pending"), "");
+    EXPECT_EQ(point.dir.read("Files/Games/DOOM.ZIP"), "doom-fix!");
+    EXPECT_EQ(listing(point.dir, "Tick"), "GM000001.TIC");
+    EXPECT_EQ(listing(point.dir, "Mail"), "");
+}
+
+TEST(WholeRun, TicksOnlyInPendingDirectory) {
+    REQUIRE_FAKETIME();
+    PointSystem point;
+    point.tick("Pending/P1.TIC", "Area GAMES\nFile X.ZIP\n");
+    point.tick("Pending/P2.TIC", "Area GAMES\nFile x.zip\n");
+    point.tick("Pending/P3.TIC", "Area NODEDIFF\nFile GONE.ZIP\n");
+    point.file("Pending/X.ZIP", "x");
+    ProgramResult result = point.run();
+    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(result.output, READING + DATE_LINE +
+                                 "\n3 tick files found in directory : C:\\Pending\\"
+                                 "\nP2.TIC moving to C:\\Dupes\\P2.TIC"
+                                 "\nDirectory C:\\Dupes created."
+                                 "\nP3.TIC moving to C:\\Bad\\P3.TIC"
+                                 "\nDirectory C:\\Bad created." +
+                                 NO_INBOUND + "\n");
+    EXPECT_EQ(listing(point.dir, "Pending"), "P1.TIC X.ZIP");
+    EXPECT_EQ(listing(point.dir, "Dupes"), "P2.TIC");
+    EXPECT_EQ(listing(point.dir, "Bad"), "P3.TIC");
+    EXPECT_EQ(listing(point.dir, "Mail"), "");
+    EXPECT_EQ(listing(point.dir, "."),
+              "Bad Dupes FileEcho.cfg Garvelin.cfg Garvelin.lck Garvelin.log In Mail Pending");
+}
+
+TEST(WholeRun, FileIdListingWithoutTickFiles) {
+    REQUIRE_FAKETIME();
+    PointSystem point("FILE_ID Y\n");
+    point.tick("In/FILE_ID.LST", "README.TXT   Read me first\n");
+    point.file("In/README.TXT", "read me");
+    ProgramResult result = point.run();
+    std::string texts = NO_PENDING + "\n1 FILE_ID.* found in directory : C:\\In\\" +
+                        "\nConverting FILE_ID's to GRVL????.TIC files"
+                        "\n1 Tick files found in directory : C:\\In\\"
+                        "\nREADME.TXT moving to C:\\Files\\Local\\README.TXT"
+                        "\nDirectory C:\\Files created."
+                        "\nDirectory C:\\Files\\Local created."
+                        "\nAdding description to file " +
+                        padded("C:\\Files\\LOCAL.LST", 45) +
+                        "\nGRVL0001.TIC moving to C:\\Tick\\GRVL0001.TIC"
+                        "\nDirectory C:\\Tick created."
+                        "\nAnnouncing Arrived files.";
+    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(result.output, READING + DATE_LINE + texts + "\n");
+    EXPECT_EQ(listing(point.dir, "In"), "");
+    EXPECT_EQ(point.dir.read("Files/Local/README.TXT"), "read me");
+    EXPECT_EQ(point.dir.read("Tick/GRVL0001.TIC"),
+              "Area FILE_ID\r\nFile README.TXT  \r\nOrigin 2:280/1234.5\r\nDesc Read me first\r\n");
+    EXPECT_EQ(listing(point.dir, "Mail"), "1.msg");
+}
+
+TEST(WholeRun, FatalStopClosesTheOpenPacket) {
+    REQUIRE_FAKETIME();
+    PointSystem point("PKT Y\nFILEAREADESC C:\\Missing.cfg\n");
+    point.tick("In/D1.TIC", "Area X\nFile A.ZIP\n");
+    point.tick("In/D2.TIC", "Area X\nFile A.ZIP\n");
+    point.file("In/A.ZIP", "a");
+    ProgramResult result = point.run();
+    EXPECT_EQ(result.exitcode, 1);
+    EXPECT_EQ(result.output, READING + DATE_LINE + NO_PENDING +
+                                 "\n2 Tick files found in directory : C:\\In\\"
+                                 "\nD2.TIC moving to C:\\Dupes\\D2.TIC"
+                                 "\nDirectory C:\\Dupes created."
+                                 "\nAnnouncing Arrived dupe tick files!"
+                                 "\nCannot find or open file C:\\Missing.cfg.\n");
+    EXPECT_EQ(listing(point.dir, "In"), "A.ZIP D1.TIC GV1.pkt");
+    std::string packet = point.dir.read("In/GV1.pkt");
+    ASSERT_GT(packet.size(), 60u);
+    EXPECT_EQ(packet.substr(0, 58), PACKET_HEADER);
+    EXPECT_EQ(packet.substr(packet.size() - 3), zeros(3)); // the message's zero, the end mark
+    EXPECT_NE(packet.find("Arrived dupe tick files!"s + zeros(1)), std::string::npos);
+}
+
+} // namespace
