@@ -25,8 +25,11 @@ bool dosremove(const std::string &path);
 bool dossamefile(const std::string &a, const std::string &b);
 
 enum class RenameResult { ok, crossdevice, failed };
-// rename(2): replaces an existing target atomically.
+// rename(2): replaces an existing target atomically; crossdevice when source and target lie on
+// different host file systems (nothing changed then).
 RenameResult dosrename(const std::string &source, const std::string &target);
+// Test seam: while on, dosrename renames nothing and reports crossdevice.
+void dosforcecrossdevice(bool on);
 // Renames only when the target does not exist; false (and nothing changed) when it does.
 bool dosrenamenoreplace(const std::string &source, const std::string &target);
 
@@ -44,5 +47,6 @@ bool dossetfiletime(const std::string &path, const FileTime &time);
 // Free bytes on the file system of the current directory, in 64 bits; none when unknown.
 std::optional<std::uint64_t> dosfreespace();
 
-// The directory part of a DOS path, up to and including its last separator ("" when none).
+// The directory part of a DOS path, up to and including its last separator; "X:" for a path
+// that is a drive and a name without a separator; "" when there is neither.
 std::string dosdirectory(const std::string &path);

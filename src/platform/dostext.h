@@ -28,6 +28,7 @@ class TextReader {
   private:
     std::FILE *file = nullptr;
     bool ended = false;
+    bool error = false;
 };
 
 enum class WriteMode {
@@ -59,7 +60,7 @@ class FileWriter {
     // False once any write has failed.
     bool ok() const { return good; }
     void flush();
-    // Closes the file; true when every write and the close succeeded.
+    // Closes the file; true when every write and the close succeeded (false when not open).
     bool close();
 
   private:

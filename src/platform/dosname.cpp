@@ -1,0 +1,78 @@
+#include "platform/dosname.h"
+
+#include "platform/dospath.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t BASE_ROOM = 8;
+constexpr std::size_t EXTENSION_ROOM = 3;
+
+bool validpart(const std::string &part, std::size_t room) {
+    if (part.empty() || part.size() > room)
+        return false;
+    for (char c : part)
+        if (c == ' ' || std::strchr("\\/:*?\"<>|", c) != nullptr)
+            return false;
+    return true;
+}
+
+// The part of a pattern laid out in its fixed-width template: "*" turns the rest into "?",
+// characters beyond the room are dropped, a short part is filled with blanks.
+std::string patterntemplate(const std::string &part, std::size_t room) {
+    std::string out;
+    for (char c : part) {
+        if (out.size() == room)
+            break;
+        if (c == '*') {
+            out.append(room - out.size(), '?');
+            break;
+        }
+        out.push_back(lowerascii(c));
+    }
+    out.append(room - out.size(), ' ');
+    return out;
+}
+
+std::string nametemplate(const std::string &part, std::size_t room) {
+    std::string out;
+    for (char c : part)
+        out.push_back(lowerascii(c));
+    out.resize(room, ' ');
+    return out;
+}
+
+bool matchtemplate(const std::string &pattern, const std::string &name) {
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        if (pattern[i] != '?' && pattern[i] != name[i])
+            return false;
+    return true;
+}
+
+void split(const std::string &name, std::string &base, std::string &extension) {
+    std::size_t dot = name.find('.');
+    base = name.substr(0, dot);
+    extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+} // namespace
+
+bool valid83(const std::string &name) {
+    std::string base, extension;
+    split(name, base, extension);
+    if (!validpart(base, BASE_ROOM))
+        return false;
+    if (name.find('.') == std::string::npos)
+        return true;
+    return validpart(extension, EXTENSION_ROOM) && extension.find('.') == std::string::npos;
+}
+
+bool dosmatch(const std::string &pattern, const std::string &name) {
+    std::string patternbase, patternextension, base, extension;
+    split(pattern, patternbase, patternextension);
+    split(name, base, extension);
+    return matchtemplate(patterntemplate(patternbase, BASE_ROOM), nametemplate(base, BASE_ROOM)) &&
+           matchtemplate(patterntemplate(patternextension, EXTENSION_ROOM),
+                         nametemplate(extension, EXTENSION_ROOM));
+}

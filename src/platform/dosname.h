@@ -1,0 +1,13 @@
+#pragma once
+// DOS file name rules used by the directory search (internal to the platform layer).
+#include <string>
+
+// A valid 8.3 name: 1-8 characters, optionally a dot and 1-3 characters, no second dot, no
+// blank and none of \ / : * ? " < > |.
+bool valid83(const std::string &name);
+
+// DOS-style match of a name against a pattern with "*" and "?", ignoring ASCII case. Base name
+// and extension are matched separately, each against a fixed-width template as DOS does: "*"
+// fills the rest of its part with "?", "?" also matches the blank filling a short part, and a
+// pattern without a dot asks for a name without an extension.
+bool dosmatch(const std::string &pattern, const std::string &name);

@@ -1,0 +1,117 @@
+#include "platform/dospath.h"
+
+#include "platform/dircache.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const std::string &entryname(const DirEntry &entry) {
+    return entry.name;
+}
+const std::string &entryname(const std::string &name) {
+    return name;
+}
+
+bool isseparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool isasciiletter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::vector<std::string> components(const std::string &path) {
+    std::vector<std::string> out;
+    std::string part;
+    for (char c : path) {
+        if (!isseparator(c)) {
+            part.push_back(c);
+        } else if (!part.empty()) {
+            out.push_back(part);
+            part.clear();
+        }
+    }
+    if (!part.empty())
+        out.push_back(part);
+    return out;
+}
+
+// The host directory of drive `letter`, without trailing slashes; none when it is not mapped.
+std::optional<std::string> drivedirectory(char letter) {
+    char upper = letter >= 'a' ? static_cast<char>(letter - 32) : letter;
+    std::string variable = std::string("GARVELIN_DRIVE_") + upper;
+    const char *value = std::getenv(variable.c_str());
+    if (value == nullptr || *value == '\0')
+        return std::nullopt;
+    std::string dir = value;
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir;
+}
+
+// The spelling of `name` in host directory `dir`: the exact name when it exists, else the first
+// entry in name order that equals it ignoring case, else the name as given.
+std::string findcomponent(const std::string &dir, const std::string &name) {
+    if (name == "." || name == "..")
+        return name;
+    const DirListing *listing = listdirectory(dir);
+    if (listing == nullptr)
+        return name;
+    auto found = listing->folded.find(foldascii(name));
+    if (found == listing->folded.end())
+        return name;
+    bool exact = std::binary_search(
+        listing->entries.begin(), listing->entries.end(), name,
+        [](const auto &a, const auto &b) { return entryname(a) < entryname(b); });
+    return exact ? name : listing->entries[found->second].name;
+}
+
+// Where the lookup starts: the drive's directory, the host root or the current directory.
+std::optional<std::string> startdirectory(const std::string &dospath, bool hasdrive) {
+    if (hasdrive)
+        return drivedirectory(dospath[0]);
+    if (!dospath.empty() && isseparator(dospath[0]))
+        return std::string("/");
+    return std::string(".");
+}
+
+} // namespace
+
+std::optional<std::string> hostpath(const std::string &dospath) {
+    bool hasdrive = dospath.size() >= 2 && isasciiletter(dospath[0]) && dospath[1] == ':';
+    std::optional<std::string> start = startdirectory(dospath, hasdrive);
+    if (!start)
+        return std::nullopt;
+    std::string dir = *start;
+    for (const std::string &name : components(hasdrive ? dospath.substr(2) : dospath))
+        dir = hostjoin(dir, findcomponent(dir, name));
+    return dir;
+}
+
+char lowerascii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+bool equalsignorecase(const std::string &a, const std::string &b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerascii(a[i]) != lowerascii(b[i]))
+            return false;
+    return true;
+}
+
+int compareignorecase(const std::string &a, const std::string &b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        int ca = i < a.size() ? static_cast<unsigned char>(lowerascii(a[i])) : 0;
+        int cb = i < b.size() ? static_cast<unsigned char>(lowerascii(b[i])) : 0;
+        if (ca != cb)
+            return ca - cb;
+        if (ca == 0)
+            return 0;
+    }
+    return 0;
+}
