@@ -31,3 +31,7 @@ void printactivity(Run &run, std::string_view toscreen);
 void printtick(Run &run, const std::string &tickdescription, int y);
 // Draws the virtual screen on the terminal (changed cells only).
 void refreshscreen(Run &run);
+// Records the console's active window and attribute in run.console.ti, before anything is drawn.
+void saveconsole(Run &run);
+// Gives the console back as saved: attribute, window, visible cursor, bottom row cleared.
+void restoreconsole(Run &run);

@@ -32,6 +32,9 @@ class Screen {
     bool iscursorvisible() const { return cursorvisible; }
     // Writes a text at the cursor under the writing rules; returns the number of bells met.
     int cputs(std::string_view text);
+    // Writes like cputs, but cut at the window's right edge: after the last column the cursor
+    // does not wrap, and the characters that would follow on that row are dropped.
+    int cputscut(std::string_view text);
 
     const Grid &cells() const { return grid; }
     // The characters of screen row `row` (1-based), 80 bytes.
@@ -40,7 +43,12 @@ class Screen {
     int colourat(int column, int row) const;
 
   private:
+    int width() const { return active.right - active.left + 1; }
+    int height() const { return active.bottom - active.top + 1; }
+    Cell &at(int column, int row) { return grid[row - 1][column - 1]; }
+    int write(std::string_view text, bool wrap);
     void linefeed();
+    void scrollup();
     Grid grid{};
     Window active;
     int cursorx = 1, cursory = 1;

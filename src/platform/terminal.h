@@ -5,6 +5,7 @@
 // Otherwise (a pipe, cron, TERM=dumb) nothing is drawn and the activity texts are written to
 // standard output as they are.
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -31,6 +32,9 @@ class Terminal {
 
 // The terminal for this process's standard output: full screen or plain, as above.
 std::unique_ptr<Terminal> openterminal();
+// The two kinds, writing to `out`.
+std::unique_ptr<Terminal> ansiterminal(std::FILE *out);
+std::unique_ptr<Terminal> plainterminal(std::FILE *out);
 
 // A terminal that shows nothing, for tests.
 class NullTerminal : public Terminal {
