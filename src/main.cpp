@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 #include "run/driver.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char **argv) {
             return 0;
         }
     }
+    ignorefilesizesignal();
     SystemClock clock;
     auto terminal = openterminal();
     return garvelin(clock, *terminal);

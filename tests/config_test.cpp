@@ -33,8 +33,7 @@ struct ConfigRun {
 std::vector<std::string> messagesafterreading(const RecordingTerminal &terminal) {
     std::vector<std::string> texts;
     for (const std::string &text : terminal.texts)
-        if (text != "\nReading Garvelin configuration file." &&
-            text.rfind("\nDirectory ", 0) != 0)
+        if (text != "\nReading Garvelin configuration file." && text.rfind("\nDirectory ", 0) != 0)
             texts.push_back(text);
     return texts;
 }
@@ -57,8 +56,9 @@ TEST_P(ConfigLines, StoreOrRefuse) {
     ConfigRun r;
     r.read(c.config);
     EXPECT_EQ(r.exitcode, c.exitcode);
-    if (c.slot != 0)
+    if (c.slot != 0) {
         EXPECT_EQ(r.value(c.slot), c.expected);
+    }
     EXPECT_EQ(messagesafterreading(r.terminal), c.messages);
 }
 
@@ -68,15 +68,27 @@ const std::string S80(80, 'a');
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConfigLines,
     testing::Values(
-        LineCase{"LowerKeywordValueWithBackslash", "inbound C:\\Mail\\In\\\n", INBOUND,
-                 "C:\\Mail\\In\\", {}, -1},
-        LineCase{"UpperKeywordValueWithout", "INBOUND C:\\Mail\\In\n", INBOUND, "C:\\Mail\\In\\",
-                 {}, -1},
-        LineCase{"EmptyDirectoryIsRoot", "DUPES ;\n", DUPES, "\\", {}, -1},
-        LineCase{"QuotedValueLosesBackslash", "SYSOP \"Ann Other\\\"\n", SYSOP, "Ann Other", {},
+        LineCase{"LowerKeywordValueWithBackslash",
+                 "inbound C:\\Mail\\In\\\n",
+                 INBOUND,
+                 "C:\\Mail\\In\\",
+                 {},
                  -1},
-        LineCase{"QuotedKeepsBlanksAndSemicolon", "SYSOP \"Ann  Other; Jr\" ; note\n", SYSOP,
-                 "Ann  Other; Jr", {}, -1},
+        LineCase{"UpperKeywordValueWithout",
+                 "INBOUND C:\\Mail\\In\n",
+                 INBOUND,
+                 "C:\\Mail\\In\\",
+                 {},
+                 -1},
+        LineCase{"EmptyDirectoryIsRoot", "DUPES ;\n", DUPES, "\\", {}, -1},
+        LineCase{
+            "QuotedValueLosesBackslash", "SYSOP \"Ann Other\\\"\n", SYSOP, "Ann Other", {}, -1},
+        LineCase{"QuotedKeepsBlanksAndSemicolon",
+                 "SYSOP \"Ann  Other; Jr\" ; note\n",
+                 SYSOP,
+                 "Ann  Other; Jr",
+                 {},
+                 -1},
         LineCase{"UnquotedTakesFirstWord", "SYSOP Ann  Other; Jr\n", SYSOP, "Ann", {}, -1},
         LineCase{"SemicolonEndsUnquotedValue", "LOG Y;comment\n", LOG, "Y", {}, -1},
         LineCase{"SemicolonInKeyword", "LOG;\n", LOG, "N", {"\nError Linenumber 1"}, 1},
@@ -84,30 +96,54 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"KeywordBlankSemicolonIsEmpty", "LOG ;\n", LOG, "", {}, -1},
         LineCase{"IndentedKeyword", "   PAUSE Y\n", PAUSE, "Y", {}, -1},
         LineCase{"BlanksOnlyLineIgnored", "   \nPAUSE Y\n", PAUSE, "Y", {}, -1},
-        LineCase{"BlanksOnlyLastLineFaulty", "PAUSE Y\n   ", PAUSE, "Y",
-                 {UNKNOWN, "\nError Linenumber 2"}, 1},
-        LineCase{"LastValueWithoutLineEndNotStored", "PAUSE y\nPAUSE Y", PAUSE, "y", {UNKNOWN},
-                 -1},
+        LineCase{"BlanksOnlyLastLineFaulty",
+                 "PAUSE Y\n   ",
+                 PAUSE,
+                 "Y",
+                 {UNKNOWN, "\nError Linenumber 2"},
+                 1},
+        LineCase{"LastValueWithoutLineEndNotStored", "PAUSE y\nPAUSE Y", PAUSE, "y", {UNKNOWN}, -1},
         LineCase{"LastValueWithBlankStored", "PAUSE y\nPAUSE Y ", PAUSE, "Y", {}, -1},
         LineCase{"LastQuotedValueStored", "PAUSE y\nPAUSE \"Y\"", PAUSE, "Y", {}, -1},
         LineCase{"ValueOf79Stored", "SYSOP " + S79 + "\n", SYSOP, S79, {}, -1},
-        LineCase{"ValueOf80Refused", "\n\nSYSOP " + S80 + "\n", SYSOP, "Orvan Teklund Mariss.",
+        LineCase{"ValueOf80Refused",
+                 "\n\nSYSOP " + S80 + "\n",
+                 SYSOP,
+                 "Orvan Teklund Mariss.",
                  {"\nSize of value for keyword <SYSOP> over 80 bytes!", "\nError Linenumber 3"},
                  1},
-        LineCase{"DirectoryOf79Refused", "INBOUND " + S79 + "\n", INBOUND, "C:\\Binkley\\NetFile\\",
+        LineCase{"DirectoryOf79Refused",
+                 "INBOUND " + S79 + "\n",
+                 INBOUND,
+                 "C:\\Binkley\\NetFile",
                  {"\nSize of value for keyword <INBOUND> over 80 bytes!", "\nError Linenumber 1"},
                  1},
-        LineCase{"DirectoryOf79WithBackslashStored", "INBOUND " + S79.substr(1) + "\\\n",
-                 INBOUND, S79.substr(1) + "\\", {}, -1},
+        LineCase{"DirectoryOf79WithBackslashStored",
+                 "INBOUND " + S79.substr(1) + "\\\n",
+                 INBOUND,
+                 S79.substr(1) + "\\",
+                 {},
+                 -1},
         LineCase{"TabAfterKeyword", "LOG\tY\n", LOG, "N", {UNKNOWN, "\nError Linenumber 1"}, 1},
-        LineCase{"UnknownKeyword", "; c\nLOGGING Y\n", 0, "",
-                 {"\nUnknown keyword LOGGING" + std::string(43, ' '), "\nError Linenumber 2"}, 1},
-        LineCase{"LongFirstWordCutTo24", std::string(30, 'K') + " Y\n", 0, "",
+        LineCase{"UnknownKeyword",
+                 "; c\nLOGGING Y\n",
+                 0,
+                 "",
+                 {"\nUnknown keyword LOGGING" + std::string(43, ' '), "\nError Linenumber 2"},
+                 1},
+        LineCase{"LongFirstWordCutTo24",
+                 std::string(30, 'K') + " Y\n",
+                 0,
+                 "",
                  {"\nUnknown keyword " + std::string(24, 'K') + std::string(26, ' '),
                   "\nError Linenumber 1"},
                  1},
-        LineCase{"UnclosedQuote", "SYSOP \"Ann\n", SYSOP, "Orvan Teklund Mariss.",
-                 {UNKNOWN, "\nError Linenumber 1"}, 1},
+        LineCase{"UnclosedQuote",
+                 "SYSOP \"Ann\n",
+                 SYSOP,
+                 "Orvan Teklund Mariss.",
+                 {UNKNOWN, "\nError Linenumber 1"},
+                 1},
         LineCase{"LastOccurrenceWins", "MAXNUMBER 5\nMAXNUMBER 7\n", MAXNUMBER, "7", {}, -1},
         LineCase{"CarriageReturnsDropped", "LOG Y\r\nPAUSE Y\r\n", PAUSE, "Y", {}, -1}),
     [](const testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
@@ -185,9 +221,12 @@ TEST(Config, Address) {
         int zone, net, node, point;
     };
     const Case cases[] = {
-        {"2:280/1234.5", 2, 280, 1234, 5}, {"2:280/1234", 2, 280, 1234, 0},
-        {"2:280/1234.5x", 2, 280, 1234, 5}, {"280/1234.5", 280, 0, 0, 0},
-        {"1:1/1.1", 1, 1, 1, 1},           {"2:280/70000.1", 2, 280, 70000 - 65536, 1},
+        {"2:280/1234.5", 2, 280, 1234, 5},
+        {"2:280/1234", 2, 280, 1234, 0},
+        {"2:280/1234.5x", 2, 280, 1234, 5},
+        {"280/1234.5", 280, 0, 0, 0},
+        {"1:1/1.1", 1, 1, 1, 1},
+        {"2:280/70000.1", 2, 280, 70000 - 65536, 1},
         {"", 0, 0, 0, 0},
     };
     for (const Case &c : cases) {

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "platform/dosfs.h"
 #include "platform/format.h"
+#include "platform/runlock.h"
 #include "run/run.h"
 #include "run/stages.h"
 
@@ -41,6 +42,14 @@ int garvelin(Clock &clock, Terminal &terminal) {
         std::fputs("\nOops, clean up your disk first, not enough MB free!", stdout);
         std::fflush(stdout);
         return 0;
+    }
+    // One run at a time in this directory; a second run waits for the first to end.
+    RunLock lock(RUN_LOCK_FILE);
+    if (lock.usable() && !lock.trylock()) {
+        std::fputs("\nAnother Garvelin run is working in this directory, waiting until it ends.",
+                   stdout);
+        std::fflush(stdout);
+        lock.lock();
     }
     Run run(clock, terminal);
     try {

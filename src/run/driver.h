@@ -9,6 +9,7 @@
 struct Run;
 
 constexpr std::uint64_t MINIMUM_FREE_BYTES = 1000 * 1024;
+constexpr const char *RUN_LOCK_FILE = "Garvelin.lck";
 
 // True when the run may start: at least MINIMUM_FREE_BYTES free (or the figure unknown).
 bool enoughfreespace(std::optional<std::uint64_t> freebytes);

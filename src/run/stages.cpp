@@ -1,5 +1,91 @@
 #include "run/stages.h"
 
+#include "announce/announce.h"
+#include "console/console.h"
+#include "intake/fileid.h"
+#include "intake/ticklist.h"
+#include "platform/dosfs.h"
+#include "platform/format.h"
+#include "process/badpasses.h"
+#include "process/knownpasses.h"
 #include "run/run.h"
 
-void runstages(Run &) {}
+namespace {
+
+void pendingstage(Run &run) {
+    run.intake.INBOUNDDIR = UNKNOWNAREA;
+    const char *directory = run.setting(UNKNOWNAREA).c_str();
+    if (checkinbound(run) != 0) {
+        printactivity(run, format("\nNo tick files found in directory : %s", directory));
+        return;
+    }
+    printactivity(run, format("\n%d tick files found in directory : %s",
+                              run.intake.NUMBEROFTICKS, directory));
+    readtickfile(run);
+    run.intake.STATUS = "Was UNKNOWN now DUPE!";
+    processdupes(run);
+    run.intake.STATUS = "Was UNKNOWN now BAD!";
+    processbadtickfiles(run);
+    run.intake.STATUS = "Was UNKNOWN now KNOWN!";
+    processknown(run);
+}
+
+void fileidstep(Run &run) {
+    run.intake.INBOUNDDIR = INBOUND;
+    if (!run.on(FILE_ID))
+        return;
+    const char *directory = run.setting(INBOUND).c_str();
+    if (checkinbound_file_ids(run) != 0) {
+        printactivity(run, format("\nNo FILE_ID's found in directory : %s", directory));
+        return;
+    }
+    printactivity(run, format("\n%d FILE_ID.* found in directory : %s", run.intake.NUMBEROFID,
+                              directory));
+    printactivity(run, "\nConverting FILE_ID's to GRVL????.TIC files");
+    convert_id_to_tic(run);
+}
+
+struct Pass {
+    const char *STATUS;
+    int (*run)(Run &);
+    const char *report;
+    const char *subject; // none: the known report's subject depends on ANNOUNCEPERAREA
+};
+
+const Pass INBOUND_PASSES[] = {
+    {"DUPE!", processdupes, "DUPES.$GV", "Arrived dupe tick files!"},
+    {"BAD!", processbadtickfiles, "BAD.$GV", "Arrived bad tick files!"},
+    {"UNKNOWN!", processunknown, "UNKNOWN.$GV", "Arrived files from unknown area."},
+    {"KNOWN!", processknown, "KNOWN.$GV", nullptr},
+};
+
+void inboundstage(Run &run) {
+    const char *directory = run.setting(INBOUND).c_str();
+    if (checkinbound(run) != 0) {
+        printactivity(run, format("\nNo tick files found in directory : %s", directory));
+        return;
+    }
+    printactivity(run, format("\n%d Tick files found in directory : %s",
+                              run.intake.NUMBEROFTICKS, directory));
+    readtickfile(run);
+    for (const Pass &pass : INBOUND_PASSES) {
+        run.intake.STATUS = pass.STATUS;
+        if (pass.run(run) == 0) {
+            std::string subject = pass.subject ? pass.subject
+                                  : run.on(ANNOUNCEPERAREA) ? run.areas.FILEECHODESC
+                                                            : "Arrived files.";
+            makemessage(run, pass.report, subject);
+        }
+        dosremove(pass.report);
+    }
+}
+
+} // namespace
+
+void runstages(Run &run) {
+    pendingstage(run);
+    fileidstep(run);
+    run.reports.TOTALSIZEKNOWN = 0;
+    run.reports.TOTALSIZEUNKNOWN = 0;
+    inboundstage(run);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The packet writer: each report becomes one packed message in the run's type 2+ packet, which
+// lies under a hidden temporary name in the inbound directory until closepacket names it.
+#include <string>
+
+#include "announce/numbering.h"
+
+struct Run;
+
+// Appends one packed message with the report `source` as its text and subject `text` to the
+// run's packet, creating the packet first when none is open, then deletes the report.
+// `limit` bounds the packet-number search.
+void makepacket(Run &run, const std::string &source, const std::string &text,
+                long limit = PACKET_NUMBER_LIMIT);
+// Creates the packet under a hidden temporary name and writes its 58-byte header.
+void makepacketheader(Run &run, long limit = PACKET_NUMBER_LIMIT);

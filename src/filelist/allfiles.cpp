@@ -1,0 +1,243 @@
+#include "filelist/allfiles.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include "config/scandir.h"
+#include "filelist/description.h"
+#include "platform/dosfs.h"
+#include "platform/dospath.h"
+#include "platform/format.h"
+#include "run/run.h"
+
+namespace {
+
+// Code page 437 box drawing.
+constexpr char VERTICAL = '\xB3';
+constexpr char HORIZONTAL = '\xC4';
+
+constexpr const char *TOTAL_TEXT = "Total amount of bytes :"; // begins a total line
+constexpr std::size_t TOTAL_TEXT_LENGTH = 23;
+constexpr std::size_t TOTAL_NUMBER_AT = 24; // the total follows "Total amount of bytes : "
+constexpr std::size_t NAME_FIELD = 12;      // columns of the file name in an entry
+constexpr const char *CONTINUATION = "    ";
+
+std::string border(char left, char right) {
+    return std::string(1, left) + std::string(76, HORIZONTAL) + right + '\n';
+}
+std::string topborder() {
+    return border('\xDA', '\xBF');
+}
+std::string bottomborder() {
+    return border('\xC0', '\xD9');
+}
+
+char charat(const std::string &line, std::size_t i) {
+    return i < line.size() ? line[i] : '\0';
+}
+
+bool beginswith(const std::string &line, const std::string &prefix) {
+    return line.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool istotalline(const std::string &line) {
+    return compareignorecase(line, TOTAL_TEXT, TOTAL_TEXT_LENGTH) == 0;
+}
+
+// The number after the first `at` characters, as strtoll reads it (saturating).
+std::int64_t numberafter(const std::string &line, std::size_t at) {
+    return at < line.size() ? std::strtoll(line.c_str() + at, nullptr, 10) : 0;
+}
+
+std::int64_t saturatingadd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                 : std::numeric_limits<std::int64_t>::min();
+}
+
+std::int64_t saturatingsub(std::int64_t a, std::int64_t b) {
+    std::int64_t difference;
+    if (!__builtin_sub_overflow(a, b, &difference))
+        return difference;
+    return b < 0 ? std::numeric_limits<std::int64_t>::max()
+                 : std::numeric_limits<std::int64_t>::min();
+}
+
+// Writes the total line from the total line L of the old list: its number plus the new file's
+// size, less the size of the entry replaced (0 while none is).
+void writetotal(Run &run, FileWriter &temp, const std::string &L) {
+    std::int64_t OLDTOTAL = numberafter(L, TOTAL_NUMBER_AT);
+    std::int64_t total =
+        saturatingsub(saturatingadd(OLDTOTAL, run.file.FILESIZE), run.filelist.EXISTOLDTOTAL);
+    temp.write(format("%s%lld\n", "\nTotal amount of bytes : ", static_cast<long long>(total)));
+}
+
+// True when the entry line names the file: its first 12 columns without trailing blanks equal
+// the file name ignoring case. (A 12-character name may run straight into its size.)
+bool namesfile(const std::string &line, const std::string &filename) {
+    std::string field = line.substr(0, line.find('\n')).substr(0, NAME_FIELD);
+    field.erase(field.find_last_not_of(' ') + 1);
+    return !filename.empty() && equalsignorecase(field, filename);
+}
+
+// Copies the list into temp line by line, putting the entry of tick x where it belongs.
+void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
+    const TICK &t = run.intake.tick[x];
+    const std::string FNAME = t.filename + " ";
+    const std::string areakey = std::string(1, VERTICAL) + " Area " + t.areaname + " ";
+    const std::string areaheader = std::string(1, VERTICAL) + " Area ";
+    bool AREAMATCH = false;
+    bool DESCWRITTEN = false;
+    std::string L;
+
+    while (temp.ok() && list.getline(L)) {
+        if (beginswith(L, ";")) {
+            temp.write(L);
+        } else if (L == "\n") {
+            // Empty lines are dropped; the one before the total is written anew with it.
+        } else if (!AREAMATCH) {
+            if (istotalline(L)) {
+                // No section for the area, and it sorts after all others.
+                temp.write(topborder());
+                writeheadertofile(run, temp, x);
+                writedescription(run, temp, x);
+                writetotal(run, temp, L);
+                AREAMATCH = DESCWRITTEN = true;
+            } else if (compareignorecase(L, areakey, areakey.size()) == 0) {
+                // The area's header line: it and the description line and bottom border after it.
+                temp.write(L);
+                for (int i = 0; i < 2 && list.getline(L); ++i)
+                    temp.write(L);
+                AREAMATCH = true;
+            } else if (beginswith(L, areaheader) &&
+                       compareignorecase(areakey, L, areakey.size()) < 0) {
+                // No section for the area, and it belongs before this one: the top border just
+                // copied heads the new section, and this section gets a fresh one.
+                writeheadertofile(run, temp, x);
+                writedescription(run, temp, x);
+                temp.write(topborder());
+                temp.write(L);
+                AREAMATCH = DESCWRITTEN = true;
+            } else {
+                temp.write(L);
+            }
+        } else if (!DESCWRITTEN) {
+            if (istotalline(L)) {
+                // The last section, and the file sorts after all its entries.
+                writedescription(run, temp, x);
+                writetotal(run, temp, L);
+                DESCWRITTEN = true;
+            } else if (namesfile(L, t.filename)) {
+                printactivity(run, "\nOops, filedescription exists! Updating old description.");
+                run.filelist.EXISTOLDTOTAL = numberafter(L, NAME_FIELD);
+                writedescription(run, temp, x);
+                DESCWRITTEN = true;
+                // The old entry's continuation lines go; the line after them stays as it is,
+                // except that a total line gets the corrected total.
+                while (list.getline(L)) {
+                    if (beginswith(L, CONTINUATION))
+                        continue;
+                    if (istotalline(L))
+                        writetotal(run, temp, L);
+                    else
+                        temp.write(L);
+                    break;
+                }
+            } else if (compareignorecase(FNAME, L, FNAME.size()) < 0 &&
+                       charat(L, 2) != HORIZONTAL && charat(L, 0) != VERTICAL) {
+                // The first entry that comes after the new one.
+                writedescription(run, temp, x);
+                temp.write(L);
+                DESCWRITTEN = true;
+            } else if (charat(L, 2) == HORIZONTAL) {
+                // A border: the next area's section begins.
+                writedescription(run, temp, x);
+                temp.write(L);
+                DESCWRITTEN = true;
+            } else {
+                temp.write(L);
+            }
+        } else if (istotalline(L)) {
+            writetotal(run, temp, L);
+        } else {
+            temp.write(L);
+        }
+    }
+}
+
+void discard(FileWriter &temp) {
+    std::string temppath = temp.path();
+    temp.close();
+    dosremove(temppath);
+}
+
+// Puts a complete temporary file in the list's place by one rename; on any failure the
+// temporary file goes and the list stays as it was.
+bool replacelist(FileWriter &temp, const std::string &ALLFILES, bool listisnew) {
+    std::string temppath = temp.path();
+    if (!temp.close()) {
+        dosremove(temppath);
+        return false;
+    }
+    // A new list never replaces one that has appeared meanwhile.
+    bool replaced = listisnew ? dosrenamenoreplace(temppath, ALLFILES)
+                              : dosrename(temppath, ALLFILES) == RenameResult::ok;
+    if (!replaced)
+        dosremove(temppath);
+    return replaced;
+}
+
+void createallfileslist(Run &run, int x) {
+    const std::string &ALLFILES = run.areas.ALLFILES;
+    scandir(run, ALLFILES);
+    FileWriter temp;
+    bool made = false;
+    if (temp.opentemporary(dosdirectory(ALLFILES), true)) {
+        temp.write(format("; %s created by %s.\n", ALLFILES.c_str(), PROGRAM_ID));
+        temp.write(format("; Kept up to date by %s.\n", PROGRAM_ID));
+        temp.write(topborder());
+        writeheadertofile(run, temp, x);
+        writedescription(run, temp, x);
+        temp.write(format("%s%-lld",
+                          "\nTotal amount of bytes : ", static_cast<long long>(run.file.FILESIZE)));
+        made = replacelist(temp, ALLFILES, true);
+    }
+    if (!made)
+        printactivity(run, format("\nCould not create file %s.", ALLFILES.c_str()));
+}
+
+} // namespace
+
+void writeheadertofile(Run &run, FileWriter &destination, int z) {
+    std::string directory = format("Directory %s \xB3\n", run.areas.FILEDEST.c_str());
+    destination.write(format("\xB3 Area %-15s %56s\xB3 Desc : %-67s \xB3\n%s",
+                             run.intake.tick[z].areaname.c_str(), directory.c_str(),
+                             run.areas.FILEECHODESC.c_str(), bottomborder().c_str()));
+}
+
+void addtoallfileslist(Run &run, int x) {
+    const std::string &ALLFILES = run.areas.ALLFILES;
+    run.filelist.EXISTOLDTOTAL = 0;
+    printactivity(run, format("\nAdding description to file %-45s", ALLFILES.c_str()));
+
+    TextReader list;
+    if (!list.open(ALLFILES) && !dosexists(ALLFILES)) {
+        createallfileslist(run, x);
+        return;
+    }
+    bool updated = false;
+    FileWriter temp;
+    if (list.isopen() && temp.opentemporary(dosdirectory(ALLFILES), true)) {
+        copywithentry(run, x, list, temp);
+        if (list.failed())
+            discard(temp);
+        else
+            updated = replacelist(temp, ALLFILES, false);
+    }
+    if (!updated)
+        printactivity(
+            run, format("\nCould not update file %s, it is left as it was.", ALLFILES.c_str()));
+}

@@ -1,0 +1,73 @@
+#include "filelist/description.h"
+
+#include "platform/format.h"
+#include "run/run.h"
+
+namespace {
+
+// Columns of a description line; a line that begins with a carried word can take one more.
+constexpr int DESCRIPTION_COLUMNS = 44;
+// A word that fills this much of a full line and goes on is broken instead of carried.
+constexpr std::size_t LONG_WORD = 43;
+
+} // namespace
+
+void writedescription(Run &run, FileWriter &stream, int y) {
+    const TICK &t = run.intake.tick[y];
+    stream.write(format("%-12s%8lld%12s ", t.filename.c_str(),
+                        static_cast<long long>(run.file.FILESIZE), run.file.FILEDATE.c_str()));
+
+    std::string &description = run.intake.TICKDESCRIPTION;
+    if (description.empty() || description.back() != '\n')
+        description += '\n';
+
+    std::string pending; // read but not yet written
+    int k = 0;           // columns of the current description line
+    for (std::size_t i = 0; i < description.size(); ++i) {
+        char ch = description[i];
+        char next = i + 1 < description.size() ? description[i + 1] : '\0';
+        pending += ch;
+
+        // Start of a line: blanks are dropped, the final line feed ends the entry.
+        if (k == 0 && pending.size() == 1) {
+            if (ch == ' ') {
+                pending.clear();
+                continue;
+            }
+            if (ch == '\n') {
+                stream.write(pending);
+                pending.clear();
+            }
+            ++k;
+            continue;
+        }
+
+        // End of a word: written with the blank or line feed that ends it.
+        if (k <= DESCRIPTION_COLUMNS - 1 && (ch == ' ' || ch == '\n')) {
+            stream.write(pending);
+            pending.clear();
+            if (ch == '\n') {
+                ++k;
+                continue;
+            }
+        }
+
+        // Full line: ch is its last column.
+        if (k == DESCRIPTION_COLUMNS - 1) {
+            if (ch == ' ' || next == ' ') {
+                stream.write(pending);
+                pending.clear();
+            }
+            if (pending.size() >= LONG_WORD && next != ' ') {
+                stream.write(pending);
+                pending.clear();
+            }
+            // A continuation line: a line feed and 33 blanks, under the description column.
+            stream.write(format("\n%33s", " "));
+            // The rest of the word is carried; its count starts one below its length.
+            k = pending.empty() ? 0 : static_cast<int>(pending.size()) - 1;
+            continue;
+        }
+        ++k;
+    }
+}

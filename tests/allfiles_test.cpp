@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "filelist/allfiles.h"
+#include "run/run.h"
+#include "support/recording_terminal.h"
+#include "support/tempdir.h"
+
+namespace {
+
+std::string blanks(int n) {
+    return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+const std::string TOP = "\xDA" + std::string(76, '\xC4') + "\xBF\r\n";
+const std::string BOTTOM = "\xC0" + std::string(76, '\xC4') + "\xD9\r\n";
+const std::string COMMENTS = "; C:\\Lists\\AllFiles.txt created by Garvelin v1.00.\r\n"
+                             "; Kept up to date by Garvelin v1.00.\r\n";
+
+// The box of an area whose directory is C:\Area\<digit>\ (a directory text of 22 columns,
+// right-aligned in 55) and whose description is <title> files.
+std::string box(const std::string &area, char digit, const std::string &title) {
+    std::string description = title + " files";
+    return "\xB3 Area " + area + blanks(15 - static_cast<int>(area.size())) + " " + blanks(33) +
+           "Directory C:\\Area\\" + digit + "\\ \xB3\r\n" + "\xB3 Desc : " + description +
+           blanks(67 - static_cast<int>(description.size())) + " \xB3\r\n" + BOTTOM;
+}
+
+const std::string AAA = TOP + box("AAA", '0', "Aaa");
+const std::string ALPHA = TOP + box("ALPHA", '1', "Alpha");
+const std::string BETA = TOP + box("BETA", '2', "Beta");
+const std::string GAMMA = TOP + box("GAMMA", '3', "Gamma");
+const std::string ALPHABET = TOP + box("ALPHABET", '4', "Alphabet");
+const std::string ZULU = TOP + box("ZULU", '9', "Zulu");
+
+// Entries of 12-character names: name, size in 8 columns, date in 12, a blank, description.
+const std::string A2 = "ALPHA002.ZIP    2000 Jun-17-1996 Second.\r\n";
+const std::string A4 = "ALPHA004.ZIP    4000 Jun-17-1996 Fourth.\r\n";
+const std::string G1 = "GAMMA001.ZIP     100 Jun-17-1996 Gamma one.\r\n";
+
+// Two sections and a total of 6100.
+const std::string LIST =
+    COMMENTS + ALPHA + A2 + A4 + GAMMA + G1 + "\r\nTotal amount of bytes : 6100\r\n";
+
+const char *const LISTPATH = "Lists/AllFiles.txt";
+
+struct ListRun {
+    TempDir dir;
+    FixedClock clock{DateTime{}};
+    RecordingTerminal terminal;
+    Run run{clock, terminal};
+
+    ListRun() {
+        run.areas.ALLFILES = "C:\\Lists\\AllFiles.txt";
+        run.file.FILEDATE = "Jun-17-1996";
+    }
+
+    // Tick 2 for a file of an area of the table of areas above.
+    void tick(const std::string &area, const std::string &filename, std::int64_t size,
+              const std::string &description) {
+        struct Area {
+            const char *name;
+            char digit;
+            const char *title;
+        };
+        static const Area areas[] = {{"AAA", '0', "Aaa"},           {"ALPHA", '1', "Alpha"},
+                                     {"BETA", '2', "Beta"},         {"GAMMA", '3', "Gamma"},
+                                     {"ALPHABET", '4', "Alphabet"}, {"ZULU", '9', "Zulu"}};
+        for (const Area &a : areas)
+            if (area == a.name) {
+                run.areas.FILEDEST = std::string("C:\\Area\\") + a.digit + "\\";
+                run.areas.FILEECHODESC = std::string(a.title) + " files";
+            }
+        run.intake.tick[2].areaname = area;
+        run.intake.tick[2].filename = filename;
+        run.file.FILESIZE = size;
+        run.intake.TICKDESCRIPTION = description;
+    }
+
+    std::string update(const std::string &list) {
+        dir.write(LISTPATH, list);
+        addtoallfileslist(run, 2);
+        return dir.read(LISTPATH);
+    }
+
+    // Names in the list's directory other than the list: a temporary file left behind.
+    int strayfiles() const {
+        int n = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(dir.host("Lists")))
+            if (entry.path().filename() != "AllFiles.txt")
+                ++n;
+        return n;
+    }
+};
+
+TEST(AllFilesNewList, CreatedWithDirectoriesCommentsBoxEntryAndTotalWithoutLineEnd) {
+    ListRun r;
+    r.tick("ALPHA", "ALPHA002.ZIP", 2000, "Second.");
+    addtoallfileslist(r.run, 2);
+
+    EXPECT_EQ(r.dir.read(LISTPATH), "; C:\\Lists\\AllFiles.txt created by Garvelin v1.00.\r\n"
+                                    "; Kept up to date by Garvelin v1.00.\r\n" +
+                                        TOP + "\xB3 Area ALPHA" + blanks(10) + " " + blanks(33) +
+                                        "Directory C:\\Area\\1\\ \xB3\r\n"
+                                        "\xB3 Desc : Alpha files" +
+                                        blanks(56) + " \xB3\r\n" + BOTTOM +
+                                        "ALPHA002.ZIP    2000 Jun-17-1996 Second.\r\n"
+                                        "\r\n"
+                                        "Total amount of bytes : 2000");
+    ASSERT_GE(r.terminal.texts.size(), 1u);
+    EXPECT_EQ(r.terminal.texts[0],
+              "\nAdding description to file C:\\Lists\\AllFiles.txt" + blanks(24));
+    EXPECT_EQ(r.strayfiles(), 0);
+}
+
+TEST(AllFilesNewList, SecondFileSortingBeforeFirstAddsUpAndEndsWithLineFeed) {
+    ListRun r;
+    r.tick("ALPHA", "ALPHA002.ZIP", 2000, "Second.");
+    addtoallfileslist(r.run, 2);
+    r.tick("ALPHA", "ALPHA001.ZIP", 1000, "First.");
+    addtoallfileslist(r.run, 2);
+
+    EXPECT_EQ(r.dir.read(LISTPATH), COMMENTS + ALPHA +
+                                        "ALPHA001.ZIP    1000 Jun-17-1996 First.\r\n" + A2 +
+                                        "\r\nTotal amount of bytes : 3000\r\n");
+}
+
+struct PlaceCase {
+    const char *name;
+    std::string area, filename;
+    std::int64_t size;
+    std::string list, expected;
+};
+
+class AllFilesPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(AllFilesPlace, EntryGoesWhereItBelongs) {
+    const PlaceCase &c = GetParam();
+    ListRun r;
+    r.tick(c.area, c.filename, c.size, "New.");
+    EXPECT_EQ(r.update(c.list), c.expected);
+    EXPECT_EQ(r.strayfiles(), 0);
+    EXPECT_EQ(r.run.filelist.EXISTOLDTOTAL, 0);
+    for (const std::string &text : r.terminal.texts)
+        EXPECT_EQ(text.find("Oops"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, AllFilesPlace,
+    ::testing::Values(
+        PlaceCase{"BeforeFirstEntry", "ALPHA", "ALPHA001.ZIP", 1000, LIST,
+                  COMMENTS + ALPHA + "ALPHA001.ZIP    1000 Jun-17-1996 New.\r\n" + A2 + A4 + GAMMA +
+                      G1 + "\r\nTotal amount of bytes : 7100\r\n"},
+        PlaceCase{"BetweenEntriesIgnoringCase", "ALPHA", "alpha003.zip", 3000, LIST,
+                  COMMENTS + ALPHA + A2 + "alpha003.zip    3000 Jun-17-1996 New.\r\n" + A4 + GAMMA +
+                      G1 + "\r\nTotal amount of bytes : 9100\r\n"},
+        PlaceCase{"AfterLastEntryBeforeNextSection", "ALPHA", "ALPHA005.ZIP", 5000, LIST,
+                  COMMENTS + ALPHA + A2 + A4 + "ALPHA005.ZIP    5000 Jun-17-1996 New.\r\n" + GAMMA +
+                      G1 + "\r\nTotal amount of bytes : 11100\r\n"},
+        PlaceCase{"AfterLastEntryOfLastSection", "GAMMA", "GAMMA002.ZIP", 200, LIST,
+                  COMMENTS + ALPHA + A2 + A4 + GAMMA + G1 +
+                      "GAMMA002.ZIP     200 Jun-17-1996 New.\r\n" +
+                      "\r\nTotal amount of bytes : 6300\r\n"},
+        PlaceCase{"DotSortsBeforeDigits", "ALPHA", "ALPHA.ZIP", 7, LIST,
+                  COMMENTS + ALPHA + "ALPHA.ZIP          7 Jun-17-1996 New.\r\n" + A2 + A4 + GAMMA +
+                      G1 + "\r\nTotal amount of bytes : 6107\r\n"},
+        PlaceCase{"UnderscoreSortsBeforeLetters", "GAMMA", "PDN_UTIL.ZIP", 1,
+                  COMMENTS + GAMMA + "PDNA.ZIP           5 Jun-17-1996 Old.\r\n" +
+                      "\r\nTotal amount of bytes : 5\r\n",
+                  COMMENTS + GAMMA + "PDN_UTIL.ZIP       1 Jun-17-1996 New.\r\n" +
+                      "PDNA.ZIP           5 Jun-17-1996 Old.\r\n" +
+                      "\r\nTotal amount of bytes : 6\r\n"},
+        PlaceCase{"NewAreaFirst", "AAA", "AAA00001.ZIP", 1, LIST,
+                  COMMENTS + AAA + "AAA00001.ZIP       1 Jun-17-1996 New.\r\n" + ALPHA + A2 + A4 +
+                      GAMMA + G1 + "\r\nTotal amount of bytes : 6101\r\n"},
+        PlaceCase{"NewAreaBetween", "BETA", "BETA0001.ZIP", 1, LIST,
+                  COMMENTS + ALPHA + A2 + A4 + BETA + "BETA0001.ZIP       1 Jun-17-1996 New.\r\n" +
+                      GAMMA + G1 + "\r\nTotal amount of bytes : 6101\r\n"},
+        PlaceCase{"NewAreaLast", "ZULU", "ZULU0001.ZIP", 1, LIST,
+                  COMMENTS + ALPHA + A2 + A4 + GAMMA + G1 + ZULU +
+                      "ZULU0001.ZIP       1 Jun-17-1996 New.\r\n" +
+                      "\r\nTotal amount of bytes : 6101\r\n"},
+        PlaceCase{"PrefixAreaGetsOwnSection", "ALPHA", "ALPHA001.ZIP", 1,
+                  COMMENTS + ALPHABET + "ALPHABET.ZIP      10 Jun-17-1996 Abc.\r\n" + BETA +
+                      "BETA0001.ZIP      20 Jun-17-1996 Beta.\r\n" +
+                      "\r\nTotal amount of bytes : 30\r\n",
+                  COMMENTS + ALPHA + "ALPHA001.ZIP       1 Jun-17-1996 New.\r\n" + ALPHABET +
+                      "ALPHABET.ZIP      10 Jun-17-1996 Abc.\r\n" + BETA +
+                      "BETA0001.ZIP      20 Jun-17-1996 Beta.\r\n" +
+                      "\r\nTotal amount of bytes : 31\r\n"},
+        PlaceCase{"LongerAreaPassesItsPrefix", "ALPHABET", "ALPHABET.ZIP", 10,
+                  COMMENTS + ALPHA + "ALPHA001.ZIP       1 Jun-17-1996 Old.\r\n" + ALPHABET +
+                      "\r\nTotal amount of bytes : 1\r\n",
+                  COMMENTS + ALPHA + "ALPHA001.ZIP       1 Jun-17-1996 Old.\r\n" + ALPHABET +
+                      "ALPHABET.ZIP      10 Jun-17-1996 New.\r\n" +
+                      "\r\nTotal amount of bytes : 11\r\n"},
+        PlaceCase{"CommentsKeptEmptyLinesDroppedPercentKept", "ALPHA", "ALPHA003.ZIP", 3000,
+                  COMMENTS + "\r\n" + ALPHA + "; a note by hand\r\n" + "\r\n" +
+                      "ALPHA002.ZIP    2000 Jun-17-1996 100% %s %n done.\r\n" + "\r\n" + A4 +
+                      "\r\n\r\nTotal amount of bytes : 6000\r\n",
+                  COMMENTS + ALPHA + "; a note by hand\r\n" +
+                      "ALPHA002.ZIP    2000 Jun-17-1996 100% %s %n done.\r\n" +
+                      "ALPHA003.ZIP    3000 Jun-17-1996 New.\r\n" + A4 +
+                      "\r\nTotal amount of bytes : 9000\r\n"},
+        PlaceCase{
+            "LongDirectoryHeaderReadWhole", "GAMMA", "GAMMA002.ZIP", 200,
+            COMMENTS + TOP + "\xB3 Area GAMMA" + blanks(10) + " " +
+                "Directory C:\\A\\very\\long\\directory\\name\\that\\goes\\on\\and\\on\\ \xB3\r\n" +
+                "\xB3 Desc : Gamma files" + blanks(56) + " \xB3\r\n" + BOTTOM + G1 +
+                "\r\nTotal amount of bytes : 100\r\n",
+            COMMENTS + TOP + "\xB3 Area GAMMA" + blanks(10) + " " +
+                "Directory C:\\A\\very\\long\\directory\\name\\that\\goes\\on\\and\\on\\ \xB3\r\n" +
+                "\xB3 Desc : Gamma files" + blanks(56) + " \xB3\r\n" + BOTTOM + G1 +
+                "GAMMA002.ZIP     200 Jun-17-1996 New.\r\n" +
+                "\r\nTotal amount of bytes : 300\r\n"}),
+    [](const ::testing::TestParamInfo<PlaceCase> &info) { return std::string(info.param.name); });
+
+const std::string OOPS = "\nOops, filedescription exists! Updating old description.";
+
+bool shown(const RecordingTerminal &terminal, const std::string &text) {
+    for (const std::string &t : terminal.texts)
+        if (t == text)
+            return true;
+    return false;
+}
+
+TEST(AllFilesReplace, OldEntryAndContinuationLinesReplacedTotalByDifference) {
+    ListRun r;
+    r.tick("ALPHA", "alpha002.zip", 2500, "Replaced.");
+    std::string list = COMMENTS + ALPHA +
+                       "ALPHA002.ZIP    2000 Jun-17-1996 Second, with a long\r\n" + blanks(33) +
+                       "description over\r\n" + blanks(33) + "three lines.\r\n" + A4 + GAMMA + G1 +
+                       "\r\nTotal amount of bytes : 6100\r\n";
+    EXPECT_EQ(r.update(list), COMMENTS + ALPHA + "alpha002.zip    2500 Jun-17-1996 Replaced.\r\n" +
+                                  A4 + GAMMA + G1 + "\r\nTotal amount of bytes : 6600\r\n");
+    EXPECT_TRUE(shown(r.terminal, OOPS));
+    EXPECT_EQ(r.run.filelist.EXISTOLDTOTAL, 2000);
+}
+
+TEST(AllFilesReplace, LastEntryOfLastSectionLeavesTwoEmptyLinesUntilNextUpdate) {
+    ListRun r;
+    r.tick("GAMMA", "GAMMA001.ZIP", 50, "Smaller.");
+    std::string once = r.update(LIST);
+    EXPECT_EQ(once, COMMENTS + ALPHA + A2 + A4 + GAMMA +
+                        "GAMMA001.ZIP      50 Jun-17-1996 Smaller.\r\n" +
+                        "\r\n\r\nTotal amount of bytes : 6050\r\n");
+
+    r.tick("ALPHA", "ALPHA001.ZIP", 1, "New.");
+    EXPECT_EQ(r.update(once), COMMENTS + ALPHA + "ALPHA001.ZIP       1 Jun-17-1996 New.\r\n" + A2 +
+                                  A4 + GAMMA + "GAMMA001.ZIP      50 Jun-17-1996 Smaller.\r\n" +
+                                  "\r\nTotal amount of bytes : 6051\r\n");
+}
+
+TEST(AllFilesReplace, TwelveCharacterNameWithEightDigitSizeIsReplacedNotListedTwice) {
+    ListRun r;
+    r.tick("ALPHA", "ALPHA002.ZIP", 100, "Now small.");
+    std::string list = COMMENTS + ALPHA + "ALPHA002.ZIP12345678 Jun-17-1996 Was big.\r\n" + A4 +
+                       "\r\nTotal amount of bytes : 12349678\r\n";
+    EXPECT_EQ(r.update(list), COMMENTS + ALPHA + "ALPHA002.ZIP     100 Jun-17-1996 Now small.\r\n" +
+                                  A4 + "\r\nTotal amount of bytes : 4100\r\n");
+    EXPECT_TRUE(shown(r.terminal, OOPS));
+}
+
+TEST(AllFilesReplace, TotalLineRightAfterOldEntryGetsCorrectedTotal) {
+    ListRun r;
+    r.tick("GAMMA", "GAMMA001.ZIP", 300, "Bigger.");
+    std::string list =
+        COMMENTS + GAMMA + G1 + blanks(33) + "more.\r\n" + "Total amount of bytes : 100";
+    EXPECT_EQ(r.update(list), COMMENTS + GAMMA + "GAMMA001.ZIP     300 Jun-17-1996 Bigger.\r\n" +
+                                  "\r\nTotal amount of bytes : 300\r\n");
+}
+
+TEST(AllFilesTotals, HandEditedTotalSaturatesInsteadOfOverflowing) {
+    ListRun r;
+    r.tick("GAMMA", "GAMMA002.ZIP", 10, "New.");
+    std::string list =
+        COMMENTS + GAMMA + G1 + "\r\nTotal amount of bytes : 99999999999999999999\r\n";
+    EXPECT_EQ(r.update(list), COMMENTS + GAMMA + G1 + "GAMMA002.ZIP      10 Jun-17-1996 New.\r\n" +
+                                  "\r\nTotal amount of bytes : 9223372036854775807\r\n");
+}
+
+TEST(AllFilesTotals, ListWithoutTotalGetsNoEntryAtItsEnd) {
+    ListRun r;
+    r.tick("GAMMA", "GAMMA002.ZIP", 10, "New.");
+    EXPECT_EQ(r.update(COMMENTS + GAMMA + G1 + "\r\n"), COMMENTS + GAMMA + G1);
+}
+
+const std::string CANNOT_UPDATE =
+    "\nCould not update file C:\\Lists\\AllFiles.txt, it is left as it was.";
+
+// Runs the update in a child process whose files may not grow beyond `limit` bytes, so that a
+// write of the temporary file fails for real.
+void updatewithfilesizelimit(ListRun &r, rlim_t limit) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit rl{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        addtoallfileslist(r.run, 2);
+        _exit(shown(r.terminal, CANNOT_UPDATE) || shown(r.terminal, "\nCould not create file "
+                                                                    "C:\\Lists\\AllFiles.txt.")
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure was not reported";
+}
+
+TEST(AllFilesFailure, FailedWriteLeavesOldListByteForByte) {
+    ListRun r;
+    std::string list = LIST;
+    for (int i = 0; i < 200; ++i)
+        list = "; padding comment line to make the list larger than the limit\r\n" + list;
+    r.dir.write(LISTPATH, list);
+    r.tick("ALPHA", "ALPHA003.ZIP", 3000, "New.");
+    updatewithfilesizelimit(r, 4096);
+
+    EXPECT_EQ(r.dir.read(LISTPATH), list);
+    EXPECT_EQ(r.strayfiles(), 0);
+}
+
+TEST(AllFilesFailure, FailedWriteOfNewListLeavesNoList) {
+    ListRun r;
+    r.tick("ALPHA", "ALPHA003.ZIP", 3000, std::string(2000, 'x'));
+    std::filesystem::create_directories(r.dir.host("Lists"));
+    updatewithfilesizelimit(r, 512);
+
+    EXPECT_FALSE(r.dir.exists(LISTPATH));
+    EXPECT_EQ(r.strayfiles(), 0);
+}
+
+TEST(AllFilesFailure, ListThatCannotBeReadIsLeftAlone) {
+    ListRun r;
+    std::filesystem::create_directories(r.dir.host(LISTPATH));
+    r.tick("ALPHA", "ALPHA003.ZIP", 3000, "New.");
+    addtoallfileslist(r.run, 2);
+
+    EXPECT_TRUE(std::filesystem::is_directory(r.dir.host(LISTPATH)));
+    EXPECT_TRUE(shown(r.terminal, CANNOT_UPDATE));
+    EXPECT_EQ(r.strayfiles(), 0);
+}
+
+TEST(AllFilesFailure, ListOnMissingDriveIsReported) {
+    ListRun r;
+    r.run.areas.ALLFILES = "Q:\\Lists\\AllFiles.txt";
+    r.tick("ALPHA", "ALPHA003.ZIP", 3000, "New.");
+    addtoallfileslist(r.run, 2);
+
+    EXPECT_TRUE(shown(r.terminal, "\nCould not create file Q:\\Lists\\AllFiles.txt."));
+}
+
+// A quick check that a large list is streamed through in reasonable time.
+TEST(AllFilesScale, HundredThousandEntriesTakeOneMore) {
+    ListRun r;
+    std::string list = COMMENTS + ALPHA;
+    list.reserve(5000000);
+    char line[64];
+    for (int i = 0; i < 100000; ++i) {
+        std::snprintf(line, sizeof line, "F%07d.ZIP       1 Jun-17-1996 Entry.\r\n", i);
+        list += line;
+    }
+    r.dir.write(LISTPATH, list + "\r\nTotal amount of bytes : 100000\r\n");
+    r.tick("ALPHA", "G0000000.ZIP", 1, "Last.");
+
+    auto start = std::chrono::steady_clock::now();
+    addtoallfileslist(r.run, 2);
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_EQ(r.dir.read(LISTPATH), list + "G0000000.ZIP       1 Jun-17-1996 Last.\r\n" +
+                                        "\r\nTotal amount of bytes : 100001\r\n");
+    EXPECT_LT(seconds, 5.0);
+}
+
+} // namespace

@@ -1,0 +1,667 @@
+#include "platform/clock.h"
+#include "platform/dosfs.h"
+#include "platform/dospath.h"
+#include "platform/dostext.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets an environment variable for the life of the object and puts the old value back.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char *name, const std::string &value) : variable(name) {
+        const char *old = std::getenv(name);
+        if (old != nullptr)
+            saved = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (saved)
+            setenv(variable, saved->c_str(), 1);
+        else
+            unsetenv(variable);
+    }
+
+  private:
+    const char *variable;
+    std::optional<std::string> saved;
+};
+
+std::string maketempdir(const char *base) {
+    std::string pattern = std::string(base) + "/garvelin-platform-XXXXXX";
+    char *made = mkdtemp(pattern.data());
+    if (made == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+// A temporary directory mapped as drive C.
+class PlatformTest : public ::testing::Test {
+  protected:
+    PlatformTest() : root(maketempdir("/tmp")), drive("GARVELIN_DRIVE_C", root) {}
+    ~PlatformTest() override { fs::remove_all(root); }
+
+    std::string at(const std::string &relative) const { return root + "/" + relative; }
+
+    void writefile(const std::string &relative, const std::string &bytes) const {
+        fs::create_directories(fs::path(at(relative)).parent_path());
+        std::ofstream out(at(relative), std::ios::binary);
+        out << bytes;
+    }
+
+    std::string readfile(const std::string &relative) const {
+        std::ifstream in(at(relative), std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+
+    std::string root;
+    ScopedEnv drive;
+};
+
+std::vector<std::string> readall(TextReader &reader, std::size_t room) {
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.getline(line, room))
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Case folding
+
+TEST(CaseFolding, FoldsAsciiLettersOnly) {
+    EXPECT_EQ(lowerascii('A'), 'a');
+    EXPECT_EQ(lowerascii('Z'), 'z');
+    EXPECT_EQ(lowerascii('['), '[');
+    EXPECT_EQ(lowerascii('\xC4'), '\xC4');
+    EXPECT_TRUE(equalsignorecase("ReadMe.TXT", "README.txt"));
+    EXPECT_FALSE(equalsignorecase("\xC4.TXT", "\xE4.TXT"));
+    EXPECT_FALSE(equalsignorecase("ABC", "ABCD"));
+}
+
+TEST(CaseFolding, CompareIsStrncasecmp) {
+    struct Case {
+        const char *a, *b;
+        std::size_t n;
+        int sign;
+    } cases[] = {
+        {"PDN_UTIL", "PDNA", 12, -1}, // '_' sorts before the folded 'a'
+        {"abc", "ABC", 3, 0},         {"ABCx", "abcy", 3, 0},
+        {"ABCx", "abcy", 4, -1},      {"AB", "ABC", 5, -1},
+        {"ABC", "AB", 5, 1},          {"Total amount", "TOTAL AMOUNT of", 12, 0},
+        {"\xE4", "a", 1, 1}, // bytes above 127 compare unsigned and unfolded
+    };
+    for (const Case &c : cases) {
+        int result = compareignorecase(c.a, c.b, c.n);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " / " << c.b << " / " << c.n;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Path mapping
+
+TEST_F(PlatformTest, HostPathMapping) {
+    writefile("IN/A.TIC", "");
+    writefile("Files/Readme.txt", "");
+    fs::create_directory(at("DUP"));
+    fs::create_directory(at("dup"));
+    fs::create_directory(at("Dup"));
+
+    struct Case {
+        const char *dos, *host;
+    } cases[] = {
+        {"C:\\IN\\A.TIC", "IN/A.TIC"},
+        {"c:/in/a.tic", "IN/A.TIC"},
+        {"C:\\\\IN/\\/A.TIC", "IN/A.TIC"},
+        {"C:\\in\\new.tic", "IN/new.tic"},
+        {"C:\\nodir\\sub\\x", "nodir/sub/x"},
+        {"C:\\IN\\", "IN"},
+        {"C:files\\README.TXT", "Files/Readme.txt"},
+        {"C:\\dup", "dup"}, // exact match wins
+        {"C:\\Dup", "Dup"},
+        {"C:\\dUP", "DUP"}, // else the first in name order
+        {"C:\\", ""},
+        {"C:", ""},
+    };
+    for (const Case &c : cases) {
+        std::string expected = *c.host ? at(c.host) : root;
+        EXPECT_EQ(hostpath(c.dos), expected) << c.dos;
+    }
+}
+
+TEST_F(PlatformTest, HostPathWithoutDrive) {
+    writefile("IN/A.TIC", "");
+    std::string backslashed = root;
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    EXPECT_EQ(hostpath(backslashed + "\\in\\a.tic"), at("IN/A.TIC"));
+    EXPECT_EQ(hostpath(root + "//in//"), at("IN"));
+
+    std::string saved = fs::current_path();
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    EXPECT_EQ(hostpath("in\\a.tic"), "IN/A.TIC");
+    EXPECT_EQ(hostpath("Garvelin.cfg"), "Garvelin.cfg");
+    EXPECT_TRUE(dosexists("in\\A.tic"));
+    ASSERT_EQ(chdir(saved.c_str()), 0);
+}
+
+TEST_F(PlatformTest, UnmappedDriveFailsEverywhere) {
+    writefile("A.TXT", "x");
+    unsetenv("GARVELIN_DRIVE_Q");
+    ScopedEnv empty("GARVELIN_DRIVE_R", "");
+    for (const char *path : {"Q:\\A.TXT", "q:A.TXT", "Q:", "R:\\A.TXT"}) {
+        EXPECT_EQ(hostpath(path), std::nullopt) << path;
+        EXPECT_FALSE(dosexists(path)) << path;
+    }
+    EXPECT_TRUE(dosfindfiles("Q:\\*.*").empty());
+    EXPECT_FALSE(dosdirexists("Q:\\"));
+    EXPECT_FALSE(dosmkdir("Q:\\NEW"));
+    EXPECT_EQ(doslength("Q:\\A.TXT"), -1);
+    EXPECT_EQ(dosrename("C:\\A.TXT", "Q:\\A.TXT"), RenameResult::failed);
+    FileWriter writer;
+    EXPECT_FALSE(writer.open("Q:\\B.TXT", WriteMode::truncate, true));
+    TextReader reader;
+    EXPECT_FALSE(reader.open("Q:\\A.TXT"));
+    // A lower-case drive letter uses the same variable as the upper-case one.
+    EXPECT_EQ(hostpath("c:\\A.TXT"), at("A.TXT"));
+}
+
+TEST(DosDirectory, DirectoryPart) {
+    struct Case {
+        const char *path, *directory;
+    } cases[] = {
+        {"C:\\IN\\A.TIC", "C:\\IN\\"},
+        {"IN/A.TIC", "IN/"},
+        {"A.TIC", ""},
+        {"C:A.TIC", "C:"},
+        {"C:\\", "C:\\"},
+        {"\\x/y\\z", "\\x/y\\"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dosdirectory(c.path), c.directory) << c.path;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Directory search
+
+class SearchTest : public PlatformTest {
+  protected:
+    SearchTest() {
+        for (const char *name : {"A.TIC", "b.tic", ".H.TIC", "LONGNAME1.TIC", "TWO.DOT.TIC",
+                                 "BL ANK.TIC", "X.TICK", "FILE_ID.DIZ", "FILE_ID", "FILE_ID.TXT",
+                                 "FILE_IDS.DIZ", "README", "R1.TXT", "R12.TXT", "a.", "Q?.TXT"})
+            writefile(std::string("S/") + name, "x");
+        fs::create_directory(at("S/D.TIC"));
+        fs::create_symlink("A.TIC", at("S/C.TIC"));
+        fs::create_symlink("nowhere", at("S/E.TIC"));
+        mkfifo(at("S/F.TIC").c_str(), 0644);
+    }
+};
+
+TEST_F(SearchTest, PatternsYieldRegularVisible83FilesInOrder) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char *pattern;
+        Names names;
+    } cases[] = {
+        {"C:\\S\\*.TIC", {"A.TIC", "b.tic"}},
+        {"c:/s/*.tic", {"A.TIC", "b.tic"}},
+        {"C:\\S\\FILE_ID.*", {"FILE_ID", "FILE_ID.DIZ", "FILE_ID.TXT"}},
+        {"C:\\S\\file_id.diz", {"FILE_ID.DIZ"}},
+        {"C:\\S\\R?.TXT", {"R1.TXT"}},
+        {"C:\\S\\R??.TXT", {"R1.TXT", "R12.TXT"}}, // "?" also matches the filling blank
+        {"C:\\S\\*", {"FILE_ID", "README"}},       // no dot: names without an extension
+        {"C:\\S\\*.*",
+         {"A.TIC", "b.tic", "FILE_ID", "FILE_ID.DIZ", "FILE_ID.TXT", "FILE_IDS.DIZ", "R1.TXT",
+          "R12.TXT", "README"}},
+        {"C:\\S\\F*.D*", {"FILE_ID.DIZ", "FILE_IDS.DIZ"}},
+        {"C:\\S\\*X.TIC", {"A.TIC", "b.tic"}}, // what follows "*" in a part is ignored
+        {"C:\\S\\LONGNAME1.TIC", {}},
+        {"C:\\S\\NOPE.*", {}},
+        {"C:\\S\\", {}},
+        {"C:\\NODIR\\*.*", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dosfindfiles(c.pattern), c.names) << c.pattern;
+}
+
+TEST_F(PlatformTest, SearchOrderIsUpperCasedNameThenBytes) {
+    for (const char *name : {"b.TXT", "_X.TXT", "Z.TXT", "B.TXT", "a.TXT"})
+        writefile(std::string("O/") + name, "");
+    std::vector<std::string> expected = {"a.TXT", "B.TXT", "b.TXT", "Z.TXT", "_X.TXT"};
+    EXPECT_EQ(dosfindfiles("C:\\O\\*.TXT"), expected);
+}
+
+TEST_F(SearchTest, PresentMeansFoundBySearchExistsMeansAnyEntry) {
+    struct Case {
+        const char *path;
+        bool present, exists;
+    } cases[] = {
+        {"C:\\S\\A.TIC", true, true},   {"C:\\s\\a.tic", true, true},
+        {"C:\\S\\C.TIC", false, true},  {"C:\\S\\D.TIC", false, true},
+        {"C:\\S\\E.TIC", false, true},  {"C:\\S\\F.TIC", false, true},
+        {"C:\\S\\.H.TIC", false, true}, {"C:\\S\\LONGNAME1.TIC", false, true},
+        {"C:\\S\\*.TIC", false, false}, {"C:\\S\\NONE.TIC", false, false},
+        {"C:\\S\\", false, true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(dospresent(c.path), c.present) << c.path;
+        EXPECT_EQ(dosexists(c.path), c.exists) << c.path;
+    }
+    EXPECT_TRUE(dosdirexists("C:\\s\\d.tic"));
+    EXPECT_FALSE(dosdirexists("C:\\S\\A.TIC"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// File operations
+
+TEST_F(PlatformTest, DirectoriesFilesAndLengths) {
+    EXPECT_TRUE(dosmkdir("C:\\New"));
+    EXPECT_FALSE(dosmkdir("C:\\NEW"));
+    EXPECT_TRUE(dosdirexists("c:\\new\\"));
+    EXPECT_TRUE(dosmkdir("C:\\new\\Sub"));
+    EXPECT_TRUE(fs::is_directory(at("New/Sub")));
+
+    writefile("New/F.BIN", std::string(1234, 'x'));
+    EXPECT_EQ(doslength("C:\\NEW\\f.bin"), 1234);
+    EXPECT_EQ(doslength("C:\\NEW\\none"), -1);
+    EXPECT_TRUE(dosremove("C:\\new\\F.BIN"));
+    EXPECT_FALSE(dosexists("C:\\new\\F.BIN"));
+    EXPECT_FALSE(dosremove("C:\\new\\F.BIN"));
+    EXPECT_TRUE(dosfreespace().value_or(0) > 0);
+}
+
+TEST_F(PlatformTest, SameFile) {
+    writefile("IN/A.ZIP", "a");
+    writefile("IN/B.ZIP", "a");
+    ASSERT_EQ(link(at("IN/A.ZIP").c_str(), at("IN/L.ZIP").c_str()), 0);
+    EXPECT_TRUE(dossamefile("C:\\IN\\A.ZIP", "c:/in/a.zip"));
+    EXPECT_TRUE(dossamefile("C:\\IN\\A.ZIP", "C:\\IN\\L.ZIP"));
+    EXPECT_FALSE(dossamefile("C:\\IN\\A.ZIP", "C:\\IN\\B.ZIP"));
+    EXPECT_FALSE(dossamefile("C:\\IN\\NONE.ZIP", "C:\\IN\\NONE.ZIP"));
+}
+
+TEST_F(PlatformTest, RenameReplacesNoReplaceNeverDoes) {
+    writefile("IN/A.ZIP", "new");
+    writefile("AREA/A.ZIP", "old");
+    EXPECT_EQ(dosrename("C:\\IN\\a.zip", "C:\\AREA\\A.ZIP"), RenameResult::ok);
+    EXPECT_EQ(readfile("AREA/A.ZIP"), "new");
+    EXPECT_FALSE(dosexists("C:\\IN\\A.ZIP"));
+    EXPECT_EQ(dosrename("C:\\IN\\A.ZIP", "C:\\AREA\\B.ZIP"), RenameResult::failed);
+
+    writefile("IN/B.ZIP", "second");
+    EXPECT_FALSE(dosrenamenoreplace("C:\\IN\\B.ZIP", "C:\\area\\a.zip"));
+    EXPECT_EQ(readfile("AREA/A.ZIP"), "new");
+    EXPECT_EQ(readfile("IN/B.ZIP"), "second");
+    EXPECT_TRUE(dosrenamenoreplace("C:\\IN\\B.ZIP", "C:\\AREA\\B.ZIP"));
+    EXPECT_EQ(readfile("AREA/B.ZIP"), "second");
+    EXPECT_FALSE(dosexists("C:\\IN\\B.ZIP"));
+}
+
+TEST_F(PlatformTest, CrossDeviceRename) {
+    writefile("IN/A.ZIP", "a");
+    dosforcecrossdevice(true);
+    EXPECT_EQ(dosrename("C:\\IN\\A.ZIP", "C:\\IN\\B.ZIP"), RenameResult::crossdevice);
+    dosforcecrossdevice(false);
+    EXPECT_TRUE(dosexists("C:\\IN\\A.ZIP"));
+    EXPECT_FALSE(dosexists("C:\\IN\\B.ZIP"));
+
+    // A real second file system, when /dev/shm is one.
+    struct stat here, there;
+    if (stat("/dev/shm", &there) != 0 || stat(root.c_str(), &here) != 0 ||
+        here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    std::string other = maketempdir("/dev/shm");
+    ScopedEnv d("GARVELIN_DRIVE_D", other);
+    EXPECT_EQ(dosrename("C:\\IN\\A.ZIP", "D:\\A.ZIP"), RenameResult::crossdevice);
+    EXPECT_TRUE(dosexists("C:\\IN\\A.ZIP"));
+    fs::remove_all(other);
+}
+
+TEST_F(PlatformTest, FileTimeRoundTrip) {
+    writefile("A.ZIP", "a");
+    writefile("B.ZIP", "b");
+    std::tm local{};
+    local.tm_year = 1996 - 1900;
+    local.tm_mon = 10 - 1;
+    local.tm_mday = 5;
+    local.tm_hour = 12;
+    local.tm_min = 34;
+    local.tm_sec = 56;
+    local.tm_isdst = -1;
+    FileTime stamp;
+    stamp.rawseconds = std::mktime(&local);
+    stamp.rawnanoseconds = 123456789;
+    ASSERT_TRUE(dossetfiletime("C:\\a.zip", stamp));
+
+    std::optional<FileTime> got = dosfiletime("C:\\A.ZIP");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->year, 1996);
+    EXPECT_EQ(got->month, 10);
+    EXPECT_EQ(got->day, 5);
+    EXPECT_EQ(got->hour, 12);
+    EXPECT_EQ(got->minute, 34);
+    EXPECT_EQ(got->second, 56);
+    EXPECT_EQ(got->rawnanoseconds, 123456789);
+
+    ASSERT_TRUE(dossetfiletime("C:\\B.ZIP", *got));
+    std::optional<FileTime> copied = dosfiletime("C:\\B.ZIP");
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->rawseconds, got->rawseconds);
+    EXPECT_EQ(copied->rawnanoseconds, got->rawnanoseconds);
+    EXPECT_FALSE(dosfiletime("C:\\NONE.ZIP"));
+    EXPECT_FALSE(dossetfiletime("C:\\NONE.ZIP", stamp));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text reader
+
+TEST_F(PlatformTest, TextReaderPieces) {
+    struct Case {
+        const char *name;
+        std::string bytes;
+        std::size_t room;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"carriage returns dropped", "one\r\ntwo\r\n", WHOLE_LINE, {"one\n", "two\n"}},
+        {"last line without line feed", "one\nlast", WHOLE_LINE, {"one\n", "last"}},
+        {"pieces of room - 1", "abcdefghij\nxy\n", 5, {"abcd", "efgh", "ij\n", "xy\n"}},
+        {"line feed left for the next piece", "abcd\n", 5, {"abcd", "\n"}},
+        {"NUL dropped before cutting", std::string("ab\0\0cd\0\n", 8), 3, {"ab", "cd", "\n"}},
+        {"CR dropped before cutting", "a\r\nb\r\r\rc\n", 3, {"a\n", "bc", "\n"}},
+        {"Ctrl-Z ends the text",
+         "a\nb\x1a"
+         "c\n",
+         WHOLE_LINE,
+         {"a\n", "b"}},
+        {"Ctrl-Z at a line start", "a\n\x1a\nmore\n", WHOLE_LINE, {"a\n"}},
+        {"empty file", "", WHOLE_LINE, {}},
+        {"room of one reads nothing", "abc\n", 1, {}},
+    };
+    for (const Case &c : cases) {
+        writefile("T.TXT", c.bytes);
+        TextReader reader;
+        ASSERT_TRUE(reader.open("C:\\t.txt")) << c.name;
+        EXPECT_EQ(readall(reader, c.room), c.lines) << c.name;
+        std::string line = "stale";
+        EXPECT_FALSE(reader.getline(line, c.room)) << c.name; // the end stays the end
+        EXPECT_EQ(line, "") << c.name;
+        EXPECT_FALSE(reader.failed()) << c.name;
+    }
+}
+
+TEST_F(PlatformTest, TextReaderOpenFailures) {
+    fs::create_directory(at("DIR"));
+    TextReader reader;
+    EXPECT_FALSE(reader.open("C:\\DIR"));
+    EXPECT_FALSE(reader.isopen());
+    EXPECT_FALSE(reader.open("C:\\NONE.TXT"));
+    std::string line;
+    EXPECT_FALSE(reader.getline(line));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writer
+
+TEST_F(PlatformTest, WriterModes) {
+    FileWriter text;
+    ASSERT_TRUE(text.open("C:\\T.TXT", WriteMode::truncate, true));
+    text.write("a\nb\n\nc");
+    text.put('\n');
+    EXPECT_TRUE(text.ok());
+    EXPECT_TRUE(text.close());
+    EXPECT_EQ(readfile("T.TXT"), "a\r\nb\r\n\r\nc\r\n");
+
+    FileWriter binary;
+    ASSERT_TRUE(binary.open("C:\\t.txt", WriteMode::append, false));
+    binary.write(std::string("\n\0\x01", 3));
+    EXPECT_TRUE(binary.close());
+    EXPECT_EQ(readfile("T.TXT"), std::string("a\r\nb\r\n\r\nc\r\n\n\0\x01", 14));
+
+    FileWriter exclusive;
+    EXPECT_FALSE(exclusive.open("C:\\T.TXT", WriteMode::exclusive, false));
+    EXPECT_EQ(readfile("T.TXT").size(), 14u);
+    ASSERT_TRUE(exclusive.open("C:\\NEW.TXT", WriteMode::exclusive, false));
+    EXPECT_EQ(exclusive.path(), "C:\\NEW.TXT");
+    EXPECT_TRUE(exclusive.close());
+    EXPECT_FALSE(exclusive.close()); // nothing open any more
+
+    FileWriter truncate;
+    ASSERT_TRUE(truncate.open("C:\\T.TXT", WriteMode::truncate, false));
+    EXPECT_TRUE(truncate.close());
+    EXPECT_EQ(readfile("T.TXT"), "");
+}
+
+TEST_F(PlatformTest, WriterCreatesWithModeLessUmask) {
+    mode_t old = umask(027);
+    FileWriter writer;
+    ASSERT_TRUE(writer.open("C:\\M.TXT", WriteMode::truncate, false));
+    writer.close();
+    umask(old);
+    struct stat st;
+    ASSERT_EQ(stat(at("M.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(PlatformTest, WriterMovesAndClosesOnDestruction) {
+    {
+        FileWriter first;
+        ASSERT_TRUE(first.open("C:\\M.TXT", WriteMode::truncate, true));
+        FileWriter second(std::move(first));
+        EXPECT_FALSE(first.isopen());
+        second.write("x\n");
+        FileWriter third;
+        third = std::move(second);
+        EXPECT_FALSE(second.isopen());
+        EXPECT_EQ(third.path(), "C:\\M.TXT");
+        third.write("y\n");
+    }
+    EXPECT_EQ(readfile("M.TXT"), "x\r\ny\r\n");
+}
+
+TEST_F(PlatformTest, TemporaryFilesAreHiddenAndUnique) {
+    fs::create_directory(at("LIST"));
+    FileWriter a, b;
+    ASSERT_TRUE(a.opentemporary("C:\\list\\", true));
+    ASSERT_TRUE(b.opentemporary("C:\\list\\", true));
+    EXPECT_NE(a.path(), b.path());
+    EXPECT_EQ(a.path().rfind("C:\\list\\.", 0), 0u) << a.path();
+    a.write("entry\n");
+    EXPECT_TRUE(a.close());
+    EXPECT_TRUE(b.close());
+    EXPECT_TRUE(dosfindfiles("C:\\LIST\\*.*").empty());
+    EXPECT_TRUE(dosrenamenoreplace(a.path(), "C:\\LIST\\FILES.BBS"));
+    EXPECT_EQ(readfile("LIST/FILES.BBS"), "entry\r\n");
+    EXPECT_EQ(dosfindfiles("C:\\LIST\\*.*"), std::vector<std::string>{"FILES.BBS"});
+
+    std::string saved = fs::current_path();
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    FileWriter here;
+    EXPECT_TRUE(here.opentemporary("", false));
+    EXPECT_EQ(here.path().rfind(".", 0), 0u);
+    EXPECT_TRUE(here.close());
+    EXPECT_TRUE(dosexists(here.path()));
+    ASSERT_EQ(chdir(saved.c_str()), 0);
+
+    FileWriter nowhere;
+    EXPECT_FALSE(nowhere.opentemporary("C:\\NODIR\\", false));
+}
+
+// A file size limit makes the writes fail for real; the writer must notice.
+TEST_F(PlatformTest, WriterReportsRealWriteFailure) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        FileWriter writer;
+        if (!writer.open("C:\\BIG.TXT", WriteMode::truncate, true))
+            _exit(10);
+        for (int i = 0; i < 100; ++i)
+            writer.write("0123456789012345678901234567890123456789\n");
+        writer.flush();
+        bool failedbeforeclose = !writer.ok();
+        bool closed = writer.close();
+        _exit(failedbeforeclose && !closed ? 0 : 11);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(fs::file_size(at("BIG.TXT")), 1000u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Directory cache
+
+TEST_F(PlatformTest, CacheFollowsChangesMadeHere) {
+    fs::create_directory(at("MSG"));
+    EXPECT_FALSE(dospresent("C:\\MSG\\1.MSG"));
+    FileWriter writer;
+    ASSERT_TRUE(writer.open("C:\\MSG\\1.msg", WriteMode::exclusive, false));
+    EXPECT_TRUE(dospresent("C:\\MSG\\1.MSG"));
+    EXPECT_EQ(dosfindfiles("C:\\MSG\\*.MSG"), std::vector<std::string>{"1.msg"});
+    writer.close();
+
+    EXPECT_EQ(dosrename("C:\\MSG\\1.MSG", "C:\\MSG\\2.MSG"), RenameResult::ok);
+    EXPECT_FALSE(dospresent("C:\\MSG\\1.MSG"));
+    EXPECT_TRUE(dospresent("C:\\MSG\\2.MSG"));
+    EXPECT_EQ(hostpath("C:\\msg\\2.msg"), at("MSG/2.MSG"));
+
+    ASSERT_TRUE(writer.opentemporary("C:\\MSG\\", false));
+    writer.close();
+    EXPECT_TRUE(dosrenamenoreplace(writer.path(), "C:\\MSG\\3.MSG"));
+    EXPECT_TRUE(dospresent("C:\\MSG\\3.MSG"));
+
+    EXPECT_TRUE(dosremove("C:\\MSG\\2.MSG"));
+    EXPECT_FALSE(dospresent("C:\\MSG\\2.MSG"));
+
+    EXPECT_TRUE(dosmkdir("C:\\MSG\\Sub"));
+    EXPECT_EQ(hostpath("C:\\msg\\SUB\\x"), at("MSG/Sub/x"));
+}
+
+// On a file system whose times are coarse a change can leave the directory's time as it was:
+// the changes made through this layer must be seen all the same.
+TEST_F(PlatformTest, CacheFollowsChangesMadeHereWhenTheDirectoryTimeStays) {
+    fs::create_directory(at("MSG"));
+    timespec old[2] = {{946684800, 0}, {946684800, 0}};
+    auto keeptime = [&] { ASSERT_EQ(utimensat(AT_FDCWD, at("MSG").c_str(), old, 0), 0); };
+    keeptime();
+    EXPECT_FALSE(dospresent("C:\\MSG\\1.MSG"));
+
+    FileWriter writer;
+    ASSERT_TRUE(writer.open("C:\\MSG\\1.MSG", WriteMode::exclusive, false));
+    writer.close();
+    keeptime();
+    EXPECT_TRUE(dospresent("C:\\MSG\\1.MSG"));
+
+    EXPECT_EQ(dosrename("C:\\MSG\\1.MSG", "C:\\MSG\\2.MSG"), RenameResult::ok);
+    keeptime();
+    EXPECT_FALSE(dospresent("C:\\MSG\\1.MSG"));
+    EXPECT_TRUE(dospresent("C:\\MSG\\2.MSG"));
+
+    EXPECT_TRUE(dosrenamenoreplace("C:\\MSG\\2.MSG", "C:\\MSG\\3.MSG"));
+    keeptime();
+    EXPECT_EQ(dosfindfiles("C:\\MSG\\*.MSG"), std::vector<std::string>{"3.MSG"});
+
+    EXPECT_TRUE(dosremove("C:\\MSG\\3.MSG"));
+    keeptime();
+    EXPECT_FALSE(dospresent("C:\\MSG\\3.MSG"));
+
+    EXPECT_TRUE(dosmkdir("C:\\MSG\\Sub"));
+    keeptime();
+    EXPECT_EQ(hostpath("C:\\msg\\SUB\\x"), at("MSG/Sub/x"));
+}
+
+TEST_F(PlatformTest, CacheFollowsChangesMadeOutside) {
+    fs::create_directory(at("MSG"));
+    EXPECT_FALSE(dospresent("C:\\MSG\\1.MSG"));
+    EXPECT_EQ(hostpath("C:\\MSG\\README.TXT"), at("MSG/README.TXT"));
+
+    writefile("MSG/1.MSG", "");
+    writefile("MSG/Readme.Txt", "");
+    EXPECT_TRUE(dospresent("C:\\MSG\\1.MSG"));
+    EXPECT_EQ(hostpath("C:\\MSG\\README.TXT"), at("MSG/Readme.Txt"));
+
+    fs::rename(at("MSG/1.MSG"), at("MSG/2.MSG"));
+    EXPECT_FALSE(dospresent("C:\\MSG\\1.MSG"));
+    EXPECT_TRUE(dospresent("C:\\MSG\\2.MSG"));
+
+    fs::remove(at("MSG/2.MSG"));
+    fs::create_directory(at("MSG/2.MSG"));
+    EXPECT_FALSE(dospresent("C:\\MSG\\2.MSG"));
+
+    // A directory replaced by another of the same name is read afresh.
+    fs::remove_all(at("MSG"));
+    writefile("MSG/7.MSG", "");
+    EXPECT_TRUE(dospresent("C:\\MSG\\7.MSG"));
+    EXPECT_FALSE(dospresent("C:\\MSG\\README.TXT"));
+}
+
+// A listing taken just after a change may share its time stamp with a change made right after
+// it; such a listing is not trusted.
+TEST_F(PlatformTest, CacheSeesOutsideChangeWithinTheSameTimeStamp) {
+    fs::create_directory(at("MSG"));
+    struct stat before;
+    ASSERT_EQ(stat(at("MSG").c_str(), &before), 0);
+    EXPECT_FALSE(dospresent("C:\\MSG\\1.MSG"));
+    writefile("MSG/1.MSG", "");
+    timespec same[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, at("MSG").c_str(), same, 0), 0);
+    EXPECT_TRUE(dospresent("C:\\MSG\\1.MSG"));
+}
+
+TEST_F(PlatformTest, LargeDirectoryLookupsStayFast) {
+    constexpr int FILES = 10000;
+    fs::create_directory(at("BIG"));
+    for (int n = 1; n <= FILES; ++n) {
+        int fd = open(at("BIG/" + std::to_string(n) + ".MSG").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    auto start = std::chrono::steady_clock::now();
+    int present = 0;
+    for (int n = 1; n <= FILES + 1; ++n)
+        present += dospresent("C:\\Big\\" + std::to_string(n) + ".msg");
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(present, FILES);
+    EXPECT_LT(seconds.count(), 2.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clock
+
+TEST(SystemClock, WaitsAndTellsLocalTime) {
+    SystemClock clock;
+    auto start = std::chrono::steady_clock::now();
+    clock.wait(30);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    DateTime t = clock.now();
+    EXPECT_EQ(t.year, local.tm_year + 1900);
+    EXPECT_EQ(t.month, local.tm_mon + 1);
+    EXPECT_EQ(t.day, local.tm_mday);
+}

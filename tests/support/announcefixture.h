@@ -1,0 +1,86 @@
+#pragma once
+// A run on a temporary point system set up for announcements: own address 2:300/45.6 (every
+// number distinct, so a swapped field shows), message base C:\NetMail\, inbound C:\Inbound\,
+// and a clock fixed at 5 March 1994, 09:07:03.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "run/run.h"
+#include "support/recording_terminal.h"
+#include "support/tempdir.h"
+
+class AnnounceTest : public ::testing::Test {
+  protected:
+    AnnounceTest() {
+        Settings &s = run.settings;
+        s.DEFAULT[SYSOP].NAME = "Sysop Name";
+        s.DEFAULT[ADDRESS].NAME = "2:300/45.6";
+        s.DEFAULT[ORIGIN].NAME = "My origin";
+        s.DEFAULT[MESSAGEBASE].NAME = "C:\\NetMail\\";
+        s.DEFAULT[INBOUND].NAME = "C:\\Inbound\\";
+        s.DEFAULT[ANNOUNCEFILES].NAME = "Y";
+        s.DEFAULT[PKT].NAME = "N";
+        s.DEFAULT[PKTAREA].NAME = "NETMAIL";
+        s.DEFAULT[PAUSE].NAME = "N";
+        s.DEFAULT[LOG].NAME = "N";
+        s.ZONE = 2;
+        s.NET = 300;
+        s.NODE = 45;
+        s.POINT = 6;
+        std::filesystem::create_directories(dir.host("NetMail"));
+        std::filesystem::create_directories(dir.host("Inbound"));
+    }
+
+    // Every file name in a directory below the temporary root, hidden ones included, sorted.
+    std::vector<std::string> names(const std::string &relative) const {
+        std::vector<std::string> found;
+        for (const auto &entry : std::filesystem::directory_iterator(dir.host(relative)))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    TempDir dir;
+    FixedClock clock{DateTime{1994, 3, 5, 9, 7, 3}};
+    RecordingTerminal terminal;
+    ::Run run{clock, terminal};
+};
+
+// Bytes from a literal that may hold zero bytes.
+template <std::size_t N> std::string bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
+// `text` filled with blanks to `width`.
+inline std::string padded(const std::string &text, std::size_t width) {
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+// While it lives, no file of this process may grow beyond `bytes`: a write past that fails
+// (EFBIG) as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+  private:
+    rlimit saved{};
+    void (*previous)(int) = nullptr;
+};
