@@ -7,3 +7,7 @@ struct Run;
 // 1 when the area is found on a well-formed line (FILEDEST, FILEECHODESC, ALLFILES set), 0 when
 // it is not listed or its line is faulty. Ends the run when the list cannot be opened.
 int seekarea(Run &run, const std::string &AREANAME);
+
+// The next position of a line of `length` characters: COUNTER + 1 while that is inside the line;
+// otherwise shows the faulty-line message and gives 0.
+int checkline(Run &run, int COUNTER, int length);

@@ -7,3 +7,10 @@ struct Run;
 // TYPEFILE 1: the tick file itself; 0: the file that tick x describes.
 void copyorrename(Run &run, const std::string &SOURCE, const std::string &TARGET, int TYPEFILE,
                   int x);
+// Moves by renaming; 0 moved, 1 failed. A move across host file systems is made by copyfile.
+int renamefile(Run &run, const std::string &SOURCE, const std::string &TARGET, int TYPEFILE);
+// Copies SOURCE to TARGET and deletes SOURCE; 0 copied, 1 failed (source and any earlier target
+// then stay as they were).
+int copyfile(Run &run, const std::string &SOURCE, const std::string &TARGET, int TYPEFILE);
+// FILEDATE as "%s-%2u-%u" (month name, day, year); "-1" for a month outside 1..12.
+void storefiledate(Run &run, unsigned m, unsigned d, unsigned y);

@@ -1,0 +1,122 @@
+#include "config/arealookup.h"
+
+#include "console/console.h"
+#include "platform/dospath.h"
+#include "platform/dostext.h"
+#include "platform/format.h"
+#include "run/run.h"
+
+namespace {
+
+// Room of one line of the list: at most 255 characters at a time.
+constexpr std::size_t AREALINE_ROOM = 256;
+
+const char *const FAULTY_LINE = "\nError in configfile, area will be treated as unknown!";
+
+// One line of the list and the position in it; `advance` moves on through checkline.
+struct Cursor {
+    Run &run;
+    const std::string &STRING;
+    int COUNTER = 0;
+
+    char here() const {
+        return COUNTER < static_cast<int>(STRING.size()) ? STRING[COUNTER] : '\0';
+    }
+    bool advance() {
+        COUNTER = checkline(run, COUNTER, static_cast<int>(STRING.size()));
+        return COUNTER != 0;
+    }
+    bool skipblanks() {
+        while (here() == ' ')
+            if (!advance())
+                return false;
+        return true;
+    }
+};
+
+bool namehere(const Cursor &line, const std::string &AREANAME) {
+    std::size_t at = static_cast<std::size_t>(line.COUNTER);
+    if (AREANAME.empty() || line.STRING.size() - at < AREANAME.size())
+        return false;
+    return compareignorecase(line.STRING.substr(at, AREANAME.size()), AREANAME,
+                             AREANAME.size()) == 0;
+}
+
+// Reads the fields of the line that matched, from the position behind the name. False when the
+// line is faulty (its message shown).
+bool readfields(Run &run, Cursor &line) {
+    Areas &areas = run.areas;
+    while (line.here() != '"')
+        if (!line.advance())
+            return false;
+    if (!line.advance())
+        return false;
+    while (line.here() != '"') {
+        areas.FILEECHODESC += line.here();
+        if (!line.advance())
+            return false;
+    }
+    if (!line.advance() || !line.skipblanks())
+        return false;
+    while (line.here() != ' ') {
+        if (line.here() == ';') {
+            printactivity(run, FAULTY_LINE);
+            return false;
+        }
+        areas.FILEDEST += line.here();
+        if (!line.advance())
+            return false;
+    }
+    if (!areas.FILEDEST.empty() && areas.FILEDEST.back() != '\\')
+        areas.FILEDEST += '\\';
+    if (!line.skipblanks())
+        return false;
+    while (line.here() != ' ' && line.here() != ';' && line.here() != '\n') {
+        areas.ALLFILES += line.here();
+        if (!line.advance())
+            return false;
+    }
+    // Fields that are empty or longer than their rooms make the line faulty.
+    if (areas.ALLFILES.empty() || areas.FILEDEST.empty() || areas.FILEECHODESC.empty() ||
+        areas.ALLFILES.size() > ALLFILES_ROOM || areas.FILEDEST.size() > FILEDEST_ROOM ||
+        areas.FILEECHODESC.size() > FILEECHODESC_ROOM) {
+        printactivity(run, FAULTY_LINE);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int checkline(Run &run, int COUNTER, int length) {
+    if (COUNTER + 1 < length)
+        return COUNTER + 1;
+    printactivity(run, FAULTY_LINE);
+    return 0;
+}
+
+int seekarea(Run &run, const std::string &AREANAME) {
+    Areas &areas = run.areas;
+    areas.FILEDEST.clear();
+    areas.FILEECHODESC.clear();
+    areas.ALLFILES.clear();
+    TextReader AREADESC;
+    if (!AREADESC.open(run.setting(FILEAREADESC))) {
+        printactivity(run,
+                      format("\nCannot find or open file %s.", run.setting(FILEAREADESC).c_str()));
+        cleanup(run, 1);
+    }
+    std::string STRING;
+    while (AREADESC.getline(STRING, AREALINE_ROOM)) {
+        Cursor line{run, STRING};
+        if (!line.skipblanks())
+            return 0;
+        if (line.here() == ';' || line.here() == '\n')
+            continue;
+        if (!namehere(line, AREANAME))
+            continue;
+        line.COUNTER += static_cast<int>(AREANAME.size());
+        return readfields(run, line) ? 1 : 0;
+    }
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The kinds of line of a tick file and the rules for the names taken from them.
+#include <optional>
+#include <string>
+
+// Room of one line read from a tick file: at most 1023 characters with the line end.
+constexpr std::size_t TICKLINE_ROOM = 1024;
+
+// The value of a line of kind `keyword` ("Area ", "File ", ...: matched ignoring case from the
+// first column), without its line end; none when the line is of another kind.
+std::optional<std::string> tickvalue(const std::string &line, const std::string &keyword);
+
+// Appends the value without its blanks while the name is shorter than `room`.
+void addname(std::string &name, const std::string &value, std::size_t room);
+
+// Appends the value as it is, cut where the text reaches `room`.
+void addtext(std::string &text, const std::string &value, std::size_t room);
+
+// True when a file name from a tick file may be used in the directory being processed: at most
+// 12 characters, no path separator, drive colon or wild card, and not "." or "..".
+bool usablefilename(const std::string &name);

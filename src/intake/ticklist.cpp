@@ -1,0 +1,119 @@
+#include "intake/ticklist.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "console/console.h"
+#include "intake/ticklines.h"
+#include "platform/dosfs.h"
+#include "platform/dostext.h"
+#include "platform/format.h"
+#include "run/run.h"
+
+namespace {
+
+// Columns of a sort entry: area name, file name, tick file name, each filled up with blanks.
+constexpr std::size_t AREA_COLUMNS = 15;
+constexpr std::size_t FILE_COLUMNS = 12;
+constexpr std::size_t TICK_COLUMNS = 12;
+
+std::string withoutblanks(const std::string &columns) {
+    std::string name;
+    for (char c : columns)
+        if (c != ' ')
+            name += c;
+    return name;
+}
+
+// Reads the "Area " and "File " lines of one tick file into its record. A tick file that cannot
+// be opened leaves both names empty.
+void readnames(Run &run, TICK &record) {
+    TextReader tic;
+    if (!tic.open(format("%s%s", run.setting(run.intake.INBOUNDDIR).c_str(),
+                         record.tickfilename.c_str())))
+        return;
+    std::string line;
+    while (tic.getline(line, TICKLINE_ROOM)) {
+        if (auto value = tickvalue(line, "Area "))
+            addname(record.areaname, *value, AREANAME_ROOM);
+        if (auto value = tickvalue(line, "File "))
+            addname(record.filename, *value, FILENAME_ROOM + 1);
+    }
+    tic.close();
+    if (!usablefilename(record.filename))
+        record.filename.clear();
+}
+
+} // namespace
+
+int checkinbound(Run &run) {
+    std::vector<std::string> found =
+        dosfindfiles(format("%s*.TIC", run.setting(run.intake.INBOUNDDIR).c_str()));
+    if (found.empty())
+        return 1;
+    int taken = 0;
+    for (const std::string &name : found) {
+        if (taken == MAX_TICKS_PER_SCAN)
+            break;
+        run.intake.tick[taken++].tickfilename = name;
+    }
+    run.intake.NUMBEROFTICKS = taken;
+    return 0;
+}
+
+int sort_function(const std::string &a, const std::string &b) {
+    std::size_t n = std::min(a.size(), b.size());
+    int order = std::memcmp(a.data(), b.data(), n);
+    if (order != 0)
+        return order;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+void readtickfile(Run &run) {
+    Intake &intake = run.intake;
+    std::array<std::string, TICK_RECORDS> sortentry;
+    for (TICK &record : intake.tick) {
+        record.areaname.clear();
+        record.filename.clear();
+    }
+    for (int i = 0; i < intake.NUMBEROFTICKS; ++i) {
+        TICK &record = intake.tick[i];
+        readnames(run, record);
+        sortentry[i] = format("%-15s%-12s%-12s", record.areaname.c_str(), record.filename.c_str(),
+                              record.tickfilename.c_str());
+    }
+    std::sort(sortentry.begin(), sortentry.begin() + intake.NUMBEROFTICKS,
+              [](const std::string &a, const std::string &b) { return sort_function(a, b) < 0; });
+    for (int i = 0; i < intake.NUMBEROFTICKS; ++i) {
+        const std::string &entry = sortentry[i];
+        TICK &record = intake.tick[i];
+        record.areaname = withoutblanks(entry.substr(0, AREA_COLUMNS));
+        record.filename = withoutblanks(entry.substr(AREA_COLUMNS, FILE_COLUMNS));
+        record.tickfilename = withoutblanks(entry.substr(AREA_COLUMNS + FILE_COLUMNS, TICK_COLUMNS));
+        record.processed = 0;
+    }
+}
+
+int readtickvalues(Run &run, const std::string &tickname, int z) {
+    Intake &intake = run.intake;
+    intake.TICKDESCRIPTION.clear();
+    intake.TICKORIGIN.clear();
+    TextReader tic;
+    if (!tic.open(tickname)) {
+        printactivity(run, format("\nCould not open Tick file : %s for reading.", tickname.c_str()));
+        return 1;
+    }
+    std::string line;
+    while (tic.getline(line, TICKLINE_ROOM)) {
+        if (auto value = tickvalue(line, "Desc "))
+            addtext(intake.TICKDESCRIPTION, *value, TICKDESCRIPTION_ROOM);
+        if (auto value = tickvalue(line, "Origin "))
+            addtext(intake.TICKORIGIN, *value, TICKORIGIN_ROOM);
+    }
+    tic.close();
+    if (intake.TICKDESCRIPTION.empty())
+        intake.TICKDESCRIPTION = "No Description available.";
+    printtick(run, intake.TICKDESCRIPTION, z);
+    return 0;
+}

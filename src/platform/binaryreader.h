@@ -1,0 +1,29 @@
+#pragma once
+// Reading a file on a DOS-style path byte for byte.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class BinaryReader {
+  public:
+    BinaryReader() = default;
+    BinaryReader(const BinaryReader &) = delete;
+    BinaryReader &operator=(const BinaryReader &) = delete;
+    ~BinaryReader();
+
+    // Opens a regular file for reading, or for reading and writing when `update` is set (a
+    // read-only file then fails). A symbolic link, a directory or a missing file fails.
+    bool open(const std::string &path, bool update = false);
+    bool isopen() const { return fd >= 0; }
+    // Length of the open file in bytes, or -1.
+    std::int64_t length() const;
+    // Reads up to `size` bytes; 0 at the end of the file or after a read error.
+    std::size_t read(char *buffer, std::size_t size);
+    // True when a read error (not the end of the file) stopped the reading.
+    bool failed() const { return error; }
+    void close();
+
+  private:
+    int fd = -1;
+    bool error = false;
+};

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/arealookup.h"
+#include "run/run.h"
+#include "support/recording_terminal.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+const std::string FAULTY = "\nError in configfile, area will be treated as unknown!";
+
+class AreaLookup : public ::testing::Test {
+  protected:
+    AreaLookup() { run.settings.DEFAULT[FILEAREADESC].NAME = "C:\\FileEcho.cfg"; }
+    void list(const std::string &text) { dir.write("FileEcho.cfg", text); }
+
+    ScratchDir dir;
+    DriveMapping drive{'C', dir.root};
+    FixedClock clock{DateTime{}};
+    RecordingTerminal terminal;
+    Run run{clock, terminal};
+};
+
+struct LookupCase {
+    const char *what;
+    std::string list;
+    std::string areaname;
+    int result;
+    std::string filedest; // expected only when found
+    std::string fileechodesc;
+    std::string allfiles;
+    std::vector<std::string> messages;
+};
+
+class Lookups : public AreaLookup, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(Lookups, FindTheRightLine) {
+    const LookupCase &c = GetParam();
+    list(c.list);
+    EXPECT_EQ(seekarea(run, c.areaname), c.result) << c.what;
+    if (c.result == 1) {
+        EXPECT_EQ(run.areas.FILEDEST, c.filedest) << c.what;
+        EXPECT_EQ(run.areas.FILEECHODESC, c.fileechodesc) << c.what;
+        EXPECT_EQ(run.areas.ALLFILES, c.allfiles) << c.what;
+    }
+    EXPECT_EQ(terminal.texts, c.messages) << c.what;
+}
+
+const std::string GAMES = "GAMES \"Games\" C:\\Games\\ C:\\Games.lst\n";
+const std::string GAMESPC = "GAMESPC \"PC games\" C:\\PC\\ C:\\PC.lst\n";
+const std::string NODES = "NODES \"Nodes\" C:\\Nodes\\ C:\\Nodes.lst\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, Lookups,
+    ::testing::Values(
+        LookupCase{"case ignored", GAMES, "games", 1, "C:\\Games\\", "Games", "C:\\Games.lst", {}},
+        LookupCase{"GAMESPC first", GAMESPC + GAMES, "GAMES", 1, "C:\\PC\\", "PC games",
+                   "C:\\PC.lst", {}},
+        LookupCase{"GAMESPC after", GAMES + GAMESPC, "GAMES", 1, "C:\\Games\\", "Games",
+                   "C:\\Games.lst", {}},
+        LookupCase{"prefix", NODES + GAMES, "GAME", 1, "C:\\Games\\", "Games", "C:\\Games.lst",
+                   {}},
+        LookupCase{"longer name", GAMES, "GAMESX", 0, "", "", "", {}},
+        LookupCase{"one character", NODES + GAMES, "g", 1, "C:\\Games\\", "Games",
+                   "C:\\Games.lst", {}},
+        LookupCase{"empty name", GAMES, "", 0, "", "", "", {}},
+        LookupCase{"not listed", GAMES + NODES, "FILES", 0, "", "", "", {}},
+        LookupCase{"indented and comments",
+                   "; GAMES \"no\" C:\\No\\ C:\\No.lst\n   ; GAMES\n\n   \n  GAMES  \"Games\"  "
+                   "C:\\Games   C:\\Games.lst   ; rest\n",
+                   "GAMES", 1, "C:\\Games\\", "Games", "C:\\Games.lst", {}},
+        LookupCase{"description with blanks and ;",
+                   "GAMES junk \"All; the  games\" C:\\G C:\\G.lst;x\n", "GAMES", 1, "C:\\G\\",
+                   "All; the  games", "C:\\G.lst", {}},
+        LookupCase{"CR LF lines", "NODES \"N\" C:\\N C:\\N.lst\r\nGAMES \"G\" C:\\G C:\\G.lst\r\n",
+                   "GAMES", 1, "C:\\G\\", "G", "C:\\G.lst", {}},
+        // The rest of a line over 255 characters is read as a line of its own.
+        LookupCase{"long line", "; " + std::string(253, 'x') + GAMES, "GAMES", 1, "C:\\Games\\",
+                   "Games", "C:\\Games.lst", {}},
+        LookupCase{"fields at their rooms",
+                   "GAMES \"" + std::string(68, 'd') + "\" C:\\" + std::string(75, 'p') + " C:\\" +
+                       std::string(76, 'a') + "\n",
+                   "GAMES", 1, "C:\\" + std::string(75, 'p') + "\\", std::string(68, 'd'),
+                   "C:\\" + std::string(76, 'a'), {}},
+        LookupCase{"destination at line end", "GAMES \"G\" C:\\G\n" + GAMES, "GAMES", 0, "", "",
+                   "", {FAULTY}},
+        LookupCase{"blanks behind destination", "GAMES \"G\" C:\\G   \n" + GAMES, "GAMES", 0, "",
+                   "", "", {FAULTY}},
+        LookupCase{"no opening quote", "GAMES Games C:\\G C:\\G.lst\n" + GAMES, "GAMES", 0, "", "",
+                   "", {FAULTY}},
+        LookupCase{"no closing quote", "GAMES \"Games C:\\G C:\\G.lst\n", "GAMES", 0, "", "", "",
+                   {FAULTY}},
+        LookupCase{"nothing after description", "GAMES \"Games\"\n", "GAMES", 0, "", "", "",
+                   {FAULTY}},
+        LookupCase{"; in destination", "GAMES \"G\" C:\\G;x C:\\G.lst\n", "GAMES", 0, "", "", "",
+                   {FAULTY}},
+        LookupCase{"empty description", "GAMES \"\" C:\\G C:\\G.lst\n", "GAMES", 0, "", "", "",
+                   {FAULTY}},
+        LookupCase{"no all-files path", "GAMES \"G\" C:\\G ;x\n", "GAMES", 0, "", "", "",
+                   {FAULTY}},
+        LookupCase{"path at end of text", "GAMES \"G\" C:\\G C:\\G.lst", "GAMES", 0, "", "", "",
+                   {FAULTY}},
+        LookupCase{"name at end of text", "GAMES", "GAMES", 0, "", "", "", {FAULTY}},
+        LookupCase{"blank last line", NODES + "   ", "GAMES", 0, "", "", "", {FAULTY}},
+        LookupCase{"description over 68",
+                   "GAMES \"" + std::string(69, 'd') + "\" C:\\G C:\\G.lst\n", "GAMES", 0, "", "",
+                   "", {FAULTY}},
+        LookupCase{"destination over 79",
+                   "GAMES \"G\" C:\\" + std::string(76, 'p') + " C:\\G.lst\n", "GAMES", 0, "", "",
+                   "", {FAULTY}},
+        LookupCase{"all-files path over 79",
+                   "GAMES \"G\" C:\\G C:\\" + std::string(77, 'a') + "\n", "GAMES", 0, "", "", "",
+                   {FAULTY}}));
+
+TEST_F(AreaLookup, SecondLookupStartsEmpty) {
+    list(GAMES);
+    ASSERT_EQ(seekarea(run, "GAMES"), 1);
+    EXPECT_EQ(seekarea(run, "FILES"), 0);
+    EXPECT_EQ(run.areas.FILEDEST, "");
+    EXPECT_EQ(run.areas.FILEECHODESC, "");
+    EXPECT_EQ(run.areas.ALLFILES, "");
+}
+
+TEST_F(AreaLookup, ChangedListCountsAtTheNextLookup) {
+    list(NODES);
+    EXPECT_EQ(seekarea(run, "GAMES"), 0);
+    list(NODES + GAMES);
+    EXPECT_EQ(seekarea(run, "GAMES"), 1);
+}
+
+TEST_F(AreaLookup, MissingListEndsTheRun) {
+    try {
+        seekarea(run, "GAMES");
+        FAIL() << "the run went on";
+    } catch (const RunEnded &ended) {
+        EXPECT_EQ(ended.code, 1);
+    }
+    ASSERT_FALSE(terminal.texts.empty());
+    EXPECT_EQ(terminal.texts[0], "\nCannot find or open file C:\\FileEcho.cfg.");
+}
+
+TEST(CheckLine, AdvancesInsideTheLineOnly) {
+    FixedClock clock{DateTime{}};
+    RecordingTerminal terminal;
+    Run run{clock, terminal};
+    EXPECT_EQ(checkline(run, 0, 2), 1);
+    EXPECT_TRUE(terminal.texts.empty());
+    EXPECT_EQ(checkline(run, 1, 2), 0);
+    EXPECT_EQ(terminal.texts, std::vector<std::string>{FAULTY});
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "intake/ticklist.h"
+#include "platform/format.h"
+#include "run/run.h"
+#include "support/recording_terminal.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+class TickList : public ::testing::Test {
+  protected:
+    TickList() {
+        run.settings.DEFAULT[INBOUND].NAME = "C:\\In\\";
+        run.intake.INBOUNDDIR = INBOUND;
+        dir.mkdir("In");
+    }
+    void tick(const std::string &name, const std::string &text) { dir.write("In/" + name, text); }
+    // Scans and reads the inbound directory; the records in list order.
+    std::vector<TICK> scan() {
+        EXPECT_EQ(checkinbound(run), 0);
+        readtickfile(run);
+        return std::vector<TICK>(run.intake.tick.begin(),
+                                 run.intake.tick.begin() + run.intake.NUMBEROFTICKS);
+    }
+
+    ScratchDir dir;
+    DriveMapping drive{'C', dir.root};
+    FixedClock clock{DateTime{}};
+    RecordingTerminal terminal;
+    Run run{clock, terminal};
+};
+
+TEST_F(TickList, NoTickFileLeavesTheListAsItWas) {
+    tick("README.TXT", "Area GAMES\n");
+    run.intake.NUMBEROFTICKS = 7;
+    run.intake.tick[0].tickfilename = "OLD.TIC";
+    EXPECT_EQ(checkinbound(run), 1);
+    EXPECT_EQ(run.intake.NUMBEROFTICKS, 7);
+    EXPECT_EQ(run.intake.tick[0].tickfilename, "OLD.TIC");
+}
+
+TEST_F(TickList, TakesThe149FirstOf200InDirectoryOrder) {
+    for (int n = 200; n >= 1; --n)
+        tick(format("T%03d.TIC", n), "Area A\n");
+    ASSERT_EQ(checkinbound(run), 0);
+    ASSERT_EQ(run.intake.NUMBEROFTICKS, 149);
+    for (int n = 1; n <= 149; ++n)
+        EXPECT_EQ(run.intake.tick[n - 1].tickfilename, format("T%03d.TIC", n));
+    EXPECT_TRUE(dir.exists("In/T150.TIC"));
+    EXPECT_TRUE(dir.exists("In/T200.TIC"));
+}
+
+struct NameCase {
+    std::string text;
+    const char *areaname;
+    const char *filename;
+};
+
+class TickNames : public TickList, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(TickNames, AreaAndFileName) {
+    tick("ONE.TIC", GetParam().text);
+    std::vector<TICK> list = scan();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].areaname, GetParam().areaname);
+    EXPECT_EQ(list[0].filename, GetParam().filename);
+    EXPECT_EQ(list[0].tickfilename, "ONE.TIC");
+}
+
+const std::string longdesc = "Desc " + std::string(1018, 'x'); // fills a line of 1023
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TickNames,
+    ::testing::Values(
+        NameCase{"AREA  Fido Files\nFile A.ZIP\n", "FidoFiles", "A.ZIP"},
+        NameCase{"area Agenda \r\nfile a.zip\r\n", "Agenda", "a.zip"},
+        NameCase{"Area NODE\nArea DIFF\nFile NODE\nFile DIFF.Z12\n", "NODEDIFF", "NODEDIFF.Z12"},
+        NameCase{"Area GAMES\nFile my game.zip", "GAMES", "mygame.zip"},
+        NameCase{"Area\tGAMES\nArea\nFile\tA.ZIP\n Area X\nAreas Y\n", "", ""},
+        NameCase{"Origin 2:280/1\nDesc Area X\nArea GAMES\n", "GAMES", ""},
+        // Area names are cut to 15 characters once their blanks are gone.
+        NameCase{"Area ABCDEFGHIJKLMNOPQ\n", "ABCDEFGHIJKLMNO", ""},
+        NameCase{"Area A B C D E F G H I J K L M N O P\n", "ABCDEFGHIJKLMNO", ""},
+        NameCase{"File ABC DEFGH.ZIP\n", "", "ABCDEFGH.ZIP"},
+        // A line is read as pieces of 1023 characters; the second piece is a line of its own.
+        NameCase{longdesc + "Area GAMES\n", "GAMES", ""}));
+
+class UnusableFileNames : public TickList, public ::testing::WithParamInterface<const char *> {};
+
+// A file name that could lead out of the directory, or that does not fit, names no file.
+TEST_P(UnusableFileNames, LeaveTheFileNameEmpty) {
+    tick("EVIL.TIC", std::string("Area GAMES\n") + GetParam());
+    std::vector<TICK> list = scan();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].filename, "");
+    EXPECT_EQ(list[0].areaname, "GAMES");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, UnusableFileNames,
+                         ::testing::Values("File ..\\..\\etc\\passwd\n", "File ../x\n",
+                                           "File ..\n", "File .\n", "File . .\n",
+                                           "File /etc/passwd\n", "File C:A.ZIP\n",
+                                           "File *.ZIP\n", "File A?.ZIP\n",
+                                           "File ABCDEFGHI.ZIP\n",
+                                           "File ABCDEFGH.ZI\nFile PX\n"));
+
+TEST_F(TickList, SortsByAreaFileAndTickNameByteWise) {
+    tick("A1.TIC", "Area agenda\nFile A.ZIP\n");
+    tick("A2.TIC", "Area AGENDA_X\nFile A.ZIP\n");
+    tick("A3.TIC", "Area AGENDA\nFile B.ZIP\n");
+    tick("A4.TIC", "File A.ZIP\n");
+    tick("A5.TIC", "Area AGENDA\nFile A.ZIP\n");
+    tick("A6.TIC", "Area GAME!\nFile A.ZIP\n");
+    tick("A7.TIC", "Area GAME\nFile A.ZIP\n");
+    tick("a8.tic", "Area GAME\nFile A.ZIP\n");
+    tick("B9.TIC", "Area GAME\nFile A.ZIP\n");
+    for (TICK &record : run.intake.tick)
+        record.processed = 1;
+    std::vector<TICK> list = scan();
+    std::vector<std::string> order;
+    for (const TICK &record : list) {
+        order.push_back(record.areaname + "|" + record.filename + "|" + record.tickfilename);
+        EXPECT_EQ(record.processed, 0);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "|A.ZIP|A4.TIC",
+                         "AGENDA|A.ZIP|A5.TIC",
+                         "AGENDA|B.ZIP|A3.TIC",
+                         "AGENDA_X|A.ZIP|A2.TIC",
+                         "GAME|A.ZIP|A7.TIC",
+                         "GAME|A.ZIP|B9.TIC",
+                         "GAME|A.ZIP|a8.tic",
+                         "GAME!|A.ZIP|A6.TIC",
+                         "agenda|A.ZIP|A1.TIC",
+                     }));
+}
+
+TEST_F(TickList, TickFileGoneBeforeReadingHasNoNames) {
+    tick("A.TIC", "Area GAMES\nFile A.ZIP\n");
+    tick("B.TIC", "Area GAMES\nFile B.ZIP\n");
+    ASSERT_EQ(checkinbound(run), 0);
+    std::filesystem::remove(dir.path("In/B.TIC"));
+    readtickfile(run);
+    EXPECT_EQ(run.intake.tick[0].tickfilename, "B.TIC");
+    EXPECT_EQ(run.intake.tick[0].areaname, "");
+    EXPECT_EQ(run.intake.tick[0].filename, "");
+    EXPECT_EQ(run.intake.tick[1].tickfilename, "A.TIC");
+}
+
+TEST(SortFunction, ComparesBytesAsUnsignedValues) {
+    EXPECT_LT(sort_function("AGENDA         ", "agenda         "), 0);
+    EXPECT_LT(sort_function("GAME           ", "GAME!          "), 0);
+    EXPECT_GT(sort_function("\xE9", "z"), 0);
+    EXPECT_EQ(sort_function("SAME", "SAME"), 0);
+}
+
+struct ValuesCase {
+    std::string text;
+    const char *origin;
+    std::string description;
+};
+
+class TickValues : public TickList, public ::testing::WithParamInterface<ValuesCase> {};
+
+TEST_P(TickValues, OriginAndDescription) {
+    tick("ONE.TIC", GetParam().text);
+    ASSERT_EQ(checkinbound(run), 0);
+    readtickfile(run);
+    EXPECT_EQ(readtickvalues(run, "C:\\In\\ONE.TIC", 0), 0);
+    EXPECT_EQ(run.intake.TICKORIGIN, GetParam().origin);
+    EXPECT_EQ(run.intake.TICKDESCRIPTION, GetParam().description);
+}
+
+const std::string sixhundred(600, 'd');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TickValues,
+    ::testing::Values(
+        ValuesCase{"Desc Fast\nOrigin 2:280/1\nDesc Mail\n", "2:280/1", "FastMail"},
+        ValuesCase{"ORIGIN 1:2/3 Fido \r\ndesc  two  blanks \r\n", "1:2/3 Fido ", " two  blanks "},
+        ValuesCase{"Area X\nDesc Weekly nodelist", "", "Weekly nodelist"},
+        ValuesCase{"Origin 12345678901234567890123\n", "1234567890123456789",
+                   "No Description available."},
+        ValuesCase{"Desc " + sixhundred + "\nDesc " + sixhundred + "\n", "",
+                   std::string(1023, 'd')},
+        ValuesCase{"Desc\tTabbed\nDesc\n", "", "No Description available."}));
+
+TEST_F(TickList, MissingDescriptionIsShownInTheTickBox) {
+    tick("ONE.TIC", "Area GAMES\nFile A.ZIP\n");
+    scan();
+    ASSERT_EQ(readtickvalues(run, "C:\\In\\ONE.TIC", 0), 0);
+    EXPECT_EQ(run.intake.TICKDESCRIPTION, "No Description available.");
+    EXPECT_EQ(run.console.screen.rowtext(12).substr(17, 25), "No Description available.");
+}
+
+TEST_F(TickList, UnreadableTickFileLeavesEmptyValues) {
+    run.intake.TICKORIGIN = "old";
+    run.intake.TICKDESCRIPTION = "old";
+    EXPECT_EQ(readtickvalues(run, "C:\\In\\NONE.TIC", 0), 1);
+    EXPECT_EQ(run.intake.TICKORIGIN, "");
+    EXPECT_EQ(run.intake.TICKDESCRIPTION, "");
+    EXPECT_EQ(terminal.texts,
+              std::vector<std::string>{"\nCould not open Tick file : C:\\In\\NONE.TIC for reading."});
+}
+
+} // namespace
