@@ -1,0 +1,60 @@
+#include "support/programrun.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+
+std::string shellquote(const std::string &text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+namespace {
+
+// Everything the command writes to its standard output, and its exit status.
+std::string readcommand(const std::string &command, int &status) {
+    std::string output;
+    status = -1;
+    std::FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    std::array<char, 4096> buffer;
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
+    status = pclose(pipe);
+    return output;
+}
+
+} // namespace
+
+std::string shelloutput(const std::string &command) {
+    int status;
+    return readcommand(command, status);
+}
+
+bool commandavailable(const std::string &name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+ProgramResult rungarvelin(const std::string &directory, const std::string &frozentime,
+                          const std::vector<std::string> &arguments) {
+    std::string command = "cd " + shellquote(directory) +
+                          " && GARVELIN_DRIVE_C=" + shellquote(directory) + " ";
+    if (!frozentime.empty())
+        command += "ASAN_OPTIONS=verify_asan_link_order=0 faketime -f " +
+                   shellquote(frozentime) + " ";
+    command += shellquote(GARVELIN_BINARY);
+    for (const std::string &argument : arguments)
+        command += " " + shellquote(argument);
+    command += " </dev/null";
+
+    ProgramResult result;
+    int status;
+    result.output = readcommand(command, status);
+    result.exitcode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}

@@ -1,0 +1,122 @@
+// The real program on a real terminal: tmux runs it in an 80x25 window and the screen is read
+// back after the run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/programrun.h"
+#include "support/tempdir.h"
+
+namespace {
+
+// The rows of a captured screen as code points, so that columns can be counted.
+std::vector<std::u32string> screenrows(const std::string &utf8) {
+    std::vector<std::u32string> rows(1);
+    for (std::size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t point = length == 1 ? c : c & (0x3F >> (length - 1));
+        for (int k = 1; k < length && i + k < utf8.size(); ++k)
+            point = point << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        if (point == '\n')
+            rows.emplace_back();
+        else
+            rows.back() += point;
+    }
+    return rows;
+}
+
+std::u32string utf32(const std::string &utf8) { return screenrows(utf8).front(); }
+
+class Tmux {
+  public:
+    explicit Tmux(const TempDir &dir) : socket(dir.host("tmux.sock")) {
+        dir.write("tmux.conf", "set -g status off\n");
+        base = "tmux -S " + shellquote(socket) + " -f " + shellquote(dir.host("tmux.conf"));
+    }
+    ~Tmux() { shelloutput(base + " kill-server 2>/dev/null"); }
+    std::string run(const std::string &arguments) const {
+        return shelloutput(base + " " + arguments);
+    }
+
+  private:
+    std::string socket, base;
+};
+
+TEST(RealTerminal, ScreenInTmuxAndConsoleGivenBack) {
+    if (!commandavailable("tmux"))
+        GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    dir.write("Garvelin.cfg", "; every setting at its default\r\n");
+    Tmux tmux(dir);
+    std::string script = "cd " + shellquote(dir.path()) +
+                         " && GARVELIN_DRIVE_C=" + shellquote(dir.path()) + " " +
+                         shellquote(GARVELIN_BINARY) + "; echo $? > exitcode; printf after; " +
+                         "sleep 600";
+    tmux.run("new-session -d -x 80 -y 25 " + shellquote(script));
+    for (int i = 0; i < 200 && !dir.exists("exitcode"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(dir.read("exitcode"), "0\n");
+
+    std::vector<std::u32string> rows = screenrows(tmux.run("capture-pane -p"));
+    ASSERT_GE(rows.size(), 25u);
+    auto expectat = [&](int row, int column, const std::string &text) {
+        std::u32string expected = utf32(text);
+        const std::u32string &line = rows[row - 1];
+        std::u32string found =
+            line.size() >= static_cast<std::size_t>(column) ? line.substr(column - 1, expected.size())
+                                                            : U"";
+        EXPECT_TRUE(found == expected) << "row " << row << " column " << column << ": " << text;
+    };
+    expectat(1, 2, "Orvan Teklund Mariss.");
+    expectat(1, 73, "1:1/1.1");
+    expectat(2, 2, "┌─");
+    expectat(2, 32, " User Settings ");
+    expectat(2, 79, "┐");
+    expectat(3, 2, "│ InBound      :");
+    expectat(3, 19, "C:\\Binkley\\NetFile\\");
+    expectat(3, 57, "AnnounceFiles   :");
+    expectat(3, 75, "Y");
+    expectat(3, 79, "│");
+    expectat(4, 2, "│ BadTicks     :");
+    expectat(4, 19, "C:\\Files\\BadTick\\");
+    expectat(4, 57, "DeleteTick      :");
+    expectat(5, 2, "│ Packet type  :");
+    expectat(5, 19, "C:\\Binkley\\NetMail\\*.msg");
+    expectat(5, 57, "MaxNumber       :");
+    expectat(5, 75, "20");
+    expectat(6, 19, "C:\\Garvelin\\FileEcho.cfg");
+    expectat(6, 57, "AnnouncePerArea :");
+    expectat(7, 19, "C:\\Files\\Pending\\");
+    expectat(7, 57, "Pause           :");
+    expectat(7, 75, "N");
+    expectat(8, 2, "└");
+    expectat(9, 34, " Tick Info ");
+    expectat(10, 4, "Tick File   :");
+    expectat(10, 45, "Area   :");
+    expectat(11, 4, "File name   :");
+    expectat(11, 45, "Status :");
+    expectat(12, 4, "Description :");
+    expectat(16, 79, "┘");
+    expectat(17, 35, " Activity ");
+    expectat(22, 4, "No tick files found in directory : C:\\Files\\Pending\\");
+    expectat(23, 4, "No tick files found in directory : C:\\Binkley\\NetFile\\");
+    expectat(24, 2, "└");
+
+    // The bottom row was cleared and the shell's text after the run has plain colours there.
+    EXPECT_TRUE(rows[24] == U"after");
+    std::istringstream coloured(tmux.run("capture-pane -p -e"));
+    std::string lastrow;
+    for (int row = 0; row < 25; ++row)
+        std::getline(coloured, lastrow);
+    EXPECT_EQ(lastrow, "after") << "colours were not given back";
+    EXPECT_EQ(tmux.run("display -p '#{cursor_flag} #{cursor_y}'"), "1 24\n");
+}
+
+} // namespace
