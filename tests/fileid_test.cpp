@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "intake/fileid.h"
+#include "intake/ticklist.h"
 #include "run/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
@@ -101,6 +102,39 @@ TEST(FileId, ListingWithContinuationBecomesTwoTickFiles) {
     EXPECT_EQ(r.names("In"), (Names{"GRVL0001.TIC", "GRVL0002.TIC"}));
     EXPECT_FALSE(r.run.intake.idtic.isopen());
     EXPECT_EQ(r.terminal.texts, Names{});
+}
+
+// The tick reader takes the written tick files as the conversion means them.
+TEST(FileId, TickReaderReadsWhatWasWritten) {
+    FileIdRun r;
+    r.dir.write("In/FILE_ID.LST", "NODEDIFF.A12 Weekly nodelist difference\r\n"
+                                  "             for zone 2\r\n"
+                                  "README.TXT   Read me first\r\n"
+                                  "A.ZIP Some text\r\n"
+                                  "B.ZIP\r\n");
+    r.convert();
+    r.run.intake.INBOUNDDIR = INBOUND;
+    ASSERT_EQ(checkinbound(r.run), 0);
+    readtickfile(r.run);
+    ASSERT_EQ(r.run.intake.NUMBEROFTICKS, 4);
+    struct Read {
+        std::string filename, tickfilename, description;
+    };
+    const Read expected[] = {
+        {"A.ZIPSomet", "GRVL0003.TIC", "xt"},
+        {"B.ZIP", "GRVL0004.TIC", "No Description available."},
+        {"NODEDIFF.A12", "GRVL0001.TIC", "Weekly nodelist difference for zone 2"},
+        {"README.TXT", "GRVL0002.TIC", "Read me first"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const TICK &tick = r.run.intake.tick[i];
+        EXPECT_EQ(tick.areaname, "FILE_ID");
+        EXPECT_EQ(tick.filename, expected[i].filename);
+        EXPECT_EQ(tick.tickfilename, expected[i].tickfilename);
+        EXPECT_EQ(readtickvalues(r.run, "C:\\In\\" + tick.tickfilename, i), 0);
+        EXPECT_EQ(r.run.intake.TICKORIGIN, ADDRESS_TEXT);
+        EXPECT_EQ(r.run.intake.TICKDESCRIPTION, expected[i].description);
+    }
 }
 
 // Which GRVL number the first new tick file gets, given what already stands where.
