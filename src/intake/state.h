@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dostext.h"
+
 constexpr int TICK_RECORDS = 150;
 constexpr int MAX_TICKS_PER_SCAN = 149;
 constexpr std::size_t TICKFILENAME_ROOM = 12;
@@ -28,4 +30,5 @@ struct Intake {
     std::string TICKORIGIN;
     std::string TICKDESCRIPTION;
     std::string STATUS;
+    FileWriter idtic; // the GRVL tick file being written from a FILE_ID listing
 };

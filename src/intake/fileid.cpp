@@ -1,0 +1,167 @@
+#include "intake/fileid.h"
+
+#include <vector>
+
+#include "console/console.h"
+#include "platform/dosfs.h"
+#include "platform/dostext.h"
+#include "platform/format.h"
+#include "run/run.h"
+
+namespace {
+
+constexpr std::size_t LISTING_ROOM = 80; // a listing line holds 79 characters with its line end
+constexpr std::size_t NAME_FIELD = 12;   // columns 1-12 of an entry line
+constexpr std::size_t DESCRIPTION_COLUMN = 13; // 0-based start of the description part
+constexpr long NUMBER_LIMIT = 9999; // reaching it ends the run, so 9997 is the highest used
+
+std::string grvlname(const std::string &directory, long n) {
+    return format("%sGRVL%04ld.TIC", directory.c_str(), n);
+}
+
+bool upperis(char c, char upper) {
+    return c == upper || c == upper + ('a' - 'A');
+}
+
+// Listings whose name ends in three characters beginning with "DI", such as FILE_ID.DIZ.
+bool skippedlisting(const std::string &name) {
+    std::size_t n = name.size();
+    return n >= 3 && upperis(name[n - 3], 'D') && upperis(name[n - 2], 'I');
+}
+
+bool blankonly(const std::string &line) {
+    return line.find_first_not_of(' ') == std::string::npos;
+}
+
+bool iscontinuation(const std::string &line) {
+    return line.size() >= DESCRIPTION_COLUMN && line.find_first_not_of(' ') >= DESCRIPTION_COLUMN;
+}
+
+std::string descriptionpart(const std::string &line) {
+    return line.size() > DESCRIPTION_COLUMN ? line.substr(DESCRIPTION_COLUMN) : std::string();
+}
+
+// Reads the lines of a listing without their line ends; of a line over 79 characters only the
+// first 79 are kept and the rest is skipped. False when the listing cannot be read.
+bool readlisting(const std::string &path, std::vector<std::string> &lines) {
+    TextReader listing;
+    if (!listing.open(path))
+        return false;
+    std::string piece, rest;
+    while (listing.getline(piece, LISTING_ROOM)) {
+        bool ended = piece.back() == '\n';
+        if (ended)
+            piece.pop_back();
+        lines.push_back(piece);
+        while (!ended && listing.getline(rest, LISTING_ROOM))
+            ended = rest.back() == '\n';
+    }
+    return !listing.failed();
+}
+
+// Ends the tick file being written with its line feed and closes it. False when it could not
+// be written completely; it is then removed, so that no partial tick file gets processed.
+bool closeidtic(Run &run) {
+    FileWriter &idtic = run.intake.idtic;
+    if (!idtic.isopen())
+        return true;
+    idtic.write("\n");
+    if (idtic.close())
+        return true;
+    printactivity(run, format("\nCannot write tick file %s, entry skipped.", idtic.path().c_str()));
+    dosremove(idtic.path());
+    return false;
+}
+
+// Writes a tick file for every entry of one listing; true when every entry was converted.
+bool convertlisting(Run &run, const std::vector<std::string> &lines) {
+    FileWriter &idtic = run.intake.idtic;
+    bool complete = true;
+    for (const std::string &line : lines) {
+        if (blankonly(line))
+            continue;
+        if (iscontinuation(line)) {
+            // Ignored before the first entry and for an entry whose tick file was not created.
+            if (idtic.isopen()) {
+                idtic.write(" ");
+                idtic.write(descriptionpart(line));
+            }
+            continue;
+        }
+        complete = closeidtic(run) && complete;
+        if (getnewnameandopentic(run, line.substr(0, NAME_FIELD)) != 0) {
+            complete = false;
+            continue;
+        }
+        idtic.write(descriptionpart(line));
+    }
+    return closeidtic(run) && complete;
+}
+
+} // namespace
+
+int checkinbound_file_ids(Run &run) {
+    std::vector<std::string> found =
+        dosfindfiles(format("%sFILE_ID.*", run.setting(INBOUND).c_str()));
+    if (found.empty())
+        return 1;
+    int taken = 0;
+    for (const std::string &name : found) {
+        if (taken == MAX_TICKS_PER_SCAN)
+            break;
+        if (!skippedlisting(name))
+            run.intake.tick[taken++].tickfilename = name;
+    }
+    run.intake.NUMBEROFID = taken;
+    return 0;
+}
+
+void convert_id_to_tic(Run &run) {
+    const std::string &inbound = run.setting(INBOUND);
+    for (int i = 0; i < run.intake.NUMBEROFID; ++i) {
+        std::string path = format("%s%s", inbound.c_str(), run.intake.tick[i].tickfilename.c_str());
+        std::vector<std::string> lines;
+        if (!readlisting(path, lines)) {
+            printactivity(run, format("\nCannot read file %s, it is kept.", path.c_str()));
+            continue;
+        }
+        if (convertlisting(run, lines))
+            dosremove(path);
+        else
+            printactivity(
+                run, format("\nNot every entry of %s was converted, it is kept.", path.c_str()));
+    }
+}
+
+int getnewnameandopentic(Run &run, const std::string &idname) {
+    closeidtic(run);
+    const std::string &inbound = run.setting(INBOUND);
+    bool looktickdest = run.on(DELETETICK, 'N');
+    std::string name;
+    for (long n = 1;;) {
+        bool found = looktickdest && dospresent(grvlname(run.setting(TICKDEST), n));
+        if (!found)
+            found = dospresent(grvlname(run.setting(BADTICKS), n));
+        name = grvlname(inbound, n);
+        if (dospresent(name))
+            found = true;
+        ++n;
+        if (n == NUMBER_LIMIT) {
+            printactivity(run, format("\nFatal error : Too many GRVL????.TIC files in directory %s",
+                                      inbound.c_str()));
+            cleanup(run, 1);
+        }
+        if (found)
+            continue;
+        if (run.intake.idtic.open(name, WriteMode::exclusive, true))
+            break;
+        // Taken meanwhile, or by something that is not a file: the next number is tried.
+        if (dosexists(name))
+            continue;
+        printactivity(run, format("\nCannot create tick file %s, entry skipped.", name.c_str()));
+        return 1;
+    }
+    run.intake.idtic.write(format("Area FILE_ID\nFile %s\nOrigin %s\nDesc ", idname.c_str(),
+                                  run.setting(ADDRESS).c_str()));
+    return 0;
+}
