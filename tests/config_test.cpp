@@ -15,7 +15,7 @@ struct ConfigRun {
     TempDir dir;
     FixedClock clock{DateTime{}};
     RecordingTerminal terminal;
-    Run run{clock, terminal};
+    ::Run run{clock, terminal};
     int exitcode = -1; // -1: readconfigfile returned
 
     void read(const std::string &config) {
@@ -191,7 +191,7 @@ TEST(Config, MissingFileEndsTheRun) {
     TempDir dir;
     FixedClock clock{DateTime{}};
     RecordingTerminal terminal;
-    Run run{clock, terminal};
+    ::Run run{clock, terminal};
     int code = -1;
     try {
         readconfigfile(run);
@@ -261,7 +261,7 @@ TEST(Scandir, CreatesOutermostFirstAndReportsEachDirectory) {
     TempDir dir;
     FixedClock clock{DateTime{}};
     RecordingTerminal terminal;
-    Run run{clock, terminal};
+    ::Run run{clock, terminal};
     dir.write("Files/keep.txt", "");
     scandir(run, "C:\\Files\\Area1\\Sub\\DOC.ZIP");
     EXPECT_EQ(terminal.texts, (std::vector<std::string>{
@@ -286,7 +286,7 @@ TEST(Scandir, MissingDriveFailsEveryLevel) {
     TempDir dir;
     FixedClock clock{DateTime{}};
     RecordingTerminal terminal;
-    Run run{clock, terminal};
+    ::Run run{clock, terminal};
     scandir(run, "Q:\\In\\A.ZIP");
     EXPECT_EQ(terminal.texts, (std::vector<std::string>{"\nUnable to create directory Q:.",
                                                         "\nUnable to create directory Q:\\In."}));
