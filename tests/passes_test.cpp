@@ -734,9 +734,10 @@ TEST_P(Presence, FileCountsAsThereWhenTheDirectorySearchFindsIt) {
     r.scan(INBOUND);
     EXPECT_EQ(processbadtickfiles(r.run), c.bad ? 0 : 1);
     EXPECT_EQ(r.has("Bad/T.TIC"), c.bad);
-    if (c.bad)
+    if (c.bad) {
         EXPECT_NE(r.dir.read("BAD.$GV").find(">Error              : File not found.\r\n"),
                   std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -789,8 +790,9 @@ TEST(BadPass, SplitAnnouncesFullReport) {
 TEST(Passes, InboundStageHandlesEachTickOnce) {
     PassRun r;
     r.area("ALPHA", "Files of alpha");
-    r.tick("In", "K.TIC", "ALPHA", "A1.ZIP", "Known");
-    r.tick("In", "D.TIC", "ALPHA", "A1.ZIP", "Dupe");
+    // Of two ticks for one file the one whose tick file name sorts first stays: D before K.
+    r.tick("In", "D.TIC", "ALPHA", "A1.ZIP", "Known");
+    r.tick("In", "K.TIC", "ALPHA", "A1.ZIP", "Dupe");
     r.tick("In", "B.TIC", "ALPHA", "LOST.ZIP", "Bad");
     r.tick("In", "U.TIC", "GAMMA", "G.ZIP", "Unknown");
     r.file("In", "A1.ZIP", 100);
@@ -802,10 +804,10 @@ TEST(Passes, InboundStageHandlesEachTickOnce) {
     EXPECT_EQ(processknown(r.run), 0);
 
     EXPECT_EQ(r.files("In"), std::vector<std::string>{});
-    EXPECT_EQ(r.files("Dupes"), std::vector<std::string>{"D.TIC"});
+    EXPECT_EQ(r.files("Dupes"), std::vector<std::string>{"K.TIC"});
     EXPECT_EQ(r.files("Bad"), std::vector<std::string>{"B.TIC"});
     EXPECT_EQ(r.files("Pending"), (std::vector<std::string>{"G.ZIP", "U.TIC"}));
-    EXPECT_EQ(r.files("Ticks"), std::vector<std::string>{"K.TIC"});
+    EXPECT_EQ(r.files("Ticks"), std::vector<std::string>{"D.TIC"});
     EXPECT_EQ(r.files("Files/ALPHA"), std::vector<std::string>{"A1.ZIP"});
     std::string known = r.dir.read("KNOWN.$GV");
     EXPECT_NE(known.find("A1.ZIP"), std::string::npos);

@@ -115,6 +115,10 @@ TEST(RealTerminal, ScreenInTmuxAndConsoleGivenBack) {
     std::string lastrow;
     for (int row = 0; row < 25; ++row)
         std::getline(coloured, lastrow);
+    // tmux spells the default colours out; nothing else may stand before the text.
+    for (const char *defaults : {"\x1b[39m", "\x1b[49m", "\x1b[0m"})
+        for (std::size_t at; (at = lastrow.find(defaults)) != std::string::npos;)
+            lastrow.erase(at, std::string(defaults).size());
     EXPECT_EQ(lastrow, "after") << "colours were not given back";
     EXPECT_EQ(tmux.run("display -p '#{cursor_flag} #{cursor_y}'"), "1 24\n");
 }

@@ -45,7 +45,7 @@ ProgramResult rungarvelin(const std::string &directory, const std::string &froze
     std::string command = "cd " + shellquote(directory) +
                           " && GARVELIN_DRIVE_C=" + shellquote(directory) + " ";
     if (!frozentime.empty())
-        command += "ASAN_OPTIONS=verify_asan_link_order=0 faketime -f " +
+        command += "ASAN_OPTIONS=verify_asan_link_order=0 NO_FAKE_STAT=1 faketime -f " +
                    shellquote(frozentime) + " ";
     command += shellquote(GARVELIN_BINARY);
     for (const std::string &argument : arguments)
