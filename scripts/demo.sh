@@ -21,6 +21,8 @@ section "The example point system in $work (drive C: is this directory)"
 listfiles
 
 section "Running garvelin (GARVELIN_DRIVE_C=$work)"
+echo "  Its output is not a terminal here, so it prints each activity text instead of"
+echo "  drawing its screen (run it in a terminal of 80x25 or more to see the screen)."
 set +e
 GARVELIN_DRIVE_C=$work "$bin/garvelin" | sed 's/^/  /'
 code=${PIPESTATUS[0]}
@@ -29,6 +31,11 @@ echo
 echo "  exit code: $code"
 
 section "Where each file is now"
+cat <<'TEXT'
+  Files/<area>/  the files of listed areas      Files/Pending/  files of unlisted areas
+  Files/Tick/    their processed tick files     Files/Dupes/    tick files sent twice
+  Files/BadTick/ ticks whose file is missing    Mail/NetMail/   the announcements
+TEXT
 listfiles
 
 for list in Files/ALLFILES.LST Files/LOCAL.LST; do

@@ -31,7 +31,7 @@ void printtext(const std::string &text) {
     bool startofline = true;
     for (char c : text) {
         if (c == '\r') {
-            std::putchar('\n');
+            std::fputs(startofline ? "    |\n" : "\n", stdout);
             startofline = true;
             continue;
         }

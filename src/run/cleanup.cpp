@@ -8,6 +8,7 @@ void cleanup(Run &run, int x) {
     run.reports.unknownstream.close();
     run.reports.dupestream.close();
     run.reports.badstream.close();
+    run.intake.idtic.close();
     run.console.logstream.close();
     restoreconsole(run);
     throw RunEnded{x};

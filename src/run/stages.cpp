@@ -8,6 +8,7 @@
 #include "platform/format.h"
 #include "process/badpasses.h"
 #include "process/knownpasses.h"
+#include "process/reports.h"
 #include "run/run.h"
 
 namespace {
@@ -53,10 +54,10 @@ struct Pass {
 };
 
 const Pass INBOUND_PASSES[] = {
-    {"DUPE!", processdupes, "DUPES.$GV", "Arrived dupe tick files!"},
-    {"BAD!", processbadtickfiles, "BAD.$GV", "Arrived bad tick files!"},
-    {"UNKNOWN!", processunknown, "UNKNOWN.$GV", "Arrived files from unknown area."},
-    {"KNOWN!", processknown, "KNOWN.$GV", nullptr},
+    {"DUPE!", processdupes, DUPESREPORT, DUPESSUBJECT},
+    {"BAD!", processbadtickfiles, BADREPORT, BADSUBJECT},
+    {"UNKNOWN!", processunknown, UNKNOWNREPORT, UNKNOWNSUBJECT},
+    {"KNOWN!", processknown, KNOWNREPORT, nullptr},
 };
 
 void inboundstage(Run &run) {
@@ -73,7 +74,7 @@ void inboundstage(Run &run) {
         if (pass.run(run) == 0) {
             std::string subject = pass.subject ? pass.subject
                                   : run.on(ANNOUNCEPERAREA) ? run.areas.FILEECHODESC
-                                                            : "Arrived files.";
+                                                            : KNOWNSUBJECT;
             makemessage(run, pass.report, subject);
         }
         dosremove(pass.report);
