@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "run/driver.h"
+#include "support/programrun.h"
+#include "support/tempdir.h"
+
+namespace {
+
+TEST(Driver, FreeSpaceThreshold) {
+    EXPECT_TRUE(enoughfreespace(1024000));
+    EXPECT_FALSE(enoughfreespace(1023999));
+    EXPECT_TRUE(enoughfreespace(5'000'000'000'000ULL)); // far beyond 32 bits
+    EXPECT_TRUE(enoughfreespace(std::nullopt));        // unknown: the run goes on
+}
+
+TEST(Driver, EmptyDirectoryEndsWithErrorlevelOne) {
+    TempDir dir;
+    ProgramResult result = rungarvelin(dir.path());
+    EXPECT_EQ(result.exitcode, 1);
+    EXPECT_EQ(result.output,
+              "\nCannot find or open file Garvelin.cfg.\nExit with DOS-errorlevel 1.\n");
+}
+
+TEST(Driver, HelpAndVersionTouchNothing) {
+    TempDir dir;
+    ProgramResult version = rungarvelin(dir.path(), "", {"--version"});
+    EXPECT_EQ(version.exitcode, 0);
+    EXPECT_EQ(version.output, "Garvelin v1.00\n");
+    ProgramResult help = rungarvelin(dir.path(), "", {"--help"});
+    EXPECT_EQ(help.exitcode, 0);
+    EXPECT_NE(help.output.find("GARVELIN_DRIVE_C"), std::string::npos);
+    EXPECT_FALSE(dir.exists("Garvelin.lck"));
+}
+
+} // namespace
