@@ -9,17 +9,18 @@
 
 namespace {
 
-const char USAGE[] = "Garvelin v1.00  FidoNet tick file processor\n"
-                     "\n"
-                     "Usage: garvelin [--help | --version]\n"
-                     "\n"
-                     "Run it in the directory that holds Garvelin.cfg; it processes the tick\n"
-                     "files of the pending and inbound directories named there and ends.\n"
-                     "DOS drive letters in the configuration are mapped to host directories by\n"
-                     "environment variables: GARVELIN_DRIVE_C=/srv/fido makes C:\\ that directory.\n"
-                     "\n"
-                     "Exit codes: 0 after a normal run (or when the disk is too full to start),\n"
-                     "            1 after a fatal error.\n";
+const char USAGE[] =
+    "Garvelin v1.00  FidoNet tick file processor\n"
+    "\n"
+    "Usage: garvelin [--help | --version]\n"
+    "\n"
+    "Run it in the directory that holds Garvelin.cfg; it processes the tick\n"
+    "files of the pending and inbound directories named there and ends.\n"
+    "DOS drive letters in the configuration are mapped to host directories by\n"
+    "environment variables: GARVELIN_DRIVE_C=/srv/fido makes C:\\ that directory.\n"
+    "\n"
+    "Exit codes: 0 after a normal run (or when the disk is too full to start),\n"
+    "            1 after a fatal error.\n";
 
 } // namespace
 

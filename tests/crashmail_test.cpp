@@ -3,119 +3,42 @@
 #include "announce/announce.h"
 #include "announce/netmail.h"
 #include "support/announcefixture.h"
+#include "support/crashmail.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <set>
-
-namespace fs = std::filesystem;
+#include <memory>
 
 namespace {
-
-// The fields of a stored message as crashmail writes them.
-struct Stored {
-    std::string from, to, subject, text;
-};
-
-std::string cstring(const std::string &bytes, std::size_t offset, std::size_t room) {
-    std::string field = bytes.substr(offset, room);
-    return field.substr(0, field.find('\0'));
-}
-
-Stored readstored(const fs::path &file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Stored s;
-    s.from = cstring(bytes, 0, 36);
-    s.to = cstring(bytes, 36, 36);
-    s.subject = cstring(bytes, 72, 72);
-    s.text = bytes.size() > 190 ? cstring(bytes, 190, std::string::npos) : "";
-    return s;
-}
 
 class CrashmailTest : public AnnounceTest {
   protected:
     void SetUp() override {
-        if (std::system("command -v crashmail >/dev/null 2>&1") != 0)
+        if (!CrashmailSite::installed())
             GTEST_SKIP() << "crashmail is not installed";
-        for (const char *d : {"cm/inb", "cm/outb", "cm/tmp", "cm/netmail", "cm/echo", "cm/bad"})
-            fs::create_directories(dir.host(d));
-        std::string cm = dir.host("cm");
-        dir.write("cm/crashmail.prefs", "SYSOP \"Sysop Name\"\n"
-                                        "LOGFILE \"" +
-                                            cm +
-                                            "/crashmail.log\"\n"
-                                            "LOGLEVEL 6\n"
-                                            "DUPEFILE \"" +
-                                            cm +
-                                            "/dupes\" 200\n"
-                                            "DUPEMODE BAD\n"
-                                            "DEFAULTZONE 2\n"
-                                            "INBOUND \"" +
-                                            cm +
-                                            "/inb\"\n"
-                                            "OUTBOUND \"" +
-                                            cm +
-                                            "/outb\"\n"
-                                            "TEMPDIR \"" +
-                                            cm +
-                                            "/tmp\"\n"
-                                            "CREATEPKTDIR \"" +
-                                            cm +
-                                            "/tmp\"\n"
-                                            "PACKETDIR \"" +
-                                            cm +
-                                            "/tmp\"\n"
-                                            "STATSFILE \"" +
-                                            cm +
-                                            "/stats\"\n"
-                                            "AKA 2:300/45.6\n"
-                                            "NETMAIL \"NETMAIL\" 2:300/45.6 MSG \"" +
-                                            cm +
-                                            "/netmail\"\n"
-                                            "AREA \"BAD\" 2:300/45.6 MSG \"" +
-                                            cm +
-                                            "/bad\"\n"
-                                            "AREA \"GARVELIN\" 2:300/45.6 MSG \"" +
-                                            cm + "/echo\"\n");
+        site = std::make_unique<CrashmailSite>(dir.host("cm"), "2:300/45.6", "GARVELIN");
     }
 
-    // Runs crashmail with the given commands; returns what it printed.
     std::string crashmail(const std::string &commands) {
-        std::string cmd = "crashmail SETTINGS " + dir.host("cm/crashmail.prefs") + " " + commands +
-                          " >" + dir.host("cm/output") + " 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        return dir.read("cm/output");
+        int status;
+        std::string output = site->run(commands, status);
+        EXPECT_EQ(status, 0) << commands;
+        return output;
     }
 
-    // Our packet, handed to crashmail's inbound under a name it tosses (eight hex digits).
+    // Our packet, handed to crashmail's inbound under a name it tosses.
     std::string toss() {
         closepacket(run);
-        fs::copy_file(dir.host("Inbound/GV1.pkt"), dir.host("cm/inb/0000abcd.pkt"));
-        return crashmail("TOSS NOSECURITY");
+        return site->toss(dir.host("Inbound/GV1.pkt"));
     }
 
-    std::vector<Stored> messages(const std::string &area) {
-        std::vector<fs::path> files;
-        for (const auto &entry : fs::directory_iterator(dir.host("cm/" + area)))
-            if (entry.path().extension() == ".msg")
-                files.push_back(entry.path());
-        std::sort(files.begin(), files.end(), [](const fs::path &a, const fs::path &b) {
-            return std::stol(a.stem().string()) < std::stol(b.stem().string());
-        });
-        std::vector<Stored> found;
-        for (const fs::path &f : files)
-            found.push_back(readstored(f));
-        return found;
-    }
+    std::vector<StoredMessage> messages(const std::string &area) { return site->messages(area); }
 
     void announce(const std::string &report, const std::string &subject) {
         dir.write("KNOWN.$GV", report);
         makemessage(run, "KNOWN.$GV", subject);
     }
 
-    void expectours(const Stored &m, const std::string &subject, const std::string &msgid,
+    void expectours(const StoredMessage &m, const std::string &subject, const std::string &msgid,
                     const std::string &body) {
         EXPECT_EQ(m.from, "Garvelin v1.00");
         EXPECT_EQ(m.to, "Sysop Name");
@@ -124,6 +47,8 @@ class CrashmailTest : public AnnounceTest {
             << m.text;
         EXPECT_NE(m.text.find(body), std::string::npos) << m.text;
     }
+
+    std::unique_ptr<CrashmailSite> site;
 };
 
 TEST_F(CrashmailTest, TossesOurNetmailPacket) {
@@ -133,7 +58,7 @@ TEST_F(CrashmailTest, TossesOurNetmailPacket) {
     EXPECT_NE(output.find("Imported messages:      1"), std::string::npos) << output;
     EXPECT_NE(output.find("Bad messages:      0"), std::string::npos) << output;
     EXPECT_TRUE(messages("bad").empty());
-    std::vector<Stored> netmail = messages("netmail");
+    std::vector<StoredMessage> netmail = messages("netmail");
     ASSERT_EQ(netmail.size(), 1u) << output;
     expectours(netmail[0], "Arrived files.", "30508037", "AREA_A     1234 files\rsecond line\r");
     EXPECT_NE(netmail[0].text.find("--- Garvelin v1.00\r"), std::string::npos);
@@ -148,7 +73,7 @@ TEST_F(CrashmailTest, TossesFourEchomailAnnouncementsOfOneSecondWithDupeChecking
     EXPECT_NE(output.find("Duplicate messages:      0"), std::string::npos) << output;
     EXPECT_NE(output.find("Imported messages:      4"), std::string::npos) << output;
     EXPECT_TRUE(messages("bad").empty());
-    std::vector<Stored> echo = messages("echo");
+    std::vector<StoredMessage> echo = messages("echo");
     ASSERT_EQ(echo.size(), 4u) << output;
     const char *serials[] = {"30508037", "30508038", "30508039", "3050803a"};
     for (int i = 0; i < 4; ++i) {
@@ -156,8 +81,7 @@ TEST_F(CrashmailTest, TossesFourEchomailAnnouncementsOfOneSecondWithDupeChecking
         EXPECT_NE(echo[i].text.find(" * Origin: My origin (2:300/45.6)\r"), std::string::npos);
     }
     // Dupe checking is on: the same packet once more is four dupes.
-    fs::copy_file(dir.host("Inbound/GV1.pkt"), dir.host("cm/inb/0000abce.pkt"));
-    output = crashmail("TOSS NOSECURITY");
+    output = site->toss(dir.host("Inbound/GV1.pkt"), "0000abce");
     EXPECT_NE(output.find("Duplicate messages:      4"), std::string::npos) << output;
 }
 
@@ -174,9 +98,9 @@ TEST_F(CrashmailTest, ReadsAndExportsOurStoredMessage) {
                           "2:300/45.6"),
               std::string::npos)
         << output;
-    std::vector<Stored> netmail = messages("netmail");
+    std::vector<StoredMessage> netmail = messages("netmail");
     ASSERT_EQ(netmail.size(), 3u) << output;
-    for (const Stored &m : {netmail[1], netmail[2]})
+    for (const StoredMessage &m : {netmail[1], netmail[2]})
         expectours(m, "Arrived files.", "30508037", "AREA_A     1234 files");
 }
 

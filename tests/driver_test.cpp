@@ -10,7 +10,7 @@ TEST(Driver, FreeSpaceThreshold) {
     EXPECT_TRUE(enoughfreespace(1024000));
     EXPECT_FALSE(enoughfreespace(1023999));
     EXPECT_TRUE(enoughfreespace(5'000'000'000'000ULL)); // far beyond 32 bits
-    EXPECT_TRUE(enoughfreespace(std::nullopt));        // unknown: the run goes on
+    EXPECT_TRUE(enoughfreespace(std::nullopt));         // unknown: the run goes on
 }
 
 TEST(Driver, EmptyDirectoryEndsWithErrorlevelOne) {

@@ -31,7 +31,9 @@ std::vector<std::u32string> screenrows(const std::string &utf8) {
     return rows;
 }
 
-std::u32string utf32(const std::string &utf8) { return screenrows(utf8).front(); }
+std::u32string utf32(const std::string &utf8) {
+    return screenrows(utf8).front();
+}
 
 class Tmux {
   public:
@@ -54,10 +56,9 @@ TEST(RealTerminal, ScreenInTmuxAndConsoleGivenBack) {
     TempDir dir;
     dir.write("Garvelin.cfg", "; every setting at its default\r\n");
     Tmux tmux(dir);
-    std::string script = "cd " + shellquote(dir.path()) +
-                         " && GARVELIN_DRIVE_C=" + shellquote(dir.path()) + " " +
-                         shellquote(GARVELIN_BINARY) + "; echo $? > exitcode; printf after; " +
-                         "sleep 600";
+    std::string script =
+        "cd " + shellquote(dir.path()) + " && GARVELIN_DRIVE_C=" + shellquote(dir.path()) + " " +
+        shellquote(GARVELIN_BINARY) + "; echo $? > exitcode; printf after; " + "sleep 600";
     tmux.run("new-session -d -x 80 -y 25 " + shellquote(script));
     for (int i = 0; i < 200 && !dir.exists("exitcode"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -69,9 +70,9 @@ TEST(RealTerminal, ScreenInTmuxAndConsoleGivenBack) {
     auto expectat = [&](int row, int column, const std::string &text) {
         std::u32string expected = utf32(text);
         const std::u32string &line = rows[row - 1];
-        std::u32string found =
-            line.size() >= static_cast<std::size_t>(column) ? line.substr(column - 1, expected.size())
-                                                            : U"";
+        std::u32string found = line.size() >= static_cast<std::size_t>(column)
+                                   ? line.substr(column - 1, expected.size())
+                                   : U"";
         EXPECT_TRUE(found == expected) << "row " << row << " column " << column << ": " << text;
     };
     expectat(1, 2, "Orvan Teklund Mariss.");

@@ -22,8 +22,8 @@ std::string zstring(const std::string &bytes, std::size_t &offset) {
 }
 
 unsigned word(const std::string &bytes, std::size_t offset) {
-    return static_cast<unsigned char>(bytes[offset]) |
-           static_cast<unsigned char>(bytes[offset + 1]) << 8;
+    return static_cast<unsigned char>(bytes[offset]) | static_cast<unsigned char>(bytes[offset + 1])
+                                                           << 8;
 }
 
 // Message text with "\r" as line ends and kludge lines shown as "@KLUDGE".
@@ -67,9 +67,9 @@ void showpacket(const std::string &bytes) {
         return;
     }
     std::printf("  Packet from %u:%u/%u.%u, created %04u-%02u-%02u %02u:%02u:%02u\n",
-                word(bytes, 46), word(bytes, 20), word(bytes, 0), word(bytes, 50),
-                word(bytes, 4), word(bytes, 6) + 1, word(bytes, 8), word(bytes, 10),
-                word(bytes, 12), word(bytes, 14));
+                word(bytes, 46), word(bytes, 20), word(bytes, 0), word(bytes, 50), word(bytes, 4),
+                word(bytes, 6) + 1, word(bytes, 8), word(bytes, 10), word(bytes, 12),
+                word(bytes, 14));
     std::size_t offset = 58;
     int count = 0;
     while (offset + 2 <= bytes.size() && word(bytes, offset) == 2) {

@@ -13,10 +13,26 @@
 namespace {
 
 const char *const KEYWORDS[] = {
-    "",        "SYSOP",        "ADDRESS",     "ORIGIN",          "INBOUND",
-    "LOG",     "LOGFILE",      "ANNOUNCEFILES", "DELETETICK",    "TICKDEST",
-    "BADTICKS", "FILEAREADESC", "UNKNOWNAREA", "MAXNUMBER",      "DUPES",
-    "MESSAGEBASE", "ANNOUNCEPERAREA", "PAUSE", "PKT",            "PKTAREA",
+    "",
+    "SYSOP",
+    "ADDRESS",
+    "ORIGIN",
+    "INBOUND",
+    "LOG",
+    "LOGFILE",
+    "ANNOUNCEFILES",
+    "DELETETICK",
+    "TICKDEST",
+    "BADTICKS",
+    "FILEAREADESC",
+    "UNKNOWNAREA",
+    "MAXNUMBER",
+    "DUPES",
+    "MESSAGEBASE",
+    "ANNOUNCEPERAREA",
+    "PAUSE",
+    "PKT",
+    "PKTAREA",
     "FILE_ID",
 };
 constexpr int LAST_KEYWORD = FILE_ID;

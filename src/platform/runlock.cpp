@@ -16,7 +16,9 @@ bool RunLock::openfile() {
     return fd >= 0;
 }
 
-bool RunLock::trylock() { return openfile() && ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+bool RunLock::trylock() {
+    return openfile() && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
 
 bool RunLock::lock() {
     if (!openfile())

@@ -2,4 +2,6 @@
 
 #include <csignal>
 
-void ignorefilesizesignal() { std::signal(SIGXFSZ, SIG_IGN); }
+void ignorefilesizesignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}

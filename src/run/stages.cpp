@@ -20,8 +20,8 @@ void pendingstage(Run &run) {
         printactivity(run, format("\nNo tick files found in directory : %s", directory));
         return;
     }
-    printactivity(run, format("\n%d tick files found in directory : %s",
-                              run.intake.NUMBEROFTICKS, directory));
+    printactivity(run, format("\n%d tick files found in directory : %s", run.intake.NUMBEROFTICKS,
+                              directory));
     readtickfile(run);
     run.intake.STATUS = "Was UNKNOWN now DUPE!";
     processdupes(run);
@@ -40,8 +40,8 @@ void fileidstep(Run &run) {
         printactivity(run, format("\nNo FILE_ID's found in directory : %s", directory));
         return;
     }
-    printactivity(run, format("\n%d FILE_ID.* found in directory : %s", run.intake.NUMBEROFID,
-                              directory));
+    printactivity(
+        run, format("\n%d FILE_ID.* found in directory : %s", run.intake.NUMBEROFID, directory));
     printactivity(run, "\nConverting FILE_ID's to GRVL????.TIC files");
     convert_id_to_tic(run);
 }
@@ -66,13 +66,13 @@ void inboundstage(Run &run) {
         printactivity(run, format("\nNo tick files found in directory : %s", directory));
         return;
     }
-    printactivity(run, format("\n%d Tick files found in directory : %s",
-                              run.intake.NUMBEROFTICKS, directory));
+    printactivity(run, format("\n%d Tick files found in directory : %s", run.intake.NUMBEROFTICKS,
+                              directory));
     readtickfile(run);
     for (const Pass &pass : INBOUND_PASSES) {
         run.intake.STATUS = pass.STATUS;
         if (pass.run(run) == 0) {
-            std::string subject = pass.subject ? pass.subject
+            std::string subject = pass.subject              ? pass.subject
                                   : run.on(ANNOUNCEPERAREA) ? run.areas.FILEECHODESC
                                                             : KNOWNSUBJECT;
             makemessage(run, pass.report, subject);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <vector>
 
@@ -26,10 +26,11 @@ const char COMMON_SETTINGS[] = "SYSOP \"Ann Example\"\n"
                                "DELETETICK N\n"
                                "ANNOUNCEPERAREA N\n";
 
-const char AREAS[] = "; the areas of the test system\n"
-                     "NODEDIFF \"Nodelist differences\" C:\\Files\\Nodediff C:\\Files\\ALLFILES.LST\n"
-                     "FIDONEWS \"The FidoNews\" C:\\Files\\FidoNews\\ C:\\Files\\ALLFILES.LST\n"
-                     "FILE_ID \"Local files\" C:\\Files\\Local C:\\Files\\LOCAL.LST\n";
+const char AREAS[] =
+    "; the areas of the test system\n"
+    "NODEDIFF \"Nodelist differences\" C:\\Files\\Nodediff C:\\Files\\ALLFILES.LST\n"
+    "FIDONEWS \"The FidoNews\" C:\\Files\\FidoNews\\ C:\\Files\\ALLFILES.LST\n"
+    "FILE_ID \"Local files\" C:\\Files\\Local C:\\Files\\LOCAL.LST\n";
 
 } // namespace
 

@@ -42,8 +42,8 @@ bool commandavailable(const std::string &name) {
 
 ProgramResult rungarvelin(const std::string &directory, const std::string &frozentime,
                           const std::vector<std::string> &arguments) {
-    std::string command = "cd " + shellquote(directory) +
-                          " && GARVELIN_DRIVE_C=" + shellquote(directory) + " ";
+    std::string command =
+        "cd " + shellquote(directory) + " && GARVELIN_DRIVE_C=" + shellquote(directory) + " ";
     if (!frozentime.empty())
         command += "ASAN_OPTIONS=verify_asan_link_order=0 NO_FAKE_STAT=1 faketime -f " +
                    shellquote(frozentime) + " ";
