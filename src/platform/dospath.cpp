@@ -8,13 +8,6 @@
 
 namespace {
 
-const std::string &entryname(const DirEntry &entry) {
-    return entry.name;
-}
-const std::string &entryname(const std::string &name) {
-    return name;
-}
-
 bool isseparator(char c) {
     return c == '\\' || c == '/';
 }
@@ -58,15 +51,7 @@ std::string findcomponent(const std::string &dir, const std::string &name) {
     if (name == "." || name == "..")
         return name;
     const DirListing *listing = listdirectory(dir);
-    if (listing == nullptr)
-        return name;
-    auto found = listing->folded.find(foldascii(name));
-    if (found == listing->folded.end())
-        return name;
-    bool exact = std::binary_search(
-        listing->entries.begin(), listing->entries.end(), name,
-        [](const auto &a, const auto &b) { return entryname(a) < entryname(b); });
-    return exact ? name : listing->entries[found->second].name;
+    return listing == nullptr ? name : listedspelling(*listing, name);
 }
 
 // Where the lookup starts: the drive's directory, the host root or the current directory.

@@ -122,10 +122,11 @@ bool FileWriter::open(const std::string &path, WriteMode mode, bool text) {
     std::optional<std::string> host = hostpath(path);
     if (!host)
         return false;
+    beforechange(*host);
     file = openforwriting(*host, mode);
     if (file == nullptr)
         return false;
-    forgetparent(*host);
+    afterchange(*host);
     return true;
 }
 
