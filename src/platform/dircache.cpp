@@ -159,14 +159,14 @@ bool listedpresent(const DirListing &listing, const std::string &name) {
                        [](const DirEntry &e) { return e.searchable; });
 }
 
-std::string listedspelling(const DirListing &listing, const std::string &name) {
+const std::string *listedspelling(const DirListing &listing, const std::string &name) {
     auto group = listing.byfold.find(foldascii(name));
     if (group == listing.byfold.end())
-        return name;
+        return nullptr;
     for (const DirEntry &entry : group->second)
         if (entry.name == name)
-            return name;
-    return group->second.front().name;
+            return &entry.name;
+    return &group->second.front().name;
 }
 
 void beforechange(const std::string &path) {

@@ -25,8 +25,8 @@ const DirListing *listdirectory(const std::string &hostdir);
 // True when the listing holds a searchable entry equal to `name` ignoring case.
 bool listedpresent(const DirListing &listing, const std::string &name);
 // The spelling of `name` in the listing: the exact name when it is listed, else the first entry
-// in byte order that equals it ignoring case, else `name` itself.
-std::string listedspelling(const DirListing &listing, const std::string &name);
+// in byte order that equals it ignoring case; nullptr when none is listed.
+const std::string *listedspelling(const DirListing &listing, const std::string &name);
 
 // To be called just before and just after this layer creates, renames, removes or makes the
 // entry at host path `path`. Before: a cached listing of its directory that no longer matches

@@ -2,9 +2,7 @@
 
 #include "platform/dircache.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -14,22 +12,6 @@ bool isseparator(char c) {
 
 bool isasciiletter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-std::vector<std::string> components(const std::string &path) {
-    std::vector<std::string> out;
-    std::string part;
-    for (char c : path) {
-        if (!isseparator(c)) {
-            part.push_back(c);
-        } else if (!part.empty()) {
-            out.push_back(part);
-            part.clear();
-        }
-    }
-    if (!part.empty())
-        out.push_back(part);
-    return out;
 }
 
 // The host directory of drive `letter`, without trailing slashes; none when it is not mapped.
@@ -47,11 +29,12 @@ std::optional<std::string> drivedirectory(char letter) {
 
 // The spelling of `name` in host directory `dir`: the exact name when it exists, else the first
 // entry in name order that equals it ignoring case, else the name as given.
-std::string findcomponent(const std::string &dir, const std::string &name) {
+const std::string &findcomponent(const std::string &dir, const std::string &name) {
     if (name == "." || name == "..")
         return name;
     const DirListing *listing = listdirectory(dir);
-    return listing == nullptr ? name : listedspelling(*listing, name);
+    const std::string *listed = listing == nullptr ? nullptr : listedspelling(*listing, name);
+    return listed == nullptr ? name : *listed;
 }
 
 // Where the lookup starts: the drive's directory, the host root or the current directory.
@@ -70,9 +53,26 @@ std::optional<std::string> hostpath(const std::string &dospath) {
     std::optional<std::string> start = startdirectory(dospath, hasdrive);
     if (!start)
         return std::nullopt;
-    std::string dir = *start;
-    for (const std::string &name : components(hasdrive ? dospath.substr(2) : dospath))
-        dir = hostjoin(dir, findcomponent(dir, name));
+    // Called for every name a search for a free number looks at: built in place, component by
+    // component, without a list of parts.
+    std::string dir = std::move(*start);
+    std::string name;
+    for (std::size_t at = hasdrive ? 2 : 0; at < dospath.size();) {
+        if (isseparator(dospath[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < dospath.size() && !isseparator(dospath[end]))
+            ++end;
+        name.assign(dospath, at, end - at);
+        at = end;
+        const std::string &spelling = findcomponent(dir, name);
+        if (dir == ".")
+            dir = spelling;
+        else
+            dir.append(dir.back() == '/' ? "" : "/").append(spelling);
+    }
     return dir;
 }
 

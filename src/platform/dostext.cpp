@@ -13,6 +13,14 @@ namespace {
 
 constexpr int CONTROL_Z = 26;
 constexpr int TEMPORARY_ATTEMPTS = 100;
+// Lists of a hundred thousand entries are read and rewritten whole for every file added: large
+// buffers keep the number of system calls low.
+constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+
+// Gives an open stream a large buffer; on failure it keeps its own.
+void setbuffer(std::FILE *file) {
+    std::setvbuf(file, nullptr, _IOFBF, BUFFER_SIZE);
+}
 
 // Opens a host file for writing; new files get mode 0644 less the umask.
 std::FILE *openforwriting(const std::string &host, WriteMode mode) {
@@ -29,6 +37,8 @@ std::FILE *openforwriting(const std::string &host, WriteMode mode) {
     std::FILE *file = fdopen(fd, mode == WriteMode::append ? "a" : "w");
     if (file == nullptr)
         ::close(fd);
+    else
+        setbuffer(file);
     return file;
 }
 
@@ -45,40 +55,61 @@ bool TextReader::open(const std::string &path) {
     std::optional<std::string> host = hostpath(path);
     if (!host)
         return false;
-    int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    int opened = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0)
         return false;
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
+    if (fstat(opened, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(opened);
         return false;
     }
-    file = fdopen(fd, "r");
-    if (file == nullptr)
-        ::close(fd);
-    return file != nullptr;
+    if (!buffer)
+        buffer = std::make_unique<char[]>(BUFFER_SIZE);
+    fd = opened;
+    at = filled = 0;
+    return true;
+}
+
+// Reads the next piece of the file into the buffer; false at its end or on a read error.
+bool TextReader::fill() {
+    ssize_t got;
+    do
+        got = ::read(fd, buffer.get(), BUFFER_SIZE);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        error = true;
+    at = 0;
+    filled = got > 0 ? static_cast<std::size_t>(got) : 0;
+    return filled > 0;
 }
 
 bool TextReader::getline(std::string &line, std::size_t room) {
     line.clear();
-    if (file == nullptr || ended || room < 2)
+    if (fd < 0 || ended || error || room < 2)
         return false;
-    while (line.size() < room - 1) {
-        int c = std::getc(file);
-        if (c == EOF) {
-            if (std::ferror(file))
-                error = true;
+    const std::size_t limit = room - 1;
+    while (line.size() < limit) {
+        if (at == filled && !fill())
             break;
-        }
+        // The plain characters up to the next line feed, carriage return, NUL or Ctrl-Z, as far
+        // as the room goes, are taken at once.
+        std::size_t start = at;
+        std::size_t stop = at + std::min(filled - at, limit - line.size());
+        while (at < stop && buffer[at] != '\n' && buffer[at] != '\r' && buffer[at] != '\0' &&
+               buffer[at] != CONTROL_Z)
+            ++at;
+        line.append(buffer.get() + start, at - start);
+        if (at == stop)
+            continue;
+        char c = buffer[at++];
         if (c == CONTROL_Z) {
             ended = true;
             break;
         }
-        if (c == '\r' || c == '\0')
-            continue;
-        line.push_back(static_cast<char>(c));
-        if (c == '\n')
+        if (c == '\n') {
+            line.push_back(c);
             break;
+        }
     }
     return !line.empty();
 }
@@ -88,9 +119,9 @@ bool TextReader::failed() const {
 }
 
 void TextReader::close() {
-    if (file != nullptr)
-        std::fclose(file);
-    file = nullptr;
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
 }
 
 FileWriter::FileWriter(FileWriter &&other) noexcept
@@ -151,11 +182,11 @@ void FileWriter::write(std::string_view bytes) {
     while (!bytes.empty()) {
         std::size_t piece = translate ? bytes.find('\n') : std::string_view::npos;
         std::string_view part = bytes.substr(0, piece);
-        if (std::fwrite(part.data(), 1, part.size(), file) != part.size())
+        if (fwrite_unlocked(part.data(), 1, part.size(), file) != part.size())
             good = false;
         if (piece == std::string_view::npos)
             break;
-        if (std::fwrite("\r\n", 1, 2, file) != 2)
+        if (fwrite_unlocked("\r\n", 1, 2, file) != 2)
             good = false;
         bytes.remove_prefix(piece + 1);
     }

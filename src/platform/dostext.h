@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,7 @@ class TextReader {
     TextReader &operator=(const TextReader &) = delete;
     ~TextReader();
     bool open(const std::string &path);
-    bool isopen() const { return file != nullptr; }
+    bool isopen() const { return fd >= 0; }
     // Reads like fgets with a buffer of `room` bytes: at most room - 1 characters, ending with
     // (and including) the line feed when it fits. False at the end of the text.
     bool getline(std::string &line, std::size_t room = WHOLE_LINE);
@@ -26,7 +27,11 @@ class TextReader {
     void close();
 
   private:
-    std::FILE *file = nullptr;
+    bool fill();
+
+    int fd = -1;
+    std::unique_ptr<char[]> buffer;
+    std::size_t at = 0, filled = 0; // the unread bytes are buffer[at, filled)
     bool ended = false;
     bool error = false;
 };
