@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Measure {
-    double seconds = 0;
+    double seconds = 0;    // wall-clock time
+    double cpuseconds = 0; // user and system time of the child
     long maxrsskb = 0;
 };
 
@@ -73,6 +74,8 @@ Measure runchild(const std::string &root, const std::vector<std::string> &argv, 
     Measure m;
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     m.maxrsskb = usage.ru_maxrss;
+    auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    m.cpuseconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return m;
 }
 
@@ -140,22 +143,26 @@ double median(std::vector<double> values) {
 int runbench(const Options &options) {
     std::printf("Whole run of %s against its I/O floor, median of %d runs each\n",
                 options.program.c_str(), options.repeat);
-    std::printf("%10s %12s %12s %7s %14s %16s\n", "entries", "run ms", "floor ms", "ratio",
-                "run max RSS", "run ms/1000 ent");
+    std::printf("(wall-clock ms; CPU = user + system ms; max RSS of the program's runs)\n");
+    std::printf("%8s %9s %9s %6s %9s %9s %6s %8s %11s\n", "entries", "run", "floor", "ratio",
+                "run CPU", "floor CPU", "ratio", "max RSS", "run/entry");
     for (long entries : options.sizes) {
-        std::vector<double> runs, floors, rss;
+        std::vector<double> runs, floors, runcpu, floorcpu;
+        long rss = 0;
         for (int i = 0; i < options.repeat; ++i) {
             // Alternate the order so neither side always runs on a warmer system.
             for (bool program : {i % 2 == 0, i % 2 != 0}) {
                 Measure m = measure(options, entries, program);
                 (program ? runs : floors).push_back(m.seconds * 1000);
+                (program ? runcpu : floorcpu).push_back(m.cpuseconds * 1000);
                 if (program)
-                    rss.push_back(static_cast<double>(m.maxrsskb));
+                    rss = std::max(rss, m.maxrsskb);
             }
         }
         double run = median(runs), floor = median(floors);
-        std::printf("%10ld %12.1f %12.1f %7.2f %11.1f MB %16.2f\n", entries, run, floor,
-                    run / floor, *std::max_element(rss.begin(), rss.end()) / 1024.0,
+        double cpu = median(runcpu), floorc = median(floorcpu);
+        std::printf("%8ld %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f %5.1f MB %8.2f us\n", entries, run,
+                    floor, run / floor, cpu, floorc, cpu / floorc, static_cast<double>(rss) / 1024,
                     run / static_cast<double>(entries) * 1000);
         std::fflush(stdout);
     }

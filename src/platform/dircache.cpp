@@ -52,6 +52,11 @@ std::unordered_map<std::string, CachedListing> &cache() {
     return listings;
 }
 
+unsigned long &generation() {
+    static unsigned long counter = 0;
+    return counter;
+}
+
 bool issearchable(const std::string &name, bool regular) {
     return regular && name[0] != '.' && valid83(name);
 }
@@ -121,6 +126,7 @@ const DirListing *listdirectory(const std::string &hostdir) {
     }
     struct stat st;
     if (stat(hostdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        ++generation();
         listings.erase(hostdir);
         return nullptr;
     }
@@ -130,6 +136,7 @@ const DirListing *listdirectory(const std::string &hostdir) {
         return &found->second.listing;
     }
 
+    ++generation();
     CachedListing fresh;
     long long listedat;
     if (!readlisting(hostdir, fresh, listedat)) {
@@ -169,7 +176,12 @@ const std::string *listedspelling(const DirListing &listing, const std::string &
     return &group->second.front().name;
 }
 
+unsigned long cachegeneration() {
+    return generation();
+}
+
 void beforechange(const std::string &path) {
+    ++generation();
     std::string dir = hostparent(path);
     struct stat st;
     bool ok = stat(dir.c_str(), &st) == 0;
@@ -182,6 +194,7 @@ void beforechange(const std::string &path) {
 }
 
 void afterchange(const std::string &path) {
+    ++generation();
     std::string dir = hostparent(path);
     std::string name = lastcomponent(path);
     struct stat st;

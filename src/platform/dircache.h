@@ -22,6 +22,10 @@ struct DirListing {
 // into the cache.
 const DirListing *listdirectory(const std::string &hostdir);
 
+// A number that changes whenever a cached listing is read, changed or dropped, or a directory
+// cannot be listed: what was worked out from the listings stays valid while it stays the same.
+unsigned long cachegeneration();
+
 // True when the listing holds a searchable entry equal to `name` ignoring case.
 bool listedpresent(const DirListing &listing, const std::string &name);
 // The spelling of `name` in the listing: the exact name when it is listed, else the first entry

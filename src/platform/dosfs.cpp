@@ -76,8 +76,8 @@ bool dospresent(const std::string &path) {
     std::string name = path.substr(directory.size());
     if (name.find_first_of("*?") != std::string::npos)
         return false;
-    std::optional<std::string> host = hostpath(directory);
-    if (!host)
+    const std::string *host = lasthostpath(directory);
+    if (host == nullptr)
         return false;
     const DirListing *listing = listdirectory(*host);
     return listing != nullptr && listedpresent(*listing, name);

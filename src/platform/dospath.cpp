@@ -3,6 +3,8 @@
 #include "platform/dircache.h"
 
 #include <cstdlib>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -14,12 +16,18 @@ bool isasciiletter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// The environment value that maps drive `letter`, or nullptr.
+const char *drivemapping(char letter) {
+    char variable[] = "GARVELIN_DRIVE_?";
+    variable[sizeof variable - 2] = letter >= 'a' ? static_cast<char>(letter - 32) : letter;
+    const char *value = std::getenv(variable);
+    return value == nullptr || *value == '\0' ? nullptr : value;
+}
+
 // The host directory of drive `letter`, without trailing slashes; none when it is not mapped.
 std::optional<std::string> drivedirectory(char letter) {
-    char upper = letter >= 'a' ? static_cast<char>(letter - 32) : letter;
-    std::string variable = std::string("GARVELIN_DRIVE_") + upper;
-    const char *value = std::getenv(variable.c_str());
-    if (value == nullptr || *value == '\0')
+    const char *value = drivemapping(letter);
+    if (value == nullptr)
         return std::nullopt;
     std::string dir = value;
     while (dir.size() > 1 && dir.back() == '/')
@@ -74,6 +82,37 @@ std::optional<std::string> hostpath(const std::string &dospath) {
             dir.append(dir.back() == '/' ? "" : "/").append(spelling);
     }
     return dir;
+}
+
+const std::string *lasthostpath(const std::string &dospath) {
+    struct Resolved {
+        std::string drive; // the drive's mapping when it was worked out
+        std::optional<std::string> host;
+    };
+    struct Recent {
+        unsigned long generation = 0;
+        std::unordered_map<std::string, Resolved> paths;
+    };
+    constexpr std::size_t KEPT = 16; // a search alternates between a few directories
+    static Recent recent; // a pure cache like the listings, so a function-local static
+    if (recent.generation != cachegeneration() || recent.paths.size() >= KEPT) {
+        recent.paths.clear();
+        recent.generation = cachegeneration();
+    }
+    bool hasdrive = dospath.size() >= 2 && isasciiletter(dospath[0]) && dospath[1] == ':';
+    const char *mapping = hasdrive ? drivemapping(dospath[0]) : nullptr;
+    std::string_view drive = mapping == nullptr ? "" : mapping;
+    auto found = recent.paths.find(dospath);
+    if (found == recent.paths.end() || found->second.drive != drive) {
+        std::optional<std::string> host = hostpath(dospath);
+        if (recent.generation != cachegeneration()) {
+            recent.paths.clear();
+            recent.generation = cachegeneration();
+        }
+        found = recent.paths.insert_or_assign(dospath, Resolved{std::string(drive), std::move(host)})
+                    .first;
+    }
+    return found->second.host ? &*found->second.host : nullptr;
 }
 
 char lowerascii(char c) {

@@ -4,6 +4,7 @@
 #include "platform/dospath.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -16,11 +17,6 @@ constexpr int TEMPORARY_ATTEMPTS = 100;
 // Lists of a hundred thousand entries are read and rewritten whole for every file added: large
 // buffers keep the number of system calls low.
 constexpr std::size_t BUFFER_SIZE = 64 * 1024;
-
-// Gives an open stream a large buffer; on failure it keeps its own.
-void setbuffer(std::FILE *file) {
-    std::setvbuf(file, nullptr, _IOFBF, BUFFER_SIZE);
-}
 
 // Opens a host file for writing; new files get mode 0644 less the umask.
 std::FILE *openforwriting(const std::string &host, WriteMode mode) {
@@ -37,8 +33,6 @@ std::FILE *openforwriting(const std::string &host, WriteMode mode) {
     std::FILE *file = fdopen(fd, mode == WriteMode::append ? "a" : "w");
     if (file == nullptr)
         ::close(fd);
-    else
-        setbuffer(file);
     return file;
 }
 
@@ -93,13 +87,15 @@ bool TextReader::getline(std::string &line, std::size_t room) {
             break;
         // The plain characters up to the next line feed, carriage return, NUL or Ctrl-Z, as far
         // as the room goes, are taken at once.
-        std::size_t start = at;
-        std::size_t stop = at + std::min(filled - at, limit - line.size());
-        while (at < stop && buffer[at] != '\n' && buffer[at] != '\r' && buffer[at] != '\0' &&
-               buffer[at] != CONTROL_Z)
-            ++at;
-        line.append(buffer.get() + start, at - start);
-        if (at == stop)
+        const char *from = buffer.get() + at;
+        const std::size_t room = std::min(filled - at, limit - line.size());
+        std::size_t plain = room;
+        for (char special : {'\n', '\r', '\0', static_cast<char>(CONTROL_Z)})
+            if (const void *found = std::memchr(from, special, plain))
+                plain = static_cast<std::size_t>(static_cast<const char *>(found) - from);
+        line.append(from, plain);
+        at += plain;
+        if (plain == room)
             continue;
         char c = buffer[at++];
         if (c == CONTROL_Z) {
@@ -125,7 +121,8 @@ void TextReader::close() {
 }
 
 FileWriter::FileWriter(FileWriter &&other) noexcept
-    : file(other.file), name(std::move(other.name)), translate(other.translate), good(other.good) {
+    : file(other.file), buffer(std::move(other.buffer)), name(std::move(other.name)),
+      translate(other.translate), good(other.good) {
     other.file = nullptr;
 }
 
@@ -133,6 +130,7 @@ FileWriter &FileWriter::operator=(FileWriter &&other) noexcept {
     if (this != &other) {
         close();
         file = other.file;
+        buffer = std::move(other.buffer);
         name = std::move(other.name);
         translate = other.translate;
         good = other.good;
@@ -157,6 +155,11 @@ bool FileWriter::open(const std::string &path, WriteMode mode, bool text) {
     file = openforwriting(*host, mode);
     if (file == nullptr)
         return false;
+    // The stream writes through a large buffer of its own (a buffer given by setvbuf has to
+    // outlive the stream, so it belongs to the writer).
+    if (!buffer)
+        buffer = std::make_unique<char[]>(BUFFER_SIZE);
+    std::setvbuf(file, buffer.get(), _IOFBF, BUFFER_SIZE);
     afterchange(*host);
     return true;
 }

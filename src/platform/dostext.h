@@ -70,6 +70,7 @@ class FileWriter {
 
   private:
     std::FILE *file = nullptr;
+    std::unique_ptr<char[]> buffer; // the stream's buffer
     std::string name;
     bool translate = false;
     bool good = true;
