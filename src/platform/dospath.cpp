@@ -119,7 +119,7 @@ char lowerascii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-bool equalsignorecase(const std::string &a, const std::string &b) {
+bool equalsignorecase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -128,7 +128,7 @@ bool equalsignorecase(const std::string &a, const std::string &b) {
     return true;
 }
 
-int compareignorecase(const std::string &a, const std::string &b, std::size_t n) {
+int compareignorecase(std::string_view a, std::string_view b, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         int ca = i < a.size() ? static_cast<unsigned char>(lowerascii(a[i])) : 0;
         int cb = i < b.size() ? static_cast<unsigned char>(lowerascii(b[i])) : 0;

@@ -74,6 +74,9 @@ bool TextReader::fill() {
         error = true;
     at = 0;
     filled = got > 0 ? static_cast<std::size_t>(got) : 0;
+    // Most pieces hold neither a NUL nor a Ctrl-Z: their lines need not be searched for them.
+    plain = std::memchr(buffer.get(), '\0', filled) == nullptr &&
+            std::memchr(buffer.get(), CONTROL_Z, filled) == nullptr;
     return filled > 0;
 }
 
@@ -89,13 +92,32 @@ bool TextReader::getline(std::string &line, std::size_t room) {
         // as the room goes, are taken at once.
         const char *from = buffer.get() + at;
         const std::size_t room = std::min(filled - at, limit - line.size());
-        std::size_t plain = room;
-        for (char special : {'\n', '\r', '\0', static_cast<char>(CONTROL_Z)})
-            if (const void *found = std::memchr(from, special, plain))
-                plain = static_cast<std::size_t>(static_cast<const char *>(found) - from);
-        line.append(from, plain);
-        at += plain;
-        if (plain == room)
+        if (plain) {
+            // The usual line: plain text, perhaps a carriage return, then the line feed.
+            const void *found = std::memchr(from, '\n', room);
+            std::size_t end = found ? static_cast<std::size_t>(static_cast<const char *>(found) - from)
+                                    : room;
+            std::size_t text = end > 0 && from[end - 1] == '\r' ? end - 1 : end;
+            if (std::memchr(from, '\r', text) == nullptr) {
+                line.append(from, text);
+                at += end;
+                if (found == nullptr)
+                    continue;
+                ++at;
+                line.push_back('\n');
+                break;
+            }
+        }
+        std::size_t take = room;
+        for (char special : {'\n', '\r', '\0', static_cast<char>(CONTROL_Z)}) {
+            if (plain && (special == '\0' || special == CONTROL_Z))
+                break;
+            if (const void *found = std::memchr(from, special, take))
+                take = static_cast<std::size_t>(static_cast<const char *>(found) - from);
+        }
+        line.append(from, take);
+        at += take;
+        if (take == room)
             continue;
         char c = buffer[at++];
         if (c == CONTROL_Z) {

@@ -32,6 +32,7 @@ class TextReader {
     int fd = -1;
     std::unique_ptr<char[]> buffer;
     std::size_t at = 0, filled = 0; // the unread bytes are buffer[at, filled)
+    bool plain = false;             // the buffer holds no NUL and no Ctrl-Z
     bool ended = false;
     bool error = false;
 };
