@@ -19,7 +19,7 @@ constexpr int TEMPORARY_ATTEMPTS = 100;
 constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
 // Opens a host file for writing; new files get mode 0644 less the umask.
-std::FILE *openforwriting(const std::string &host, WriteMode mode) {
+int openforwriting(const std::string &host, WriteMode mode) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
     if (mode == WriteMode::truncate)
         flags |= O_TRUNC;
@@ -27,13 +27,7 @@ std::FILE *openforwriting(const std::string &host, WriteMode mode) {
         flags |= O_APPEND;
     else
         flags |= O_EXCL;
-    int fd = ::open(host.c_str(), flags, 0644);
-    if (fd < 0)
-        return nullptr;
-    std::FILE *file = fdopen(fd, mode == WriteMode::append ? "a" : "w");
-    if (file == nullptr)
-        ::close(fd);
-    return file;
+    return ::open(host.c_str(), flags, 0644);
 }
 
 } // namespace
@@ -143,20 +137,23 @@ void TextReader::close() {
 }
 
 FileWriter::FileWriter(FileWriter &&other) noexcept
-    : file(other.file), buffer(std::move(other.buffer)), name(std::move(other.name)),
+    : fd(other.fd), buffer(std::move(other.buffer)), used(other.used), name(std::move(other.name)),
       translate(other.translate), good(other.good) {
-    other.file = nullptr;
+    other.fd = -1;
+    other.used = 0;
 }
 
 FileWriter &FileWriter::operator=(FileWriter &&other) noexcept {
     if (this != &other) {
         close();
-        file = other.file;
+        fd = other.fd;
         buffer = std::move(other.buffer);
+        used = other.used;
         name = std::move(other.name);
         translate = other.translate;
         good = other.good;
-        other.file = nullptr;
+        other.fd = -1;
+        other.used = 0;
     }
     return *this;
 }
@@ -170,18 +167,16 @@ bool FileWriter::open(const std::string &path, WriteMode mode, bool text) {
     name = path;
     translate = text;
     good = true;
+    used = 0;
     std::optional<std::string> host = hostpath(path);
     if (!host)
         return false;
     beforechange(*host);
-    file = openforwriting(*host, mode);
-    if (file == nullptr)
+    fd = openforwriting(*host, mode);
+    if (fd < 0)
         return false;
-    // The stream writes through a large buffer of its own (a buffer given by setvbuf has to
-    // outlive the stream, so it belongs to the writer).
     if (!buffer)
         buffer = std::make_unique<char[]>(BUFFER_SIZE);
-    std::setvbuf(file, buffer.get(), _IOFBF, BUFFER_SIZE);
     afterchange(*host);
     return true;
 }
@@ -199,35 +194,59 @@ bool FileWriter::opentemporary(const std::string &directory, bool text) {
     return false;
 }
 
+// Writes out what the buffer holds; a failed write loses it and marks the writer failed.
+void FileWriter::drain() {
+    std::size_t done = 0;
+    while (done < used) {
+        ssize_t written = ::write(fd, buffer.get() + done, used - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            good = false;
+            break;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    used = 0;
+}
+
+void FileWriter::append(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (used == BUFFER_SIZE)
+            drain();
+        std::size_t n = std::min(bytes.size(), BUFFER_SIZE - used);
+        std::memcpy(buffer.get() + used, bytes.data(), n);
+        used += n;
+        bytes.remove_prefix(n);
+    }
+}
+
 void FileWriter::write(std::string_view bytes) {
-    if (file == nullptr) {
+    if (fd < 0) {
         good = false;
         return;
     }
     while (!bytes.empty()) {
         std::size_t piece = translate ? bytes.find('\n') : std::string_view::npos;
-        std::string_view part = bytes.substr(0, piece);
-        if (fwrite_unlocked(part.data(), 1, part.size(), file) != part.size())
-            good = false;
+        append(bytes.substr(0, piece));
         if (piece == std::string_view::npos)
             break;
-        if (fwrite_unlocked("\r\n", 1, 2, file) != 2)
-            good = false;
+        append("\r\n");
         bytes.remove_prefix(piece + 1);
     }
 }
 
 void FileWriter::flush() {
-    if (file != nullptr && std::fflush(file) != 0)
-        good = false;
+    if (fd >= 0)
+        drain();
 }
 
 bool FileWriter::close() {
-    if (file == nullptr)
+    if (fd < 0)
         return false;
-    flush();
-    if (std::fclose(file) != 0)
+    drain();
+    if (::close(fd) != 0)
         good = false;
-    file = nullptr;
+    fd = -1;
     return good;
 }

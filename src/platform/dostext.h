@@ -3,7 +3,6 @@
 // returns and NUL bytes are dropped and a Ctrl-Z ends the text; on writing, every line feed
 // becomes carriage return and line feed. Binary files are written byte for byte.
 #include <cstddef>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -57,7 +56,7 @@ class FileWriter {
     // Creates a new hidden file (its name begins with ".") in the DOS directory `directory`
     // (which ends with a separator, or is empty for the current directory).
     bool opentemporary(const std::string &directory, bool text);
-    bool isopen() const { return file != nullptr; }
+    bool isopen() const { return fd >= 0; }
     // The DOS path given to open, or the temporary file's DOS path.
     const std::string &path() const { return name; }
 
@@ -70,8 +69,12 @@ class FileWriter {
     bool close();
 
   private:
-    std::FILE *file = nullptr;
-    std::unique_ptr<char[]> buffer; // the stream's buffer
+    void append(std::string_view bytes);
+    void drain();
+
+    int fd = -1;
+    std::unique_ptr<char[]> buffer; // bytes not yet written: buffer[0, used)
+    std::size_t used = 0;
     std::string name;
     bool translate = false;
     bool good = true;
