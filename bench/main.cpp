@@ -38,12 +38,11 @@ struct Options {
 };
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr,
-                 "usage: garvelin_bench run [--sizes 1000,10000,100000] [--repeat 5]\n"
-                 "                          [--program PATH] [--work DIR]\n"
-                 "                          [--messages 5000] [--grvl 5000]\n"
-                 "       garvelin_bench generate DIR ENTRIES\n"
-                 "       garvelin_bench floor DIR\n");
+    std::fprintf(stderr, "usage: garvelin_bench run [--sizes 1000,10000,100000] [--repeat 5]\n"
+                         "                          [--program PATH] [--work DIR]\n"
+                         "                          [--messages 5000] [--grvl 5000]\n"
+                         "       garvelin_bench generate DIR ENTRIES\n"
+                         "       garvelin_bench floor DIR\n");
     std::exit(2);
 }
 

@@ -19,10 +19,10 @@ constexpr int FILE_ID_AREA = 250; // the area line that is FILE_ID
 constexpr std::size_t DESCRIPTION_FIELD = 44;
 constexpr const char *DATE = " Oct- 5-1996"; // the date column of every listed file
 
-const char *const WORDS[] = {"nodelist", "update", "for",     "zone",    "2",      "weekly",
+const char *const WORDS[] = {"nodelist", "update", "for",     "zone",    "2",       "weekly",
                              "archive",  "of",     "the",     "FidoNet", "utility", "points",
-                             "mailer",   "fix",    "release", "version", "docs",   "sources",
-                             "game",     "and",    "new",     "with",    "DOS",    "OS/2"};
+                             "mailer",   "fix",    "release", "version", "docs",    "sources",
+                             "game",     "and",    "new",     "with",    "DOS",     "OS/2"};
 
 // Writes a file with DOS line ends from text with line feeds.
 void writedos(const fs::path &path, const std::string &text) {
@@ -131,8 +131,8 @@ void writelist(const fs::path &root, const Area &area, long entries, std::mt1993
 }
 
 std::string tickfile(const Area &area, const std::string &file, const std::string &text) {
-    return "Area " + area.name + "\nOrigin 2:280/1\nFrom 2:280/1\nFile " + file +
-           "\nDesc " + text + "\nCrc 1A2B3C4D\nCreated by Tosser 1.0\nPath 2:280/1 1767000000" +
+    return "Area " + area.name + "\nOrigin 2:280/1\nFrom 2:280/1\nFile " + file + "\nDesc " + text +
+           "\nCrc 1A2B3C4D\nCreated by Tosser 1.0\nPath 2:280/1 1767000000" +
            "\nSeenby 2:280/1\nSeenby 2:280/1234.5\nPw SECRET\n";
 }
 
@@ -156,7 +156,8 @@ std::vector<BenchTick> generatepointsystem(const std::string &rootpath, const Be
     for (int n = 1; n <= AREAS; ++n) {
         std::string name = areaname(n);
         char line[256];
-        std::snprintf(line, sizeof line, "%-12s\"Files of %s\" C:\\Files\\%s\\ C:\\Files\\%s\\FILES.LST\n",
+        std::snprintf(line, sizeof line,
+                      "%-12s\"Files of %s\" C:\\Files\\%s\\ C:\\Files\\%s\\FILES.LST\n",
                       name.c_str(), name.c_str(), name.c_str(), name.c_str());
         arealist += line;
     }

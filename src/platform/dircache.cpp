@@ -26,7 +26,7 @@ constexpr int RECHECK_USES = 64;
 struct CachedListing {
     dev_t dev = 0;
     ino_t ino = 0;
-    timespec mtime{};      // the directory's time as the listing knows it
+    timespec mtime{};       // the directory's time as the listing knows it
     long long settleby = 0; // when the last change made by another program has settled
     bool settled = false;
     int uncheckeduses = 0; // uses left before the directory's time is checked again
@@ -147,11 +147,10 @@ const DirListing *listdirectory(const std::string &hostdir) {
     // the settling time of the last change made by another program; any other change starts it.
     bool known = found != listings.end() && found->second.dev == fresh.dev &&
                  found->second.ino == fresh.ino && sametime(found->second.mtime, fresh.mtime);
-    fresh.settleby =
-        known ? found->second.settleby : nanoseconds(fresh.mtime) + SETTLE_NANOSECONDS;
+    fresh.settleby = known ? found->second.settleby : nanoseconds(fresh.mtime) + SETTLE_NANOSECONDS;
     // A directory time in the future (a clock set back) cannot be shared by a later change.
-    fresh.settled = fresh.settleby < listedat ||
-                    nanoseconds(fresh.mtime) > listedat + SETTLE_NANOSECONDS;
+    fresh.settled =
+        fresh.settleby < listedat || nanoseconds(fresh.mtime) > listedat + SETTLE_NANOSECONDS;
     fresh.uncheckeduses = RECHECK_USES;
     CachedListing &slot = listings[hostdir];
     slot = std::move(fresh);

@@ -94,7 +94,7 @@ const std::string *lasthostpath(const std::string &dospath) {
         std::unordered_map<std::string, Resolved> paths;
     };
     constexpr std::size_t KEPT = 16; // a search alternates between a few directories
-    static Recent recent; // a pure cache like the listings, so a function-local static
+    static Recent recent;            // a pure cache like the listings, so a function-local static
     if (recent.generation != cachegeneration() || recent.paths.size() >= KEPT) {
         recent.paths.clear();
         recent.generation = cachegeneration();
@@ -109,8 +109,9 @@ const std::string *lasthostpath(const std::string &dospath) {
             recent.paths.clear();
             recent.generation = cachegeneration();
         }
-        found = recent.paths.insert_or_assign(dospath, Resolved{std::string(drive), std::move(host)})
-                    .first;
+        found =
+            recent.paths.insert_or_assign(dospath, Resolved{std::string(drive), std::move(host)})
+                .first;
     }
     return found->second.host ? &*found->second.host : nullptr;
 }

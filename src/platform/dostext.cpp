@@ -89,8 +89,8 @@ bool TextReader::getline(std::string &line, std::size_t room) {
         if (plain) {
             // The usual line: plain text, perhaps a carriage return, then the line feed.
             const void *found = std::memchr(from, '\n', room);
-            std::size_t end = found ? static_cast<std::size_t>(static_cast<const char *>(found) - from)
-                                    : room;
+            std::size_t end =
+                found ? static_cast<std::size_t>(static_cast<const char *>(found) - from) : room;
             std::size_t text = end > 0 && from[end - 1] == '\r' ? end - 1 : end;
             if (std::memchr(from, '\r', text) == nullptr) {
                 line.append(from, text);
