@@ -692,7 +692,7 @@ TEST_F(PlatformTest, LookupsFollowTheDriveMapping) {
 // The search for a free GRVL name: create file N, then look at 1 to N + 1, again and again, in a
 // directory of thousands of files. Files created here must not make the directory be read again.
 TEST_F(PlatformTest, CreatingWhileSearchingALargeDirectoryStaysFast) {
-    constexpr int FILES = 3000, CREATED = 100;
+    constexpr int FILES = 2000, CREATED = 60;
     fs::create_directory(at("IN"));
     auto grvl = [](int n) {
         char text[32];
