@@ -409,6 +409,27 @@ TEST_F(PlatformTest, TextReaderPieces) {
     }
 }
 
+// The reader takes the file in large pieces: a line end split between two of them, and NUL and
+// Ctrl-Z bytes in a later piece, are treated as in a short file.
+TEST_F(PlatformTest, TextReaderAcrossItsBuffer) {
+    constexpr std::size_t LONG = 65535; // the carriage return ends the first 64 KiB
+    writefile("BIG.TXT",
+              std::string(LONG, 'a') + "\r\nbb" + std::string(1, '\0') + "b\r\ncc\x1a" + "dd\r\n");
+    TextReader reader;
+    ASSERT_TRUE(reader.open("C:\\BIG.TXT"));
+    EXPECT_EQ(readall(reader, WHOLE_LINE),
+              (std::vector<std::string>{std::string(LONG, 'a') + "\n", "bbb\n", "cc"}));
+
+    ASSERT_TRUE(reader.open("C:\\BIG.TXT"));
+    std::vector<std::string> pieces = readall(reader, 80);
+    ASSERT_EQ(pieces.size(), LONG / 79 + 3);
+    EXPECT_EQ(pieces[0], std::string(79, 'a'));
+    EXPECT_EQ(pieces[LONG / 79], std::string(LONG % 79, 'a') + "\n");
+    EXPECT_EQ(pieces[LONG / 79 + 1], "bbb\n");
+    EXPECT_EQ(pieces.back(), "cc");
+    EXPECT_FALSE(reader.failed());
+}
+
 TEST_F(PlatformTest, TextReaderOpenFailures) {
     fs::create_directory(at("DIR"));
     TextReader reader;
@@ -449,6 +470,19 @@ TEST_F(PlatformTest, WriterModes) {
     ASSERT_TRUE(truncate.open("C:\\T.TXT", WriteMode::truncate, false));
     EXPECT_TRUE(truncate.close());
     EXPECT_EQ(readfile("T.TXT"), "");
+}
+
+// Writes larger than the writer's buffer, and a line end translated where the buffer fills.
+TEST_F(PlatformTest, WriterAcrossItsBuffer) {
+    std::string line = std::string(65535, 'x') + "\n";
+    FileWriter writer;
+    ASSERT_TRUE(writer.open("C:\\OUT.TXT", WriteMode::truncate, true));
+    writer.write(line);
+    writer.write(line + line);
+    writer.put('y');
+    EXPECT_TRUE(writer.close());
+    std::string dosline = std::string(65535, 'x') + "\r\n";
+    EXPECT_EQ(readfile("OUT.TXT"), dosline + dosline + dosline + "y");
 }
 
 TEST_F(PlatformTest, WriterCreatesWithModeLessUmask) {
