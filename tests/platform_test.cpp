@@ -409,6 +409,27 @@ TEST_F(PlatformTest, TextReaderPieces) {
     }
 }
 
+// The reader takes the file in large pieces: a line end split between two of them, and NUL and
+// Ctrl-Z bytes in a later piece, are treated as in a short file.
+TEST_F(PlatformTest, TextReaderAcrossItsBuffer) {
+    constexpr std::size_t LONG = 65535; // the carriage return ends the first 64 KiB
+    writefile("BIG.TXT",
+              std::string(LONG, 'a') + "\r\nbb" + std::string(1, '\0') + "b\r\ncc\x1a" + "dd\r\n");
+    TextReader reader;
+    ASSERT_TRUE(reader.open("C:\\BIG.TXT"));
+    EXPECT_EQ(readall(reader, WHOLE_LINE),
+              (std::vector<std::string>{std::string(LONG, 'a') + "\n", "bbb\n", "cc"}));
+
+    ASSERT_TRUE(reader.open("C:\\BIG.TXT"));
+    std::vector<std::string> pieces = readall(reader, 80);
+    ASSERT_EQ(pieces.size(), LONG / 79 + 3);
+    EXPECT_EQ(pieces[0], std::string(79, 'a'));
+    EXPECT_EQ(pieces[LONG / 79], std::string(LONG % 79, 'a') + "\n");
+    EXPECT_EQ(pieces[LONG / 79 + 1], "bbb\n");
+    EXPECT_EQ(pieces.back(), "cc");
+    EXPECT_FALSE(reader.failed());
+}
+
 TEST_F(PlatformTest, TextReaderOpenFailures) {
     fs::create_directory(at("DIR"));
     TextReader reader;
@@ -449,6 +470,19 @@ TEST_F(PlatformTest, WriterModes) {
     ASSERT_TRUE(truncate.open("C:\\T.TXT", WriteMode::truncate, false));
     EXPECT_TRUE(truncate.close());
     EXPECT_EQ(readfile("T.TXT"), "");
+}
+
+// Writes larger than the writer's buffer, and a line end translated where the buffer fills.
+TEST_F(PlatformTest, WriterAcrossItsBuffer) {
+    std::string line = std::string(65535, 'x') + "\n";
+    FileWriter writer;
+    ASSERT_TRUE(writer.open("C:\\OUT.TXT", WriteMode::truncate, true));
+    writer.write(line);
+    writer.write(line + line);
+    writer.put('y');
+    EXPECT_TRUE(writer.close());
+    std::string dosline = std::string(65535, 'x') + "\r\n";
+    EXPECT_EQ(readfile("OUT.TXT"), dosline + dosline + dosline + "y");
 }
 
 TEST_F(PlatformTest, WriterCreatesWithModeLessUmask) {
@@ -646,6 +680,80 @@ TEST_F(PlatformTest, LargeDirectoryLookupsStayFast) {
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
     EXPECT_EQ(present, FILES);
     EXPECT_LT(seconds.count(), 2.0);
+}
+
+// A listing read long after the directory's last change is trusted for a number of uses before
+// the directory's time is checked again: a change made outside is seen within that many uses.
+TEST_F(PlatformTest, CacheSeesOutsideChangeToASettledListingWithinItsRecheck) {
+    fs::create_directory(at("MSG"));
+    timespec old[2] = {{946684800, 0}, {946684800, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, at("MSG").c_str(), old, 0), 0);
+    EXPECT_FALSE(dospresent("C:\\MSG\\1.MSG"));
+    writefile("MSG/1.MSG", "");
+    int uses = 1;
+    while (!dospresent("C:\\MSG\\1.MSG") && uses < 1000)
+        ++uses;
+    EXPECT_LE(uses, 65);
+}
+
+// A change made outside before one made here is not hidden by the listing kept up to date here.
+TEST_F(PlatformTest, CacheChangeMadeHereAfterAnOutsideChangeShowsBoth) {
+    fs::create_directory(at("MSG"));
+    timespec old[2] = {{946684800, 0}, {946684800, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, at("MSG").c_str(), old, 0), 0);
+    EXPECT_FALSE(dospresent("C:\\MSG\\5.MSG"));
+    writefile("MSG/5.MSG", "");
+    FileWriter writer;
+    ASSERT_TRUE(writer.open("C:\\MSG\\1.MSG", WriteMode::exclusive, false));
+    EXPECT_TRUE(dospresent("C:\\MSG\\1.MSG"));
+    EXPECT_TRUE(dospresent("C:\\MSG\\5.MSG"));
+    EXPECT_EQ(dosfindfiles("C:\\MSG\\*.MSG"), (std::vector<std::string>{"1.MSG", "5.MSG"}));
+}
+
+TEST_F(PlatformTest, LookupsFollowTheDriveMapping) {
+    std::string other = maketempdir("/tmp");
+    writefile("IN/A.TIC", "");
+    fs::create_directories(other + "/IN");
+    EXPECT_TRUE(dospresent("C:\\IN\\A.TIC"));
+    {
+        ScopedEnv remapped("GARVELIN_DRIVE_C", other);
+        EXPECT_FALSE(dospresent("C:\\IN\\A.TIC"));
+    }
+    EXPECT_TRUE(dospresent("C:\\IN\\A.TIC"));
+    fs::remove_all(other);
+}
+
+// The search for a free GRVL name: create file N, then look at 1 to N + 1, again and again, in a
+// directory of thousands of files. Files created here must not make the directory be read again.
+TEST_F(PlatformTest, CreatingWhileSearchingALargeDirectoryStaysFast) {
+    constexpr int FILES = 2000, CREATED = 60;
+    fs::create_directory(at("IN"));
+    auto grvl = [](int n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "GRVL%04d.TIC", n);
+        return std::string(text);
+    };
+    auto name = [&](int n) { return "C:\\In\\" + grvl(n); };
+    for (int n = 1; n <= FILES; ++n) {
+        int fd = open(at("IN/" + grvl(n)).c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    auto start = std::chrono::steady_clock::now();
+    int found = 0;
+    for (int n = FILES + 1; n <= FILES + CREATED; ++n) {
+        FileWriter writer;
+        ASSERT_TRUE(writer.open(name(n), WriteMode::exclusive, true));
+        writer.close();
+        int first = 1;
+        while (dospresent(name(first)))
+            ++first;
+        EXPECT_EQ(first, n + 1);
+        found += first - 1;
+    }
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(found, CREATED * FILES + CREATED * (CREATED + 1) / 2);
+    EXPECT_LT(seconds.count(), 2.5);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "filelist/allfiles.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -77,10 +78,13 @@ void writetotal(Run &run, FileWriter &temp, const std::string &L) {
 
 // True when the entry line names the file: its first 12 columns without trailing blanks equal
 // the file name ignoring case. (A 12-character name may run straight into its size.)
+// (Called for every line of a section until the entry is placed, so it copies nothing.)
 bool namesfile(const std::string &line, const std::string &filename) {
-    std::string field = line.substr(0, line.find('\n')).substr(0, NAME_FIELD);
-    field.erase(field.find_last_not_of(' ') + 1);
-    return !filename.empty() && equalsignorecase(field, filename);
+    std::size_t field = std::min({line.find('\n'), line.size(), NAME_FIELD});
+    while (field > 0 && line[field - 1] == ' ')
+        --field;
+    return !filename.empty() && field == filename.size() &&
+           compareignorecase(line, filename, field) == 0;
 }
 
 // Copies the list into temp line by line, putting the entry of tick x where it belongs.

@@ -12,15 +12,24 @@
 
 namespace {
 
-// A listing taken within this time of the directory's last change may have missed a change
-// stamped with the same time: it is read again at its next use.
+// A change made by another program within this time of a listing may carry the same time stamp
+// as the listing's directory: such a listing is read again at its next use until this time has
+// passed since that program's last change.
 constexpr long long SETTLE_NANOSECONDS = 50'000'000;
+// A settled listing is checked against the directory's time at every RECHECK_USES-th use, not
+// at every use: a search for a free name looks up thousands of names in a row, and a stat of
+// the directory per name would cost more than the lookups. A change by another program is seen
+// at most that many uses later; the searches create exclusively, so a name taken meanwhile is
+// only skipped.
+constexpr int RECHECK_USES = 64;
 
 struct CachedListing {
     dev_t dev = 0;
     ino_t ino = 0;
-    timespec mtime{};
+    timespec mtime{};       // the directory's time as the listing knows it
+    long long settleby = 0; // when the last change made by another program has settled
     bool settled = false;
+    int uncheckeduses = 0; // uses left before the directory's time is checked again
     DirListing listing;
 };
 
@@ -32,11 +41,24 @@ bool sametime(const timespec &a, const timespec &b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+bool samedirectory(const CachedListing &cached, const struct stat &st) {
+    return cached.dev == st.st_dev && cached.ino == st.st_ino;
+}
+
 // The listings of this process. A pure cache of what is on disk, not state of a run, so a
 // function-local static is used.
 std::unordered_map<std::string, CachedListing> &cache() {
     static std::unordered_map<std::string, CachedListing> listings;
     return listings;
+}
+
+unsigned long &generation() {
+    static unsigned long counter = 0;
+    return counter;
+}
+
+bool issearchable(const std::string &name, bool regular) {
+    return regular && name[0] != '.' && valid83(name);
 }
 
 bool isregular(int dirfd, const dirent *entry) {
@@ -46,9 +68,27 @@ bool isregular(int dirfd, const dirent *entry) {
     return fstatat(dirfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
-bool readlisting(const std::string &hostdir, CachedListing &out) {
-    timespec listedat;
-    clock_gettime(CLOCK_REALTIME, &listedat);
+// Puts the entry `name` into the listing as it now is: present (searchable or not) or gone.
+void setentry(DirListing &listing, const std::string &name, bool exists, bool searchable) {
+    std::string fold = foldascii(name);
+    std::vector<DirEntry> &group = listing.byfold[fold];
+    auto at = std::lower_bound(group.begin(), group.end(), name,
+                               [](const DirEntry &e, const std::string &n) { return e.name < n; });
+    bool listed = at != group.end() && at->name == name;
+    if (exists && listed)
+        at->searchable = searchable;
+    else if (exists)
+        group.insert(at, {name, searchable});
+    else if (listed)
+        group.erase(at);
+    if (group.empty())
+        listing.byfold.erase(fold);
+}
+
+bool readlisting(const std::string &hostdir, CachedListing &out, long long &listedat) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    listedat = nanoseconds(now);
     std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(hostdir.c_str()), closedir);
     if (!dir)
         return false;
@@ -59,60 +99,124 @@ bool readlisting(const std::string &hostdir, CachedListing &out) {
     out.dev = st.st_dev;
     out.ino = st.st_ino;
     out.mtime = st.st_mtim;
-    out.settled = nanoseconds(st.st_mtim) + SETTLE_NANOSECONDS < nanoseconds(listedat);
-
-    std::vector<DirEntry> &entries = out.listing.entries;
     while (const dirent *entry = readdir(dir.get())) {
         std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        bool searchable = name[0] != '.' && valid83(name) && isregular(dirfd(dir.get()), entry);
-        entries.push_back({name, searchable});
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const DirEntry &a, const DirEntry &b) { return a.name < b.name; });
-    for (size_t i = 0; i < entries.size(); ++i) {
-        std::string key = foldascii(entries[i].name);
-        out.listing.folded.emplace(key, i);
-        if (entries[i].searchable)
-            out.listing.searchable.insert(key);
+        bool regular = name[0] != '.' && isregular(dirfd(dir.get()), entry);
+        setentry(out.listing, name, true, issearchable(name, regular));
     }
     return true;
+}
+
+// The last component of a host path.
+std::string lastcomponent(const std::string &path) {
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
 
 const DirListing *listdirectory(const std::string &hostdir) {
     auto &listings = cache();
+    auto found = listings.find(hostdir);
+    if (found != listings.end() && found->second.settled && found->second.uncheckeduses > 0) {
+        --found->second.uncheckeduses;
+        return &found->second.listing;
+    }
     struct stat st;
     if (stat(hostdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        ++generation();
         listings.erase(hostdir);
         return nullptr;
     }
-    auto found = listings.find(hostdir);
-    if (found != listings.end() && found->second.settled && found->second.dev == st.st_dev &&
-        found->second.ino == st.st_ino && sametime(found->second.mtime, st.st_mtim))
+    if (found != listings.end() && found->second.settled && samedirectory(found->second, st) &&
+        sametime(found->second.mtime, st.st_mtim)) {
+        found->second.uncheckeduses = RECHECK_USES;
         return &found->second.listing;
+    }
 
+    ++generation();
     CachedListing fresh;
-    if (!readlisting(hostdir, fresh)) {
+    long long listedat;
+    if (!readlisting(hostdir, fresh, listedat)) {
         listings.erase(hostdir);
         return nullptr;
     }
+    // A directory unchanged since the listing known (changed, if at all, by this layer) keeps
+    // the settling time of the last change made by another program; any other change starts it.
+    bool known = found != listings.end() && found->second.dev == fresh.dev &&
+                 found->second.ino == fresh.ino && sametime(found->second.mtime, fresh.mtime);
+    fresh.settleby = known ? found->second.settleby : nanoseconds(fresh.mtime) + SETTLE_NANOSECONDS;
+    // A directory time in the future (a clock set back) cannot be shared by a later change.
+    fresh.settled =
+        fresh.settleby < listedat || nanoseconds(fresh.mtime) > listedat + SETTLE_NANOSECONDS;
+    fresh.uncheckeduses = RECHECK_USES;
     CachedListing &slot = listings[hostdir];
     slot = std::move(fresh);
     return &slot.listing;
 }
 
-void forgetdirectory(const std::string &hostdir) {
-    auto &listings = cache();
-    listings.erase(hostdir);
+bool listedpresent(const DirListing &listing, const std::string &name) {
+    auto group = listing.byfold.find(foldascii(name));
+    if (group == listing.byfold.end())
+        return false;
+    return std::any_of(group->second.begin(), group->second.end(),
+                       [](const DirEntry &e) { return e.searchable; });
+}
+
+const std::string *listedspelling(const DirListing &listing, const std::string &name) {
+    auto group = listing.byfold.find(foldascii(name));
+    if (group == listing.byfold.end())
+        return nullptr;
+    for (const DirEntry &entry : group->second)
+        if (entry.name == name)
+            return &entry.name;
+    return &group->second.front().name;
+}
+
+unsigned long cachegeneration() {
+    return generation();
+}
+
+void beforechange(const std::string &path) {
+    ++generation();
+    std::string dir = hostparent(path);
     struct stat st;
-    if (stat(hostdir.c_str(), &st) != 0)
-        return;
-    std::erase_if(listings, [&](const auto &item) {
-        return item.second.dev == st.st_dev && item.second.ino == st.st_ino;
+    bool ok = stat(dir.c_str(), &st) == 0;
+    std::erase_if(cache(), [&](const auto &item) {
+        const CachedListing &cached = item.second;
+        if (ok && samedirectory(cached, st))
+            return !sametime(cached.mtime, st.st_mtim);
+        return item.first == dir;
     });
+}
+
+void afterchange(const std::string &path) {
+    ++generation();
+    std::string dir = hostparent(path);
+    std::string name = lastcomponent(path);
+    struct stat st;
+    bool ok = stat(dir.c_str(), &st) == 0;
+    bool plainname = !name.empty() && name != "." && name != "..";
+    struct stat entry;
+    bool exists = lstat(path.c_str(), &entry) == 0;
+    bool searchable = exists && issearchable(name, S_ISREG(entry.st_mode));
+    auto &listings = cache();
+    for (auto item = listings.begin(); item != listings.end();) {
+        CachedListing &cached = item->second;
+        bool same = ok && samedirectory(cached, st);
+        if (same && plainname) {
+            setentry(cached.listing, name, exists, searchable);
+            cached.mtime = st.st_mtim;
+            cached.uncheckeduses = RECHECK_USES;
+            ++item;
+        } else if (same || item->first == dir) {
+            item = listings.erase(item);
+        } else {
+            ++item;
+        }
+    }
 }
 
 std::string hostjoin(const std::string &dir, const std::string &name) {
@@ -130,10 +234,6 @@ std::string hostparent(const std::string &path) {
     if (slash == 0)
         return "/";
     return path.substr(0, slash);
-}
-
-void forgetparent(const std::string &path) {
-    forgetdirectory(hostparent(path));
 }
 
 std::string foldascii(const std::string &name) {

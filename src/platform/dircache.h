@@ -1,11 +1,11 @@
 #pragma once
 // Cached directory listings (internal to the platform layer). A listing is read once and reused
-// while the directory keeps its identity and modification time; operations of this layer that
-// change a directory forget its listing, because a modification time may be too coarse to show
-// a change made within the same tick.
+// while the directory keeps its identity and modification time, so changes made by other
+// programs are noticed. Changes made through this layer update the cached listing in place
+// (beforechange / afterchange around the system call) instead of dropping it, so a run that
+// creates files while it searches a large directory for free names never reads it again.
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 struct DirEntry {
@@ -14,23 +14,36 @@ struct DirEntry {
 };
 
 struct DirListing {
-    std::vector<DirEntry> entries;                  // in name order (bytes)
-    std::unordered_map<std::string, size_t> folded; // lower-cased name -> first entry with it
-    std::unordered_set<std::string> searchable;     // lower-cased names of searchable entries
+    // The entries grouped by lower-cased name; each group in byte order of the names.
+    std::unordered_map<std::string, std::vector<DirEntry>> byfold;
 };
 
 // The listing of a host directory; nullptr when it cannot be read. Valid until the next call
 // into the cache.
 const DirListing *listdirectory(const std::string &hostdir);
-// Drops every cached listing of this host directory (under any spelling).
-void forgetdirectory(const std::string &hostdir);
+
+// A number that changes whenever a cached listing is read, changed or dropped, or a directory
+// cannot be listed: what was worked out from the listings stays valid while it stays the same.
+unsigned long cachegeneration();
+
+// True when the listing holds a searchable entry equal to `name` ignoring case.
+bool listedpresent(const DirListing &listing, const std::string &name);
+// The spelling of `name` in the listing: the exact name when it is listed, else the first entry
+// in byte order that equals it ignoring case; nullptr when none is listed.
+const std::string *listedspelling(const DirListing &listing, const std::string &name);
+
+// To be called just before and just after this layer creates, renames, removes or makes the
+// entry at host path `path`. Before: a cached listing of its directory that no longer matches
+// the directory on disk (changed by another program) is dropped. After: the cached listings of
+// the directory take the entry as it now is (present or gone, and its kind) and the directory's
+// new modification time.
+void beforechange(const std::string &path);
+void afterchange(const std::string &path);
 
 // Host path helpers that keep the spelling of cache keys consistent: "." is the current
 // directory, joining onto "." gives the bare name.
 std::string hostjoin(const std::string &dir, const std::string &name);
 std::string hostparent(const std::string &path);
-// Forgets the listing of the directory holding `path`.
-void forgetparent(const std::string &path);
 
 // Lower-cased copy of a name, as the cache keys it.
 std::string foldascii(const std::string &name);

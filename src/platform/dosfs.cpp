@@ -57,14 +57,17 @@ std::vector<std::string> dosfindfiles(const std::string &pattern) {
     const DirListing *listing = listdirectory(*host);
     if (listing == nullptr)
         return {};
+    // Sorted by upper-cased name, then by the bytes.
+    std::vector<std::pair<std::string, std::string>> keyed;
+    for (const auto &[fold, group] : listing->byfold)
+        for (const DirEntry &entry : group)
+            if (entry.searchable && dosmatch(name, entry.name))
+                keyed.emplace_back(upperascii(entry.name), entry.name);
+    std::sort(keyed.begin(), keyed.end());
     std::vector<std::string> found;
-    for (const DirEntry &entry : listing->entries)
-        if (entry.searchable && dosmatch(name, entry.name))
-            found.push_back(entry.name);
-    std::sort(found.begin(), found.end(), [](const std::string &a, const std::string &b) {
-        std::string ua = upperascii(a), ub = upperascii(b);
-        return ua != ub ? ua < ub : a < b;
-    });
+    found.reserve(keyed.size());
+    for (auto &[upper, entryname] : keyed)
+        found.push_back(std::move(entryname));
     return found;
 }
 
@@ -73,11 +76,11 @@ bool dospresent(const std::string &path) {
     std::string name = path.substr(directory.size());
     if (name.find_first_of("*?") != std::string::npos)
         return false;
-    std::optional<std::string> host = hostpath(directory);
-    if (!host)
+    const std::string *host = lasthostpath(directory);
+    if (host == nullptr)
         return false;
     const DirListing *listing = listdirectory(*host);
-    return listing != nullptr && listing->searchable.count(foldascii(name)) > 0;
+    return listing != nullptr && listedpresent(*listing, name);
 }
 
 bool dosexists(const std::string &path) {
@@ -94,17 +97,23 @@ bool dosdirexists(const std::string &path) {
 
 bool dosmkdir(const std::string &path) {
     std::optional<std::string> host = hostpath(path);
-    if (!host || mkdir(host->c_str(), 0777) != 0)
+    if (!host)
         return false;
-    forgetparent(*host);
+    beforechange(*host);
+    if (mkdir(host->c_str(), 0777) != 0)
+        return false;
+    afterchange(*host);
     return true;
 }
 
 bool dosremove(const std::string &path) {
     std::optional<std::string> host = hostpath(path);
-    if (!host || unlink(host->c_str()) != 0)
+    if (!host)
         return false;
-    forgetparent(*host);
+    beforechange(*host);
+    if (unlink(host->c_str()) != 0)
+        return false;
+    afterchange(*host);
     return true;
 }
 
@@ -121,10 +130,12 @@ RenameResult dosrename(const std::string &source, const std::string &target) {
         return RenameResult::failed;
     if (forcedcrossdevice())
         return RenameResult::crossdevice;
+    beforechange(*from);
+    beforechange(*to);
     if (rename(from->c_str(), to->c_str()) != 0)
         return errno == EXDEV ? RenameResult::crossdevice : RenameResult::failed;
-    forgetparent(*from);
-    forgetparent(*to);
+    afterchange(*from);
+    afterchange(*to);
     return RenameResult::ok;
 }
 
@@ -132,6 +143,8 @@ bool dosrenamenoreplace(const std::string &source, const std::string &target) {
     std::optional<std::string> from = hostpath(source), to = hostpath(target);
     if (!from || !to)
         return false;
+    beforechange(*from);
+    beforechange(*to);
     if (renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE) != 0) {
         // File systems without RENAME_NOREPLACE: a hard link never replaces an existing name.
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
@@ -143,8 +156,8 @@ bool dosrenamenoreplace(const std::string &source, const std::string &target) {
             return false;
         }
     }
-    forgetparent(*from);
-    forgetparent(*to);
+    afterchange(*from);
+    afterchange(*to);
     return true;
 }
 

@@ -2,18 +2,11 @@
 
 #include "platform/dircache.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <vector>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
-
-const std::string &entryname(const DirEntry &entry) {
-    return entry.name;
-}
-const std::string &entryname(const std::string &name) {
-    return name;
-}
 
 bool isseparator(char c) {
     return c == '\\' || c == '/';
@@ -23,28 +16,18 @@ bool isasciiletter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-std::vector<std::string> components(const std::string &path) {
-    std::vector<std::string> out;
-    std::string part;
-    for (char c : path) {
-        if (!isseparator(c)) {
-            part.push_back(c);
-        } else if (!part.empty()) {
-            out.push_back(part);
-            part.clear();
-        }
-    }
-    if (!part.empty())
-        out.push_back(part);
-    return out;
+// The environment value that maps drive `letter`, or nullptr.
+const char *drivemapping(char letter) {
+    char variable[] = "GARVELIN_DRIVE_?";
+    variable[sizeof variable - 2] = letter >= 'a' ? static_cast<char>(letter - 32) : letter;
+    const char *value = std::getenv(variable);
+    return value == nullptr || *value == '\0' ? nullptr : value;
 }
 
 // The host directory of drive `letter`, without trailing slashes; none when it is not mapped.
 std::optional<std::string> drivedirectory(char letter) {
-    char upper = letter >= 'a' ? static_cast<char>(letter - 32) : letter;
-    std::string variable = std::string("GARVELIN_DRIVE_") + upper;
-    const char *value = std::getenv(variable.c_str());
-    if (value == nullptr || *value == '\0')
+    const char *value = drivemapping(letter);
+    if (value == nullptr)
         return std::nullopt;
     std::string dir = value;
     while (dir.size() > 1 && dir.back() == '/')
@@ -54,19 +37,12 @@ std::optional<std::string> drivedirectory(char letter) {
 
 // The spelling of `name` in host directory `dir`: the exact name when it exists, else the first
 // entry in name order that equals it ignoring case, else the name as given.
-std::string findcomponent(const std::string &dir, const std::string &name) {
+const std::string &findcomponent(const std::string &dir, const std::string &name) {
     if (name == "." || name == "..")
         return name;
     const DirListing *listing = listdirectory(dir);
-    if (listing == nullptr)
-        return name;
-    auto found = listing->folded.find(foldascii(name));
-    if (found == listing->folded.end())
-        return name;
-    bool exact = std::binary_search(
-        listing->entries.begin(), listing->entries.end(), name,
-        [](const auto &a, const auto &b) { return entryname(a) < entryname(b); });
-    return exact ? name : listing->entries[found->second].name;
+    const std::string *listed = listing == nullptr ? nullptr : listedspelling(*listing, name);
+    return listed == nullptr ? name : *listed;
 }
 
 // Where the lookup starts: the drive's directory, the host root or the current directory.
@@ -85,17 +61,66 @@ std::optional<std::string> hostpath(const std::string &dospath) {
     std::optional<std::string> start = startdirectory(dospath, hasdrive);
     if (!start)
         return std::nullopt;
-    std::string dir = *start;
-    for (const std::string &name : components(hasdrive ? dospath.substr(2) : dospath))
-        dir = hostjoin(dir, findcomponent(dir, name));
+    // Called for every name a search for a free number looks at: built in place, component by
+    // component, without a list of parts.
+    std::string dir = std::move(*start);
+    std::string name;
+    for (std::size_t at = hasdrive ? 2 : 0; at < dospath.size();) {
+        if (isseparator(dospath[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < dospath.size() && !isseparator(dospath[end]))
+            ++end;
+        name.assign(dospath, at, end - at);
+        at = end;
+        const std::string &spelling = findcomponent(dir, name);
+        if (dir == ".")
+            dir = spelling;
+        else
+            dir.append(dir.back() == '/' ? "" : "/").append(spelling);
+    }
     return dir;
+}
+
+const std::string *lasthostpath(const std::string &dospath) {
+    struct Resolved {
+        std::string drive; // the drive's mapping when it was worked out
+        std::optional<std::string> host;
+    };
+    struct Recent {
+        unsigned long generation = 0;
+        std::unordered_map<std::string, Resolved> paths;
+    };
+    constexpr std::size_t KEPT = 16; // a search alternates between a few directories
+    static Recent recent;            // a pure cache like the listings, so a function-local static
+    if (recent.generation != cachegeneration() || recent.paths.size() >= KEPT) {
+        recent.paths.clear();
+        recent.generation = cachegeneration();
+    }
+    bool hasdrive = dospath.size() >= 2 && isasciiletter(dospath[0]) && dospath[1] == ':';
+    const char *mapping = hasdrive ? drivemapping(dospath[0]) : nullptr;
+    std::string_view drive = mapping == nullptr ? "" : mapping;
+    auto found = recent.paths.find(dospath);
+    if (found == recent.paths.end() || found->second.drive != drive) {
+        std::optional<std::string> host = hostpath(dospath);
+        if (recent.generation != cachegeneration()) {
+            recent.paths.clear();
+            recent.generation = cachegeneration();
+        }
+        found =
+            recent.paths.insert_or_assign(dospath, Resolved{std::string(drive), std::move(host)})
+                .first;
+    }
+    return found->second.host ? &*found->second.host : nullptr;
 }
 
 char lowerascii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-bool equalsignorecase(const std::string &a, const std::string &b) {
+bool equalsignorecase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -104,7 +129,7 @@ bool equalsignorecase(const std::string &a, const std::string &b) {
     return true;
 }
 
-int compareignorecase(const std::string &a, const std::string &b, std::size_t n) {
+int compareignorecase(std::string_view a, std::string_view b, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         int ca = i < a.size() ? static_cast<unsigned char>(lowerascii(a[i])) : 0;
         int cb = i < b.size() ? static_cast<unsigned char>(lowerascii(b[i])) : 0;

@@ -4,6 +4,7 @@
 #include "platform/dospath.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -13,9 +14,12 @@ namespace {
 
 constexpr int CONTROL_Z = 26;
 constexpr int TEMPORARY_ATTEMPTS = 100;
+// Lists of a hundred thousand entries are read and rewritten whole for every file added: large
+// buffers keep the number of system calls low.
+constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
 // Opens a host file for writing; new files get mode 0644 less the umask.
-std::FILE *openforwriting(const std::string &host, WriteMode mode) {
+int openforwriting(const std::string &host, WriteMode mode) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
     if (mode == WriteMode::truncate)
         flags |= O_TRUNC;
@@ -23,13 +27,7 @@ std::FILE *openforwriting(const std::string &host, WriteMode mode) {
         flags |= O_APPEND;
     else
         flags |= O_EXCL;
-    int fd = ::open(host.c_str(), flags, 0644);
-    if (fd < 0)
-        return nullptr;
-    std::FILE *file = fdopen(fd, mode == WriteMode::append ? "a" : "w");
-    if (file == nullptr)
-        ::close(fd);
-    return file;
+    return ::open(host.c_str(), flags, 0644);
 }
 
 } // namespace
@@ -45,40 +43,85 @@ bool TextReader::open(const std::string &path) {
     std::optional<std::string> host = hostpath(path);
     if (!host)
         return false;
-    int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    int opened = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0)
         return false;
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
+    if (fstat(opened, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(opened);
         return false;
     }
-    file = fdopen(fd, "r");
-    if (file == nullptr)
-        ::close(fd);
-    return file != nullptr;
+    if (!buffer)
+        buffer = std::make_unique<char[]>(BUFFER_SIZE);
+    fd = opened;
+    at = filled = 0;
+    return true;
+}
+
+// Reads the next piece of the file into the buffer; false at its end or on a read error.
+bool TextReader::fill() {
+    ssize_t got;
+    do
+        got = ::read(fd, buffer.get(), BUFFER_SIZE);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        error = true;
+    at = 0;
+    filled = got > 0 ? static_cast<std::size_t>(got) : 0;
+    // Most pieces hold neither a NUL nor a Ctrl-Z: their lines need not be searched for them.
+    plain = std::memchr(buffer.get(), '\0', filled) == nullptr &&
+            std::memchr(buffer.get(), CONTROL_Z, filled) == nullptr;
+    return filled > 0;
 }
 
 bool TextReader::getline(std::string &line, std::size_t room) {
     line.clear();
-    if (file == nullptr || ended || room < 2)
+    if (fd < 0 || ended || error || room < 2)
         return false;
-    while (line.size() < room - 1) {
-        int c = std::getc(file);
-        if (c == EOF) {
-            if (std::ferror(file))
-                error = true;
+    const std::size_t limit = room - 1;
+    while (line.size() < limit) {
+        if (at == filled && !fill())
             break;
+        // The plain characters up to the next line feed, carriage return, NUL or Ctrl-Z, as far
+        // as the room goes, are taken at once.
+        const char *from = buffer.get() + at;
+        const std::size_t room = std::min(filled - at, limit - line.size());
+        if (plain) {
+            // The usual line: plain text, perhaps a carriage return, then the line feed.
+            const void *found = std::memchr(from, '\n', room);
+            std::size_t end =
+                found ? static_cast<std::size_t>(static_cast<const char *>(found) - from) : room;
+            std::size_t text = end > 0 && from[end - 1] == '\r' ? end - 1 : end;
+            if (std::memchr(from, '\r', text) == nullptr) {
+                line.append(from, text);
+                at += end;
+                if (found == nullptr)
+                    continue;
+                ++at;
+                line.push_back('\n');
+                break;
+            }
         }
+        std::size_t take = room;
+        for (char special : {'\n', '\r', '\0', static_cast<char>(CONTROL_Z)}) {
+            if (plain && (special == '\0' || special == CONTROL_Z))
+                break;
+            if (const void *found = std::memchr(from, special, take))
+                take = static_cast<std::size_t>(static_cast<const char *>(found) - from);
+        }
+        line.append(from, take);
+        at += take;
+        if (take == room)
+            continue;
+        char c = buffer[at++];
         if (c == CONTROL_Z) {
             ended = true;
             break;
         }
-        if (c == '\r' || c == '\0')
-            continue;
-        line.push_back(static_cast<char>(c));
-        if (c == '\n')
+        if (c == '\n') {
+            line.push_back(c);
             break;
+        }
     }
     return !line.empty();
 }
@@ -88,24 +131,29 @@ bool TextReader::failed() const {
 }
 
 void TextReader::close() {
-    if (file != nullptr)
-        std::fclose(file);
-    file = nullptr;
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
 }
 
 FileWriter::FileWriter(FileWriter &&other) noexcept
-    : file(other.file), name(std::move(other.name)), translate(other.translate), good(other.good) {
-    other.file = nullptr;
+    : fd(other.fd), buffer(std::move(other.buffer)), used(other.used), name(std::move(other.name)),
+      translate(other.translate), good(other.good) {
+    other.fd = -1;
+    other.used = 0;
 }
 
 FileWriter &FileWriter::operator=(FileWriter &&other) noexcept {
     if (this != &other) {
         close();
-        file = other.file;
+        fd = other.fd;
+        buffer = std::move(other.buffer);
+        used = other.used;
         name = std::move(other.name);
         translate = other.translate;
         good = other.good;
-        other.file = nullptr;
+        other.fd = -1;
+        other.used = 0;
     }
     return *this;
 }
@@ -119,13 +167,17 @@ bool FileWriter::open(const std::string &path, WriteMode mode, bool text) {
     name = path;
     translate = text;
     good = true;
+    used = 0;
     std::optional<std::string> host = hostpath(path);
     if (!host)
         return false;
-    file = openforwriting(*host, mode);
-    if (file == nullptr)
+    beforechange(*host);
+    fd = openforwriting(*host, mode);
+    if (fd < 0)
         return false;
-    forgetparent(*host);
+    if (!buffer)
+        buffer = std::make_unique<char[]>(BUFFER_SIZE);
+    afterchange(*host);
     return true;
 }
 
@@ -142,35 +194,59 @@ bool FileWriter::opentemporary(const std::string &directory, bool text) {
     return false;
 }
 
+// Writes out what the buffer holds; a failed write loses it and marks the writer failed.
+void FileWriter::drain() {
+    std::size_t done = 0;
+    while (done < used) {
+        ssize_t written = ::write(fd, buffer.get() + done, used - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            good = false;
+            break;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    used = 0;
+}
+
+void FileWriter::append(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (used == BUFFER_SIZE)
+            drain();
+        std::size_t n = std::min(bytes.size(), BUFFER_SIZE - used);
+        std::memcpy(buffer.get() + used, bytes.data(), n);
+        used += n;
+        bytes.remove_prefix(n);
+    }
+}
+
 void FileWriter::write(std::string_view bytes) {
-    if (file == nullptr) {
+    if (fd < 0) {
         good = false;
         return;
     }
     while (!bytes.empty()) {
         std::size_t piece = translate ? bytes.find('\n') : std::string_view::npos;
-        std::string_view part = bytes.substr(0, piece);
-        if (std::fwrite(part.data(), 1, part.size(), file) != part.size())
-            good = false;
+        append(bytes.substr(0, piece));
         if (piece == std::string_view::npos)
             break;
-        if (std::fwrite("\r\n", 1, 2, file) != 2)
-            good = false;
+        append("\r\n");
         bytes.remove_prefix(piece + 1);
     }
 }
 
 void FileWriter::flush() {
-    if (file != nullptr && std::fflush(file) != 0)
-        good = false;
+    if (fd >= 0)
+        drain();
 }
 
 bool FileWriter::close() {
-    if (file == nullptr)
+    if (fd < 0)
         return false;
-    flush();
-    if (std::fclose(file) != 0)
+    drain();
+    if (::close(fd) != 0)
         good = false;
-    file = nullptr;
+    fd = -1;
     return good;
 }

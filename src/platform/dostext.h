@@ -3,8 +3,8 @@
 // returns and NUL bytes are dropped and a Ctrl-Z ends the text; on writing, every line feed
 // becomes carriage return and line feed. Binary files are written byte for byte.
 #include <cstddef>
-#include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,7 +17,7 @@ class TextReader {
     TextReader &operator=(const TextReader &) = delete;
     ~TextReader();
     bool open(const std::string &path);
-    bool isopen() const { return file != nullptr; }
+    bool isopen() const { return fd >= 0; }
     // Reads like fgets with a buffer of `room` bytes: at most room - 1 characters, ending with
     // (and including) the line feed when it fits. False at the end of the text.
     bool getline(std::string &line, std::size_t room = WHOLE_LINE);
@@ -26,7 +26,12 @@ class TextReader {
     void close();
 
   private:
-    std::FILE *file = nullptr;
+    bool fill();
+
+    int fd = -1;
+    std::unique_ptr<char[]> buffer;
+    std::size_t at = 0, filled = 0; // the unread bytes are buffer[at, filled)
+    bool plain = false;             // the buffer holds no NUL and no Ctrl-Z
     bool ended = false;
     bool error = false;
 };
@@ -51,7 +56,7 @@ class FileWriter {
     // Creates a new hidden file (its name begins with ".") in the DOS directory `directory`
     // (which ends with a separator, or is empty for the current directory).
     bool opentemporary(const std::string &directory, bool text);
-    bool isopen() const { return file != nullptr; }
+    bool isopen() const { return fd >= 0; }
     // The DOS path given to open, or the temporary file's DOS path.
     const std::string &path() const { return name; }
 
@@ -64,7 +69,12 @@ class FileWriter {
     bool close();
 
   private:
-    std::FILE *file = nullptr;
+    void append(std::string_view bytes);
+    void drain();
+
+    int fd = -1;
+    std::unique_ptr<char[]> buffer; // bytes not yet written: buffer[0, used)
+    std::size_t used = 0;
     std::string name;
     bool translate = false;
     bool good = true;

@@ -9,9 +9,13 @@ template <typename... Args>
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
-    int n = std::snprintf(nullptr, 0, fmt, args...);
+    // One pass for the usual short texts, a second one only for a longer text.
+    char shorttext[256];
+    int n = std::snprintf(shorttext, sizeof shorttext, fmt, args...);
     if (n <= 0)
         return std::string();
+    if (static_cast<std::size_t>(n) < sizeof shorttext)
+        return std::string(shorttext, static_cast<std::size_t>(n));
     std::string out(static_cast<std::size_t>(n), '\0');
     std::snprintf(out.data(), out.size() + 1, fmt, args...);
 #pragma GCC diagnostic pop

@@ -1,0 +1,92 @@
+#include "floor.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *PLAN = "bench-floor.plan";
+constexpr std::size_t BUFFER = 64 * 1024;
+
+bool fail(const std::string &what) {
+    std::fprintf(stderr, "floor: %s: %s\n", what.c_str(), std::strerror(errno));
+    return false;
+}
+
+bool move(const std::string &from, const std::string &to) {
+    return from.empty() || std::rename(from.c_str(), to.c_str()) == 0 || fail("rename " + from);
+}
+
+bool writeall(int fd, const char *bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, bytes, size);
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Copies the list into a temporary file beside it with the entry added and renames it over the
+// list.
+bool rewrite(const std::string &list, std::size_t entrysize) {
+    std::string temporary = list.substr(0, list.rfind('/') + 1) + ".floor-new";
+    int in = ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return fail("open " + list);
+    int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        ::close(in);
+        return fail("create " + temporary);
+    }
+    static char buffer[BUFFER];
+    bool ok = true;
+    for (ssize_t got; ok && (got = ::read(in, buffer, BUFFER)) != 0;)
+        ok = got > 0 && writeall(out, buffer, static_cast<std::size_t>(got));
+    std::string entry(entrysize, 'x');
+    ok = ok && writeall(out, entry.data(), entry.size());
+    ::close(in);
+    ok = ::close(out) == 0 && ok;
+    return (ok || fail("copy " + list)) && move(temporary, list);
+}
+
+} // namespace
+
+void writefloorplan(const std::string &root, const std::vector<BenchTick> &ticks) {
+    std::ofstream plan(root + "/" + PLAN);
+    auto field = [](const std::string &path) { return path.empty() ? "-" : path; };
+    for (const BenchTick &t : ticks) {
+        std::size_t dossize = t.entry.size();
+        for (char c : t.entry)
+            dossize += c == '\n';
+        plan << t.file << ' ' << t.filedestination << ' ' << field(t.tick) << ' '
+             << field(t.tickdestination) << ' ' << t.list << ' ' << dossize << '\n';
+    }
+}
+
+bool runfloor(const std::string &root) {
+    if (chdir(root.c_str()) != 0)
+        return fail("chdir " + root);
+    std::ifstream plan(PLAN);
+    std::string line;
+    while (std::getline(plan, line)) {
+        std::istringstream fields(line);
+        std::string file, filedestination, tick, tickdestination, list;
+        std::size_t entrysize = 0;
+        fields >> file >> filedestination >> tick >> tickdestination >> list >> entrysize;
+        if (tick == "-")
+            tick.clear();
+        // As the program does it: the file into its area, the entry into the list, the tick
+        // file into the tick directory.
+        if (!move(file, filedestination) || !rewrite(list, entrysize) ||
+            !move(tick, tickdestination))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The I/O floor of a run: the same renames, and every touched all-files list read and written
+// once per added file, by a minimal loop (64 KiB reads and writes, one rename per rewrite).
+#include "pointsystem.h"
+
+#include <string>
+#include <vector>
+
+// Writes what the floor needs to know about the ticks into the point system's root.
+void writefloorplan(const std::string &root, const std::vector<BenchTick> &ticks);
+// Does the floor's work on a point system with a plan; false (and a message) on any failure.
+bool runfloor(const std::string &root);

@@ -1,0 +1,218 @@
+// The benchmark of a whole run. `garvelin_bench run` builds a large point system for each list
+// size, times a whole run of the real program and, in the same session, the I/O floor of the
+// same work, several times each, and prints the medians; see scripts/bench.sh.
+#include "floor.h"
+#include "pointsystem.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Measure {
+    double seconds = 0;    // wall-clock time
+    double cpuseconds = 0; // user and system time of the child
+    long maxrsskb = 0;
+};
+
+struct Options {
+    std::vector<long> sizes{1000, 10000, 100000};
+    int repeat = 5;
+    std::string program;
+    std::string work = "/tmp";
+    BenchSizes system;
+};
+
+[[noreturn]] void usage() {
+    std::fprintf(stderr, "usage: garvelin_bench run [--sizes 1000,10000,100000] [--repeat 5]\n"
+                         "                          [--program PATH] [--work DIR]\n"
+                         "                          [--messages 5000] [--grvl 5000]\n"
+                         "       garvelin_bench generate DIR ENTRIES\n"
+                         "       garvelin_bench floor DIR\n");
+    std::exit(2);
+}
+
+std::string selfpath() {
+    return fs::read_symlink("/proc/self/exe").string();
+}
+
+// Starts `argv` in `root` with drive C mapped there and its output thrown away, and waits.
+Measure runchild(const std::string &root, const std::vector<std::string> &argv, int &status) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        if (chdir(root.c_str()) != 0)
+            _exit(126);
+        setenv("GARVELIN_DRIVE_C", root.c_str(), 1);
+        std::vector<char *> args;
+        for (const std::string &a : argv)
+            args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    Measure m;
+    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.maxrsskb = usage.ru_maxrss;
+    auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    m.cpuseconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return m;
+}
+
+std::string makeroot(const std::string &work) {
+    std::string pattern = work + "/garvelin-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    return pattern;
+}
+
+// Checks that the run did all of its work: every file in its area, every tick file in the tick
+// directory, every list one entry longer per file.
+bool checkrun(const std::string &root, const std::vector<BenchTick> &ticks, long entries) {
+    std::map<std::string, long> added;
+    bool ok = true;
+    for (const BenchTick &t : ticks) {
+        ++added[t.list];
+        if (fs::exists(root + "/" + t.file) || !fs::exists(root + "/" + t.filedestination) ||
+            (!t.tick.empty() && !fs::exists(root + "/" + t.tickdestination))) {
+            std::fprintf(stderr, "not filed: %s\n", t.file.c_str());
+            ok = false;
+        }
+    }
+    for (const auto &[list, count] : added) {
+        long found = countentries(root + "/" + list);
+        if (found != entries + count) {
+            std::fprintf(stderr, "%s: %ld entries, expected %ld\n", list.c_str(), found,
+                         entries + count);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+Measure measure(const Options &options, long entries, bool program) {
+    std::string root = makeroot(options.work);
+    BenchSizes sizes = options.system;
+    sizes.entries = entries;
+    std::vector<BenchTick> ticks = generatepointsystem(root, sizes);
+    writefloorplan(root, ticks);
+    sync();
+    int status = 0;
+    Measure m = program ? runchild(root, {options.program}, status)
+                        : runchild(root, {selfpath(), "floor", root}, status);
+    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (ok && program)
+        ok = checkrun(root, ticks, entries);
+    if (!ok) {
+        std::fprintf(stderr, "%s run failed (status %d); point system kept in %s\n",
+                     program ? "program" : "floor", status, root.c_str());
+        std::exit(1);
+    }
+    fs::remove_all(root);
+    return m;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int runbench(const Options &options) {
+    std::printf("Whole run of %s against its I/O floor, median of %d runs each\n",
+                options.program.c_str(), options.repeat);
+    std::printf("(wall-clock ms; CPU = user + system ms; max RSS of the program's runs)\n");
+    std::printf("%8s %9s %9s %6s %9s %9s %6s %8s %11s\n", "entries", "run", "floor", "ratio",
+                "run CPU", "floor CPU", "ratio", "max RSS", "run/entry");
+    for (long entries : options.sizes) {
+        std::vector<double> runs, floors, runcpu, floorcpu;
+        long rss = 0;
+        for (int i = 0; i < options.repeat; ++i) {
+            // Alternate the order so neither side always runs on a warmer system.
+            for (bool program : {i % 2 == 0, i % 2 != 0}) {
+                Measure m = measure(options, entries, program);
+                (program ? runs : floors).push_back(m.seconds * 1000);
+                (program ? runcpu : floorcpu).push_back(m.cpuseconds * 1000);
+                if (program)
+                    rss = std::max(rss, m.maxrsskb);
+            }
+        }
+        double run = median(runs), floor = median(floors);
+        double cpu = median(runcpu), floorc = median(floorcpu);
+        std::printf("%8ld %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f %5.1f MB %8.2f us\n", entries, run,
+                    floor, run / floor, cpu, floorc, cpu / floorc, static_cast<double>(rss) / 1024,
+                    run / static_cast<double>(entries) * 1000);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+std::vector<long> parsesizes(const std::string &text) {
+    std::vector<long> sizes;
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, ',');)
+        sizes.push_back(std::stol(part));
+    return sizes;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        usage();
+    if (args[0] == "generate" && args.size() == 3) {
+        BenchSizes sizes;
+        sizes.entries = std::stol(args[2]);
+        fs::create_directories(args[1]);
+        writefloorplan(args[1], generatepointsystem(args[1], sizes));
+        return 0;
+    }
+    if (args[0] == "floor" && args.size() == 2)
+        return runfloor(args[1]) ? 0 : 1;
+    if (args[0] != "run")
+        usage();
+    Options options;
+    options.program = (fs::path(selfpath()).parent_path() / "garvelin").string();
+    for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
+        const std::string &name = args[i], &value = args[i + 1];
+        if (name == "--sizes")
+            options.sizes = parsesizes(value);
+        else if (name == "--repeat")
+            options.repeat = std::stoi(value);
+        else if (name == "--program")
+            options.program = value;
+        else if (name == "--work")
+            options.work = value;
+        else if (name == "--messages")
+            options.system.messages = std::stoi(value);
+        else if (name == "--grvl")
+            options.system.grvlfiles = std::stoi(value);
+        else
+            usage();
+    }
+    if (args.size() % 2 == 0 || options.repeat < 1)
+        usage();
+    return runbench(options);
+}

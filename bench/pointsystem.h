@@ -1,0 +1,29 @@
+#pragma once
+// A large point system for the benchmark: 149 ticks over 20 areas (140 tick files and a FILE_ID
+// listing of 9 entries), a file-area list of 500 areas, an all-files list of `entries` entries
+// for every touched area, 5,000 stored messages and 5,000 GRVL tick files in the bad-tick
+// directory. Drive C is the root directory; Garvelin.cfg lies there.
+#include <string>
+#include <vector>
+
+struct BenchSizes {
+    long entries = 1000;  // entries in each touched all-files list
+    int messages = 5000;  // stored messages already in the message base
+    int grvlfiles = 5000; // GRVL tick files already in the bad-tick directory
+};
+
+// What a run of the program has to do with one tick, in host paths below the root.
+struct BenchTick {
+    std::string area;
+    std::string file, filedestination; // the arrived file and where it goes
+    std::string tick, tickdestination; // its tick file and where it goes ("" for FILE_ID ones)
+    std::string list;                  // the area's all-files list
+    std::string entry;                 // the list entry of the file, about as the program makes it
+};
+
+// Writes the point system into the empty directory `root`; returns the ticks in the order the
+// program handles them (area name, then file name).
+std::vector<BenchTick> generatepointsystem(const std::string &root, const BenchSizes &sizes);
+
+// Lines of `list` that begin an entry of the bench's making (for checking a run's result).
+long countentries(const std::string &listpath);
