@@ -34,6 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(name[0] != '.', "no temporary file is left beside the list");
     require(!readfile("Lists/AllFiles.txt").empty() || fields.hasrest,
             "a new list is made when there is none");
+    // Entering the same file again changes nothing once its entry stands in the list. (Ticks
+    // without area or file name never get here: the bad pass takes them.)
+    // A name beginning with ";" makes its entry a comment line, entered anew each time.
+    if (t.areaname.empty() || t.filename.empty() || t.filename[0] == ';') {
+        clearscratch();
+        return 0;
+    }
+    endsornot([&] { addtoallfileslist(run, 0); });
+    std::string second = readfile("Lists/AllFiles.txt");
+    endsornot([&] { addtoallfileslist(run, 0); });
+    require(readfile("Lists/AllFiles.txt") == second, "entering a file again changes nothing");
     clearscratch();
     return 0;
 }
