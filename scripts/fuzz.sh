@@ -19,6 +19,10 @@ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 mkdir -p "$build/findings"
+# Each target makes its scratch directory in TMPDIR; a target that crashes leaves it there.
+export TMPDIR=$build/tmp
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
 for target in $targets; do
     # New inputs go to the first corpus directory, so the seeds in the repository stay as they are.
     work=$build/corpus/$target
