@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Garvelin needs (run as root).
 set -euo pipefail
-packages=(g++ cmake ninja-build libgtest-dev tmux faketime crashmail strace)
+packages=(g++ cmake ninja-build libgtest-dev tmux faketime crashmail strace clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -15,3 +15,4 @@ cmake --build build-sanitize -j"$jobs"
 # faketime preloads a library, which ASan accepts only with verify_asan_link_order=0.
 ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize -j"$jobs" --output-on-failure
+scripts/fuzz.sh

@@ -393,6 +393,35 @@ TEST(FileId, ManyExistingTickFilesStayFast) {
     EXPECT_FALSE(r.dir.exists("In/FILE_ID.LST"));
 }
 
+// A long listing after many kept tick files: each entry's search for a free number goes on
+// from the entry before instead of going over every number taken so far (which made such a
+// listing take minutes), and still finds the same free numbers.
+TEST(FileId, LongListingGetsConsecutiveFreeNumbersFast) {
+    FileIdRun r;
+    r.set(DELETETICK, "N");
+    for (int n = 1; n <= 2000; ++n)
+        if (n != 2)
+            r.dir.write("Tick/" + grvl(n), "old");
+    r.dir.write("In/GRVL2003.TIC", "old");
+    r.dir.write("Bad/GRVL2005.TIC", "old");
+    std::string listing;
+    for (int i = 0; i < 300; ++i)
+        listing += "F" + std::to_string(1000 + i) + ".ZIP    Entry\r\n";
+    r.dir.write("In/FILE_ID.LST", listing);
+    auto start = std::chrono::steady_clock::now();
+    r.convert();
+    EXPECT_LT(secondssince(start), 10.0);
+    EXPECT_EQ(r.dir.read("In/GRVL0002.TIC"), tickfile("F1000.ZIP   ", "Entry"));
+    EXPECT_EQ(r.dir.read("In/GRVL2001.TIC"), tickfile("F1001.ZIP   ", "Entry"));
+    EXPECT_EQ(r.dir.read("In/GRVL2002.TIC"), tickfile("F1002.ZIP   ", "Entry"));
+    EXPECT_EQ(r.dir.read("In/GRVL2003.TIC"), "old");
+    EXPECT_EQ(r.dir.read("In/GRVL2004.TIC"), tickfile("F1003.ZIP   ", "Entry"));
+    EXPECT_EQ(r.dir.read("In/GRVL2006.TIC"), tickfile("F1004.ZIP   ", "Entry"));
+    EXPECT_EQ(r.dir.read("In/GRVL2301.TIC"), tickfile("F1299.ZIP   ", "Entry"));
+    EXPECT_EQ(r.names("In").size(), 301u);
+    EXPECT_FALSE(r.dir.exists("In/FILE_ID.LST"));
+}
+
 TEST(FileId, UnreadableListingIsKept) {
     FileIdRun r;
     r.dir.write("In/FILE_ID.LST", "A.ZIP        Text\r\n");
@@ -471,6 +500,24 @@ TEST(FileId, TickFileThatCannotBeWrittenIsRemoved) {
               (Names{"\nCannot write tick file C:\\In\\GRVL0002.TIC, entry skipped.",
                      "\nNot every entry of C:\\In\\FILE_ID.LST was converted, it is kept."}));
     EXPECT_EQ(r.names("In"), (Names{"FILE_ID.LST", "GRVL0001.TIC"}));
+}
+
+// The number of a tick file removed because it could not be written is free again for the next
+// entry, as a search from 1 finds it.
+TEST(FileId, NumberOfRemovedTickFileIsTakenAgain) {
+    FileIdRun r;
+    r.dir.write("In/FILE_ID.LST", "A.ZIP        Short\r\n"
+                                  "B.ZIP        " +
+                                      A66 + "\r\n             " + A66 +
+                                      "\r\n"
+                                      "C.ZIP        Also short\r\n");
+    {
+        FileSizeLimit limit(100);
+        r.convert();
+    }
+    EXPECT_EQ(r.dir.read("In/GRVL0001.TIC"), tickfile("A.ZIP       ", "Short"));
+    EXPECT_EQ(r.dir.read("In/GRVL0002.TIC"), tickfile("C.ZIP       ", "Also short"));
+    EXPECT_EQ(r.names("In"), (Names{"FILE_ID.LST", "GRVL0001.TIC", "GRVL0002.TIC"}));
 }
 
 } // namespace

@@ -70,6 +70,7 @@ bool closeidtic(Run &run) {
         return true;
     printactivity(run, format("\nCannot write tick file %s, entry skipped.", idtic.path().c_str()));
     dosremove(idtic.path());
+    run.intake.NEXTGRVL = 1; // its number is free again
     return false;
 }
 
@@ -118,6 +119,7 @@ int checkinbound_file_ids(Run &run) {
 
 void convert_id_to_tic(Run &run) {
     const std::string &inbound = run.setting(INBOUND);
+    run.intake.NEXTGRVL = 1;
     for (int i = 0; i < run.intake.NUMBEROFID; ++i) {
         std::string path = format("%s%s", inbound.c_str(), run.intake.tick[i].tickfilename.c_str());
         std::vector<std::string> lines;
@@ -137,8 +139,12 @@ int getnewnameandopentic(Run &run, const std::string &idname) {
     closeidtic(run);
     const std::string &inbound = run.setting(INBOUND);
     bool looktickdest = run.on(DELETETICK, 'N');
+    // Every number below NEXTGRVL was found taken by an earlier call and is still taken (the tick
+    // files written since stand in the inbound directory). Starting there picks the number that a
+    // search from 1 picks, without going over every tick file written so far for each entry.
     std::string name;
-    for (long n = 1;;) {
+    long n = run.intake.NEXTGRVL;
+    for (;;) {
         bool found = looktickdest && dospresent(grvlname(run.setting(TICKDEST), n));
         if (!found)
             found = dospresent(grvlname(run.setting(BADTICKS), n));
@@ -161,6 +167,7 @@ int getnewnameandopentic(Run &run, const std::string &idname) {
         printactivity(run, format("\nCannot create tick file %s, entry skipped.", name.c_str()));
         return 1;
     }
+    run.intake.NEXTGRVL = n;
     run.intake.idtic.write(format("Area FILE_ID\nFile %s\nOrigin %s\nDesc ", idname.c_str(),
                                   run.setting(ADDRESS).c_str()));
     return 0;

@@ -26,6 +26,7 @@ struct Intake {
     std::array<TICK, TICK_RECORDS> tick;
     int NUMBEROFTICKS = 0;
     int NUMBEROFID = 0;
+    long NEXTGRVL = 1;   // the search for a free GRVL name starts here (every lower one is taken)
     int INBOUNDDIR = 12; // settings slot of the directory being processed
     std::string TICKORIGIN;
     std::string TICKDESCRIPTION;

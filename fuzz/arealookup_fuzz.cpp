@@ -1,0 +1,35 @@
+// Fuzzes the file-area lookup: seekarea on a fuzzed file-area list. The first line of the input
+// is the area name (taken as the tick reader takes it: blanks dropped, at most 15 characters),
+// the rest is the list.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "config/arealookup.h"
+#include "fuzzrun.h"
+#include "intake/state.h"
+#include "intake/ticklines.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    Fields fields = splitfields(data, size, 1);
+    std::string areaname = tickname(fields.lines[0], AREANAME_ROOM);
+
+    FuzzRun r;
+    Run &run = r.run;
+    run.settings.DEFAULT[FILEAREADESC].NAME = "C:\\FileEcho.cfg";
+    writefile("FileEcho.cfg", fields.rest);
+    int found = 0;
+    endsornot([&] { found = seekarea(run, areaname); });
+    const Areas &areas = run.areas;
+    if (found == 1) {
+        require(!areas.FILEDEST.empty() && areas.FILEDEST.size() <= FILEDEST_ROOM &&
+                    areas.FILEDEST.back() == '\\',
+                "a destination has at most 79 characters and ends with a backslash");
+        require(!areas.FILEECHODESC.empty() && areas.FILEECHODESC.size() <= FILEECHODESC_ROOM,
+                "a description has 1 to 68 characters");
+        require(!areas.ALLFILES.empty() && areas.ALLFILES.size() <= ALLFILES_ROOM,
+                "an all-files path has 1 to 79 characters");
+    }
+    clearscratch();
+    return 0;
+}
