@@ -230,7 +230,7 @@ TEST_P(FreeNumber, StopsAtTheFirstFreeNameOrAtTheLimit) {
     TempDir dir;
     for (long n : GetParam().present)
         dir.write(std::to_string(n) + ".msg", "x");
-    auto name = [](long n) { return std::to_string(n) + ".msg"; };
+    NumberedName name{"", ".msg"};
     EXPECT_EQ(freenumber(name, GetParam().from, GetParam().limit), GetParam().expected);
 }
 
@@ -241,6 +241,21 @@ INSTANTIATE_TEST_SUITE_P(Search, FreeNumber,
                                            SearchCase{{1, 2}, 1, 5, 3},
                                            SearchCase{{1, 2}, 1, 4, 0}, // 3 free, yet at the limit
                                            SearchCase{{1, 2}, 1, 3, 0}, SearchCase{{}, 1, 2, 0}));
+
+TEST(FreeNumber, NamesCountAsTheDirectorySearchFindsThem) {
+    TempDir dir;
+    dir.write("1.MSG", "x");                                // case does not matter
+    dir.write("02.msg", "x");                               // not the name "2.msg"
+    dir.write(".3.msg", "x");                               // hidden
+    std::filesystem::create_directories(dir.host("4.msg")); // not a file
+    dir.write("GV1.pkt", "x");
+    EXPECT_EQ(freenumber(NumberedName{"", ".msg"}, 1, MESSAGE_NUMBER_LIMIT), 2);
+    EXPECT_EQ(freenumber(NumberedName{"", ".msg"}, 2, MESSAGE_NUMBER_LIMIT), 2);
+    dir.write("2.msg", "x");
+    dir.write("3.msg", "x");
+    EXPECT_EQ(freenumber(NumberedName{"", ".msg"}, 1, MESSAGE_NUMBER_LIMIT), 4);
+    EXPECT_EQ(freenumber(NumberedName{"gv", ".PKT"}, 1, PACKET_NUMBER_LIMIT), 2);
+}
 
 TEST(FreeNumber, LimitsOfTheTwoNames) {
     EXPECT_EQ(MESSAGE_NUMBER_LIMIT, 99'999'999);

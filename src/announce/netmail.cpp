@@ -10,8 +10,9 @@
 
 namespace {
 
-std::string messagename(const Run &run, long n) {
-    return format("%s%ld.msg", run.setting(MESSAGEBASE).c_str(), n);
+// "%s%ld.msg" with the message directory.
+NumberedName messagename(const Run &run) {
+    return {run.setting(MESSAGEBASE), ".msg"};
 }
 
 [[noreturn]] void toomanymessages(Run &run) {
@@ -49,8 +50,9 @@ void makenetmailmsg(Run &run, const std::string &source, const std::string &text
         return;
     }
     printactivity(run, format("\nAnnouncing %s", text.c_str()));
-    auto name = [&run](long n) { return messagename(run, n); };
-    if (freenumber(name, 1, limit) == 0)
+    NumberedName name = messagename(run);
+    long free = freenumber(name, 1, limit);
+    if (free == 0)
         toomanymessages(run);
 
     DateTime t = run.clock.now();
@@ -80,7 +82,7 @@ void makenetmailmsg(Run &run, const std::string &source, const std::string &text
                                   run.setting(MESSAGEBASE).c_str()));
         return;
     }
-    long n = renametofree(temporary, name, limit);
+    long n = renametofree(temporary, name, limit, free);
     if (n <= 0) {
         dosremove(temporary);
         if (n == 0)

@@ -1,21 +1,26 @@
 #include "announce/numbering.h"
 
+#include <vector>
+
 #include "platform/dosfs.h"
 
-long freenumber(const std::function<std::string(long)> &name, long from, long limit) {
+long freenumber(const NumberedName &name, long from, long limit) {
+    std::vector<long> present = dosnumberednames(name.before, name.after);
+    auto next = present.begin();
     for (long n = from;;) {
-        bool present = dospresent(name(n));
+        while (next != present.end() && *next < n)
+            ++next;
+        bool taken = next != present.end() && *next == n;
         long looked = n++;
         if (n >= limit)
             return 0;
-        if (!present)
+        if (!taken)
             return looked;
     }
 }
 
-long renametofree(const std::string &temporary, const std::function<std::string(long)> &name,
-                  long limit) {
-    for (long n = freenumber(name, 1, limit); n != 0; n = freenumber(name, n + 1, limit)) {
+long renametofree(const std::string &temporary, const NumberedName &name, long limit, long from) {
+    for (long n = freenumber(name, from, limit); n != 0; n = freenumber(name, n + 1, limit)) {
         if (dosrenamenoreplace(temporary, name(n)))
             return n;
         if (!dosexists(name(n)))

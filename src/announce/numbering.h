@@ -1,18 +1,24 @@
 #pragma once
 // The search for the lowest free number of a message or packet name.
-#include <functional>
 #include <string>
 
 constexpr long MESSAGE_NUMBER_LIMIT = 99'999'999; // "%ld.msg": 99,999,997 is the last usable
 constexpr long PACKET_NUMBER_LIMIT = 999'999;     // "GV%ld.pkt": 999,997 is the last usable
 
+// The names `before` + n + `after` for n = 1, 2, ... ("C:\Mail\" + n + ".msg").
+struct NumberedName {
+    std::string before, after;
+    std::string operator()(long n) const { return before + std::to_string(n) + after; }
+};
+
 // Looks at name(from), name(from + 1), ... for one that the directory search does not find.
 // After each look the number goes up by one; once it reaches `limit` the search has failed
 // (even when the name just looked at was free) and 0 is returned.
-long freenumber(const std::function<std::string(long)> &name, long from, long limit);
+long freenumber(const NumberedName &name, long from, long limit);
 
-// Renames the complete file `temporary` to name(n) for the lowest free n, never replacing a file:
-// a name taken meanwhile gives way to the next free one. Returns the number, 0 when the numbers
-// ran out, -1 when the rename failed otherwise.
-long renametofree(const std::string &temporary, const std::function<std::string(long)> &name,
-                  long limit);
+// Renames the complete file `temporary` to name(n) for the lowest free n from `from` on (a
+// number found free earlier), never replacing a file: a name taken meanwhile gives way to the
+// next free one. Returns the number, 0 when the numbers ran out, -1 when the rename failed
+// otherwise.
+long renametofree(const std::string &temporary, const NumberedName &name, long limit,
+                  long from = 1);

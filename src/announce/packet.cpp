@@ -12,8 +12,9 @@
 
 namespace {
 
-std::string packetname(const Run &run, long n) {
-    return format("%sGV%ld.pkt", run.setting(INBOUND).c_str(), n);
+// "%sGV%ld.pkt" with the inbound directory.
+NumberedName packetname(const Run &run) {
+    return {run.setting(INBOUND) + "GV", ".pkt"};
 }
 
 void showtoomany(Run &run) {
@@ -77,7 +78,7 @@ std::string messageheader(const Run &run, const std::string &subject, const Date
 } // namespace
 
 void makepacketheader(Run &run, long limit) {
-    auto name = [&run](long n) { return packetname(run, n); };
+    NumberedName name = packetname(run);
     if (freenumber(name, 1, limit) == 0) {
         showtoomany(run);
         cleanup(run, 1);
@@ -146,7 +147,7 @@ void closepacket(Run &run) {
                                   run.setting(INBOUND).c_str(), temporary.c_str()));
         return;
     }
-    auto name = [&run](long n) { return packetname(run, n); };
+    NumberedName name = packetname(run);
     long n = renametofree(temporary, name, PACKET_NUMBER_LIMIT);
     if (n == 0)
         showtoomany(run);

@@ -10,6 +10,7 @@
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/format.h"
+#include "platform/saturating.h"
 #include "run/run.h"
 
 namespace {
@@ -51,28 +52,12 @@ std::int64_t numberafter(const std::string &line, std::size_t at) {
     return at < line.size() ? std::strtoll(line.c_str() + at, nullptr, 10) : 0;
 }
 
-std::int64_t saturatingadd(std::int64_t a, std::int64_t b) {
-    std::int64_t sum;
-    if (!__builtin_add_overflow(a, b, &sum))
-        return sum;
-    return b > 0 ? std::numeric_limits<std::int64_t>::max()
-                 : std::numeric_limits<std::int64_t>::min();
-}
-
-std::int64_t saturatingsub(std::int64_t a, std::int64_t b) {
-    std::int64_t difference;
-    if (!__builtin_sub_overflow(a, b, &difference))
-        return difference;
-    return b < 0 ? std::numeric_limits<std::int64_t>::max()
-                 : std::numeric_limits<std::int64_t>::min();
-}
-
 // Writes the total line from the total line L of the old list: its number plus the new file's
 // size, less the size of the entry replaced (0 while none is).
 void writetotal(Run &run, FileWriter &temp, const std::string &L) {
     std::int64_t OLDTOTAL = numberafter(L, TOTAL_NUMBER_AT);
     std::int64_t total =
-        saturatingsub(saturatingadd(OLDTOTAL, run.file.FILESIZE), run.filelist.EXISTOLDTOTAL);
+        subtractsaturating(addsaturating(OLDTOTAL, run.file.FILESIZE), run.filelist.EXISTOLDTOTAL);
     temp.write(format("%s%lld\n", "\nTotal amount of bytes : ", static_cast<long long>(total)));
 }
 

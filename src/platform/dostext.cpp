@@ -52,7 +52,7 @@ bool TextReader::open(const std::string &path) {
         return false;
     }
     if (!buffer)
-        buffer = std::make_unique<char[]>(BUFFER_SIZE);
+        buffer = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
     fd = opened;
     at = filled = 0;
     return true;
@@ -176,7 +176,7 @@ bool FileWriter::open(const std::string &path, WriteMode mode, bool text) {
     if (fd < 0)
         return false;
     if (!buffer)
-        buffer = std::make_unique<char[]>(BUFFER_SIZE);
+        buffer = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
     afterchange(*host);
     return true;
 }

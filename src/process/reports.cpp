@@ -59,14 +59,6 @@ void tickentry(Run &run, FileWriter &stream, int x) {
 
 } // namespace
 
-std::int64_t addsaturating(std::int64_t a, std::int64_t b) {
-    std::int64_t sum;
-    if (!__builtin_add_overflow(a, b, &sum))
-        return sum;
-    return b > 0 ? std::numeric_limits<std::int64_t>::max()
-                 : std::numeric_limits<std::int64_t>::min();
-}
-
 int closereport(FileWriter &stream) {
     bool written = stream.isopen();
     stream.close();

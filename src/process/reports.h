@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dostext.h"
+#include "platform/saturating.h"
 
 struct Run;
 
@@ -49,6 +50,3 @@ void footer(std::int64_t SIZE, FileWriter &towrite);
 // Closes a finished report: 0 when it was written, 1 when it could not be created (so there
 // is nothing to announce).
 int closereport(FileWriter &stream);
-
-// a + b, held at the 64-bit limits instead of overflowing.
-std::int64_t addsaturating(std::int64_t a, std::int64_t b);
