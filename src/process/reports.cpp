@@ -1,6 +1,5 @@
 #include "process/reports.h"
 
-#include <limits>
 
 #include "announce/announce.h"
 #include "console/console.h"
