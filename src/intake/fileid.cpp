@@ -59,17 +59,20 @@ bool readlisting(const std::string &path, std::vector<std::string> &lines) {
     return !listing.failed();
 }
 
-// Ends the tick file being written with its line feed and closes it. False when it could not
-// be written completely; it is then removed, so that no partial tick file gets processed.
+// Ends the tick file being written with its line feed, closes it and gives it its GRVL name.
+// False when it could not be written completely; it is then removed, so that no partial tick
+// file is ever processed (it is written under a hidden name, so not even after a kill).
 bool closeidtic(Run &run) {
     FileWriter &idtic = run.intake.idtic;
     if (!idtic.isopen())
         return true;
     idtic.write("\n");
-    if (idtic.close())
+    std::string temporary = idtic.path();
+    if (idtic.close() && dosrenamenoreplace(temporary, run.intake.IDTICNAME))
         return true;
-    printactivity(run, format("\nCannot write tick file %s, entry skipped.", idtic.path().c_str()));
-    dosremove(idtic.path());
+    printactivity(
+        run, format("\nCannot write tick file %s, entry skipped.", run.intake.IDTICNAME.c_str()));
+    dosremove(temporary);
     return false;
 }
 
@@ -143,7 +146,8 @@ int getnewnameandopentic(Run &run, const std::string &idname) {
         if (!found)
             found = dospresent(grvlname(run.setting(BADTICKS), n));
         name = grvlname(inbound, n);
-        if (dospresent(name))
+        // Any entry of that name in the inbound directory, a file or not, takes the number.
+        if (dosexists(name))
             found = true;
         ++n;
         if (n == NUMBER_LIMIT) {
@@ -151,16 +155,14 @@ int getnewnameandopentic(Run &run, const std::string &idname) {
                                       inbound.c_str()));
             cleanup(run, 1);
         }
-        if (found)
-            continue;
-        if (run.intake.idtic.open(name, WriteMode::exclusive, true))
+        if (!found)
             break;
-        // Taken meanwhile, or by something that is not a file: the next number is tried.
-        if (dosexists(name))
-            continue;
+    }
+    if (!run.intake.idtic.opentemporary(inbound, true)) {
         printactivity(run, format("\nCannot create tick file %s, entry skipped.", name.c_str()));
         return 1;
     }
+    run.intake.IDTICNAME = name;
     run.intake.idtic.write(format("Area FILE_ID\nFile %s\nOrigin %s\nDesc ", idname.c_str(),
                                   run.setting(ADDRESS).c_str()));
     return 0;

@@ -30,5 +30,7 @@ struct Intake {
     std::string TICKORIGIN;
     std::string TICKDESCRIPTION;
     std::string STATUS;
-    FileWriter idtic; // the GRVL tick file being written from a FILE_ID listing
+    FileWriter idtic;      // the GRVL tick file being written from a FILE_ID listing, under a
+                           // hidden temporary name
+    std::string IDTICNAME; // the GRVL name it is given when complete
 };
