@@ -22,16 +22,12 @@ std::string padded(const std::string &text, std::size_t width) {
 }
 
 // The activity texts of a run as the log holds them, after the date line.
-std::string logof(const std::string &texts) {
-    return crlf(DATE_LINE + texts);
-}
+std::string logof(const std::string &texts) { return crlf(DATE_LINE + texts); }
 
-bool faketimeavailable() {
-    return commandavailable("faketime");
-}
+bool faketimeavailable() { return commandavailable("faketime"); }
 
-#define REQUIRE_FAKETIME()                                                                         \
-    if (!faketimeavailable())                                                                      \
+#define REQUIRE_FAKETIME()                                                                        \
+    if (!faketimeavailable())                                                                     \
     GTEST_SKIP() << "faketime is not installed"
 
 // A known tick of area NODEDIFF with its file of 10 bytes.
@@ -77,32 +73,28 @@ const std::vector<std::string> UNKNOWN_REPORT = {
     "> Total bytes of announced files : 9",
 };
 
-const std::string KNOWN_MOVES = "\nNODEDIFF.A12 moving to C:\\Files\\Nodediff\\NODEDIFF.A12"
-                                "\nDirectory C:\\Files created."
-                                "\nDirectory C:\\Files\\Nodediff created."
-                                "\nAdding description to file " +
-                                padded("C:\\Files\\ALLFILES.LST", 45) +
-                                "\nND000001.TIC moving to C:\\Tick\\ND000001.TIC"
-                                "\nDirectory C:\\Tick created.";
+const std::string KNOWN_MOVES =
+    "\nNODEDIFF.A12 moving to C:\\Files\\Nodediff\\NODEDIFF.A12"
+    "\nDirectory C:\\Files created."
+    "\nDirectory C:\\Files\\Nodediff created."
+    "\nAdding description to file " +
+    padded("C:\\Files\\ALLFILES.LST", 45) +
+    "\nND000001.TIC moving to C:\\Tick\\ND000001.TIC"
+    "\nDirectory C:\\Tick created.";
 
-const std::string NODEDIFF_LIST = "; C:\\Files\\ALLFILES.LST created by Garvelin v1.00.\r\n"
-                                  "; Kept up to date by Garvelin v1.00.\r\n"
-                                  "\xDA" +
-                                  std::string(76, '\xC4') + "\xBF\r\n" +
-                                  "\xB3 Area NODEDIFF        " + std::string(25, ' ') +
-                                  "Directory C:\\Files\\Nodediff\\ \xB3\r\n" +
-                                  "\xB3 Desc : " + padded("Nodelist differences", 67) +
-                                  " \xB3\r\n" + "\xC0" + std::string(76, '\xC4') + "\xD9\r\n" +
-                                  "NODEDIFF.A12      10 Oct- 5-1996 Weekly nodelist diff\r\n"
-                                  "\r\n"
-                                  "Total amount of bytes : 10";
+const std::string NODEDIFF_LIST =
+    "; C:\\Files\\ALLFILES.LST created by Garvelin v1.00.\r\n"
+    "; Kept up to date by Garvelin v1.00.\r\n"
+    "\xDA" + std::string(76, '\xC4') + "\xBF\r\n" +
+    "\xB3 Area NODEDIFF        " + std::string(25, ' ') + "Directory C:\\Files\\Nodediff\\ \xB3\r\n" +
+    "\xB3 Desc : " + padded("Nodelist differences", 67) + " \xB3\r\n" +
+    "\xC0" + std::string(76, '\xC4') + "\xD9\r\n" +
+    "NODEDIFF.A12      10 Oct- 5-1996 Weekly nodelist diff\r\n"
+    "\r\n"
+    "Total amount of bytes : 10";
 
-std::string zeros(std::size_t n) {
-    return std::string(n, '\0');
-}
-std::string field(const std::string &text, std::size_t size) {
-    return text + zeros(size - text.size());
-}
+std::string zeros(std::size_t n) { return std::string(n, '\0'); }
+std::string field(const std::string &text, std::size_t size) { return text + zeros(size - text.size()); }
 
 // Little-endian 16-bit words of the address 2:280/1234.5.
 const std::string NODE = "\xD2\x04"s, NET = "\x18\x01"s, ZONE = "\x02\x00"s, POINT = "\x05\x00"s;
@@ -110,13 +102,8 @@ const std::string DATE_TEXT = "22 Dec 26  10:11:12"s;
 
 std::string netmailtext(const std::string &serial, const std::vector<std::string> &lines,
                         bool padlines) {
-    std::string text = "\x01"
-                       "FMPT 5\r\x01"
-                       "TOPT 5\r\x01"
-                       "MSGID: 2:280/1234.5 " +
-                       serial +
-                       "\r\x01"
-                       "PID: Garvelin v1.00\r\r";
+    std::string text = "\x01" "FMPT 5\r\x01" "TOPT 5\r\x01" "MSGID: 2:280/1234.5 " + serial +
+                       "\r\x01" "PID: Garvelin v1.00\r\r";
     for (const std::string &line : lines)
         text += (padlines ? padded(line, 77) : line) + "\r";
     return text + "--- Garvelin v1.00\r";
@@ -124,28 +111,27 @@ std::string netmailtext(const std::string &serial, const std::vector<std::string
 
 std::string storedmessage(const std::string &subject, const std::string &serial,
                           const std::vector<std::string> &lines) {
-    return field("Garvelin v1.00", 36) + field("Ann Example", 36) + field(subject, 72) + DATE_TEXT +
-           zeros(1) + zeros(2) + NODE + NODE + zeros(2) + NET + NET + ZONE + ZONE + POINT + POINT +
-           zeros(2) + "\x05\x01"s + zeros(2) + netmailtext(serial, lines, true) + zeros(1);
+    return field("Garvelin v1.00", 36) + field("Ann Example", 36) + field(subject, 72) +
+           DATE_TEXT + zeros(1) + zeros(2) + NODE + NODE + zeros(2) + NET + NET + ZONE + ZONE +
+           POINT + POINT + zeros(2) + "\x05\x01"s + zeros(2) + netmailtext(serial, lines, true) +
+           zeros(1);
 }
 
-const std::string PACKET_HEADER =
-    NODE + NODE + "\xEA\x07"s + "\x0B\x00"s + "\x16\x00"s + "\x0A\x00"s + "\x0B\x00"s +
-    "\x0C\x00"s + zeros(2) + "\x02\x00"s + NET + NET + zeros(2) + zeros(8) + ZONE + ZONE + NET +
-    "\x00\x01"s + zeros(2) + "\x01\x00"s + ZONE + ZONE + POINT + POINT + "XPKT";
+const std::string PACKET_HEADER = NODE + NODE + "\xEA\x07"s + "\x0B\x00"s + "\x16\x00"s +
+                                  "\x0A\x00"s + "\x0B\x00"s + "\x0C\x00"s + zeros(2) +
+                                  "\x02\x00"s + NET + NET + zeros(2) + zeros(8) + ZONE + ZONE +
+                                  NET + "\x00\x01"s + zeros(2) + "\x01\x00"s + ZONE + ZONE +
+                                  POINT + POINT + "XPKT";
 
 std::string packedmessage(bool netmail, const std::string &subject, const std::string &text) {
     return "\x02\x00"s + NODE + NODE + NET + NET + (netmail ? "\x01\x00"s : zeros(2)) + zeros(2) +
-           DATE_TEXT + zeros(1) + "Ann Example" + zeros(1) + "Garvelin v1.00" + zeros(1) + subject +
-           zeros(1) + text + zeros(1);
+           DATE_TEXT + zeros(1) + "Ann Example" + zeros(1) + "Garvelin v1.00" + zeros(1) +
+           subject + zeros(1) + text + zeros(1);
 }
 
 std::string echomailtext(const std::string &serial, const std::vector<std::string> &lines) {
-    std::string text = "AREA:FILEBOT\r\x01"
-                       "MSGID: 2:280/1234.5 " +
-                       serial +
-                       "\r\x01"
-                       "PID: Garvelin v1.00\r\r";
+    std::string text = "AREA:FILEBOT\r\x01" "MSGID: 2:280/1234.5 " + serial +
+                       "\r\x01" "PID: Garvelin v1.00\r\r";
     for (const std::string &line : lines)
         text += line + "\r";
     return text + "--- Garvelin v1.00\r * Origin: Example Point (2:280/1234.5)\r";
@@ -205,13 +191,13 @@ TEST(WholeRun, OnePacketHoldsEveryNetmailAnnouncement) {
     EXPECT_EQ(listing(point.dir, "In"), "GV1.pkt");
     EXPECT_EQ(listing(point.dir, "Mail"), "");
     EXPECT_EQ(listing(point.dir, "Pending"), "DOOM.ZIP GM000001.TIC");
-    EXPECT_EQ(
-        point.dir.read("In/GV1.pkt"),
-        PACKET_HEADER +
-            packedmessage(true, "Arrived files from unknown area.",
-                          netmailtext("c1608f40", UNKNOWN_REPORT, false)) +
-            packedmessage(true, "Arrived files.", netmailtext("c1608f41", KNOWN_REPORT, false)) +
-            zeros(2));
+    EXPECT_EQ(point.dir.read("In/GV1.pkt"),
+              PACKET_HEADER +
+                  packedmessage(true, "Arrived files from unknown area.",
+                                netmailtext("c1608f40", UNKNOWN_REPORT, false)) +
+                  packedmessage(true, "Arrived files.",
+                                netmailtext("c1608f41", KNOWN_REPORT, false)) +
+                  zeros(2));
 }
 
 TEST(WholeRun, EchomailPacket) {
