@@ -137,7 +137,9 @@ void convert_id_to_tic(Run &run) {
 }
 
 int getnewnameandopentic(Run &run, const std::string &idname) {
-    closeidtic(run);
+    // The tick file being written keeps its name; it is closed and named only after the search,
+    // so that the inbound directory is not changed just before the search reads it.
+    const std::string writing = run.intake.idtic.isopen() ? run.intake.IDTICNAME : "";
     const std::string &inbound = run.setting(INBOUND);
     bool looktickdest = run.on(DELETETICK, 'N');
     std::string name;
@@ -146,18 +148,20 @@ int getnewnameandopentic(Run &run, const std::string &idname) {
         if (!found)
             found = dospresent(grvlname(run.setting(BADTICKS), n));
         name = grvlname(inbound, n);
-        // Any entry of that name in the inbound directory, a file or not, takes the number.
-        if (dosexists(name))
+        if (name == writing || dospresent(name))
             found = true;
         ++n;
         if (n == NUMBER_LIMIT) {
+            closeidtic(run);
             printactivity(run, format("\nFatal error : Too many GRVL????.TIC files in directory %s",
                                       inbound.c_str()));
             cleanup(run, 1);
         }
-        if (!found)
+        // Something that is not a file (a directory, a link) may hold the name: the next number.
+        if (!found && !dosexists(name))
             break;
     }
+    closeidtic(run);
     if (!run.intake.idtic.opentemporary(inbound, true)) {
         printactivity(run, format("\nCannot create tick file %s, entry skipped.", name.c_str()));
         return 1;
