@@ -507,6 +507,7 @@ std::vector<std::string> errorsfor(const std::string &name) {
         {"rename", {"EXDEV", "EIO"}},
         {"renameat2", {"EXDEV", "EIO"}},
         {"link", {"EXDEV", "EIO"}},
+        {"linkat", {"ENOSPC", "EIO"}},
         {"openat", {"ENOSPC", "EIO"}},
         {"mkdir", {"ENOSPC"}},
         {"read", {"EIO"}},

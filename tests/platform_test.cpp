@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -506,6 +507,28 @@ TEST_F(PlatformTest, TemporaryFilesAreHiddenAndUnique) {
 
     FileWriter nowhere;
     EXPECT_FALSE(nowhere.opentemporary("C:\\NODIR\\", false));
+}
+
+TEST_F(PlatformTest, UnnamedFileAppearsOnlyWhenPublished) {
+    fs::create_directory(at("In"));
+    FileWriter writer;
+    ASSERT_TRUE(writer.openunnamed("C:\\in\\", true));
+    writer.write("Area FILE_ID\n");
+    writer.flush();
+    EXPECT_TRUE(fs::is_empty(at("In")));
+    EXPECT_TRUE(writer.publish("C:\\IN\\GRVL0001.TIC"));
+    EXPECT_FALSE(writer.isopen());
+    EXPECT_EQ(readfile("In/GRVL0001.TIC"), "Area FILE_ID\r\n");
+    EXPECT_TRUE(dospresent("C:\\In\\GRVL0001.TIC"));
+
+    // A name that is taken stays as it is, and nothing of the new file is left.
+    ASSERT_TRUE(writer.openunnamed("C:\\In\\", false));
+    writer.write("other");
+    EXPECT_FALSE(writer.publish("C:\\In\\GRVL0001.TIC"));
+    EXPECT_TRUE(writer.ok());
+    EXPECT_EQ(readfile("In/GRVL0001.TIC"), "Area FILE_ID\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(at("In")), fs::directory_iterator()), 1);
+    EXPECT_FALSE(writer.openunnamed("C:\\NODIR\\", false));
 }
 
 TEST_F(PlatformTest, TemporaryNamesAreRecognisedExactly) {

@@ -60,19 +60,19 @@ bool readlisting(const std::string &path, std::vector<std::string> &lines) {
 }
 
 // Ends the tick file being written with its line feed, closes it and gives it its GRVL name.
-// False when it could not be written completely; it is then removed, so that no partial tick
-// file is ever processed (it is written under a hidden name, so not even after a kill).
+// False when it could not be written completely; then nothing of it is left, so that no partial
+// tick file is ever processed (it has no name until complete, so not even after a kill).
 bool closeidtic(Run &run) {
     FileWriter &idtic = run.intake.idtic;
     if (!idtic.isopen())
         return true;
     idtic.write("\n");
-    std::string temporary = idtic.path();
-    if (idtic.close() && dosrenamenoreplace(temporary, run.intake.IDTICNAME))
+    if (idtic.publish(run.intake.IDTICNAME))
         return true;
-    printactivity(
-        run, format("\nCannot write tick file %s, entry skipped.", run.intake.IDTICNAME.c_str()));
-    dosremove(temporary);
+    // Written completely but not named: the name could not be created.
+    const char *text = idtic.ok() ? "\nCannot create tick file %s, entry skipped."
+                                  : "\nCannot write tick file %s, entry skipped.";
+    printactivity(run, format(text, run.intake.IDTICNAME.c_str()));
     return false;
 }
 
@@ -162,7 +162,7 @@ int getnewnameandopentic(Run &run, const std::string &idname) {
             break;
     }
     closeidtic(run);
-    if (!run.intake.idtic.opentemporary(inbound, true)) {
+    if (!run.intake.idtic.openunnamed(inbound, true)) {
         printactivity(run, format("\nCannot create tick file %s, entry skipped.", name.c_str()));
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "platform/dostext.h"
 
 #include "platform/dircache.h"
+#include "platform/dosfs.h"
 #include "platform/dospath.h"
 
 #include <cerrno>
@@ -94,7 +95,8 @@ void TextReader::close() {
 }
 
 FileWriter::FileWriter(FileWriter &&other) noexcept
-    : file(other.file), name(std::move(other.name)), translate(other.translate), good(other.good) {
+    : file(other.file), name(std::move(other.name)), translate(other.translate), good(other.good),
+      unnamed(other.unnamed) {
     other.file = nullptr;
 }
 
@@ -105,6 +107,7 @@ FileWriter &FileWriter::operator=(FileWriter &&other) noexcept {
         name = std::move(other.name);
         translate = other.translate;
         good = other.good;
+        unnamed = other.unnamed;
         other.file = nullptr;
     }
     return *this;
@@ -142,6 +145,56 @@ bool FileWriter::opentemporary(const std::string &directory, bool text) {
     return false;
 }
 
+bool FileWriter::openunnamed(const std::string &directory, bool text) {
+    close();
+    std::optional<std::string> host = hostpath(directory);
+    if (!host)
+        return false;
+    // Naming goes through /proc/self/fd, as linking an unnamed file needs no privilege then.
+    int fd = access("/proc/self/fd", X_OK) == 0
+                 ? ::open(host->c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644)
+                 : (errno = EOPNOTSUPP, -1);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return opentemporary(directory, text);
+        return false;
+    }
+    file = fdopen(fd, "w");
+    if (file == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    name = directory;
+    translate = text;
+    good = true;
+    unnamed = true;
+    return true;
+}
+
+bool FileWriter::publish(const std::string &target) {
+    if (file == nullptr)
+        return false;
+    if (!unnamed) {
+        std::string temporary = name;
+        bool named = close() && dosrenamenoreplace(temporary, target);
+        if (!named)
+            dosremove(temporary);
+        return named;
+    }
+    flush();
+    std::optional<std::string> host = hostpath(target);
+    std::string self = "/proc/self/fd/" + std::to_string(fileno(file));
+    bool named = good && host &&
+                 linkat(AT_FDCWD, self.c_str(), AT_FDCWD, host->c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (named)
+        forgetparent(*host);
+    if (!close() && named) {
+        dosremove(target);
+        named = false;
+    }
+    return named;
+}
+
 void FileWriter::write(std::string_view bytes) {
     if (file == nullptr) {
         good = false;
@@ -172,5 +225,6 @@ bool FileWriter::close() {
     if (std::fclose(file) != 0)
         good = false;
     file = nullptr;
+    unnamed = false;
     return good;
 }
