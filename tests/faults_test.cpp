@@ -1,9 +1,13 @@
 // Whole runs under real faults. strace makes one system call of a representative run fail
-// (ENOSPC, EIO, EXDEV) or kills the program as it enters one, for every system call of the run.
-// After the faulted run, and again after a clean second run: every file that arrived exists
-// exactly once, complete, in the inbound, pending, tick, dupe, bad or an area directory; every
-// all-files list is the old one or the complete new one; every visible message and packet is
-// complete; and after the second run no hidden temporary file is left anywhere.
+// (ENOSPC, EIO, EXDEV) or kills the program as it enters one: a kill at every call that changes
+// a file (a kill anywhere else leaves the files as a kill at the next such call does) and at
+// every 20th other call; a failure of every call that changes a file, with each of its errors,
+// and of up to 40 calls of each other kind (reads, listings, status queries) spread over the run.
+// The calls are counted in a trace of a clean run. After the faulted run, and again after a clean
+// second run: every file that arrived exists exactly once, complete, in the inbound, pending, tick,
+// dupe, bad or an area directory; every all-files list is the old one or the complete new one;
+// every visible message and packet is complete; and after the second run no hidden temporary file
+// is left anywhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -753,14 +757,14 @@ TEST(FaultChecks, FindEveryKindOfDamage) {
     fs::remove_all(base);
 }
 
-TEST_P(FaultedRuns, KilledAtEverySystemCall) {
+TEST_P(FaultedRuns, KilledBeforeEveryChange) {
     Reference clean = reference();
     std::vector<TracedCall> calls = tracerun(base, scenario);
     ASSERT_GT(calls.size(), 100u);
     tryall("kills (of " + std::to_string(calls.size()) + " calls)", killpoints(calls), clean);
 }
 
-TEST_P(FaultedRuns, EverySystemCallFails) {
+TEST_P(FaultedRuns, SystemCallsFail) {
     Reference clean = reference();
     std::vector<TracedCall> calls = tracerun(base, scenario);
     ASSERT_GT(calls.size(), 100u);
