@@ -521,3 +521,23 @@ TEST(FileId, NumberOfRemovedTickFileIsTakenAgain) {
 }
 
 } // namespace
+
+// A tick file has no name until it is complete, so a run stopped by force never leaves a partial
+// tick file for the next run to process.
+TEST(FileId, TickFileUnnamedUntilComplete) {
+    FileIdRun r;
+    ASSERT_EQ(getnewnameandopentic(r.run, "A.ZIP       "), 0);
+    r.run.intake.idtic.write("Half a descrip");
+    r.run.intake.idtic.flush();
+    EXPECT_EQ(r.names("In"), Names{});
+    // Something that takes the name meanwhile is never replaced.
+    r.dir.write("In/GRVL0001.TIC", "arrived meanwhile");
+    ASSERT_EQ(getnewnameandopentic(r.run, "B.ZIP       "), 0);
+    EXPECT_EQ(r.terminal.texts,
+              Names{"\nCannot create tick file C:\\In\\GRVL0001.TIC, entry skipped."});
+    EXPECT_EQ(r.dir.read("In/GRVL0001.TIC"), "arrived meanwhile");
+    EXPECT_EQ(r.names("In"), Names{"GRVL0001.TIC"});
+    r.run.intake.idtic.write("Other");
+    EXPECT_EQ(getnewnameandopentic(r.run, "C.ZIP       "), 0);
+    EXPECT_EQ(r.dir.read("In/GRVL0002.TIC"), tickfile("B.ZIP       ", "Other"));
+}

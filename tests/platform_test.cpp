@@ -2,9 +2,11 @@
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/dostext.h"
+#include "platform/stalefiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -538,6 +541,92 @@ TEST_F(PlatformTest, TemporaryFilesAreHiddenAndUnique) {
 
     FileWriter nowhere;
     EXPECT_FALSE(nowhere.opentemporary("C:\\NODIR\\", false));
+}
+
+TEST_F(PlatformTest, UnnamedFileAppearsOnlyWhenPublished) {
+    fs::create_directory(at("In"));
+    FileWriter writer;
+    ASSERT_TRUE(writer.openunnamed("C:\\in\\", true));
+    writer.write("Area FILE_ID\n");
+    writer.flush();
+    EXPECT_TRUE(fs::is_empty(at("In")));
+    EXPECT_TRUE(writer.publish("C:\\IN\\GRVL0001.TIC"));
+    EXPECT_FALSE(writer.isopen());
+    EXPECT_EQ(readfile("In/GRVL0001.TIC"), "Area FILE_ID\r\n");
+    EXPECT_TRUE(dospresent("C:\\In\\GRVL0001.TIC"));
+
+    // A name that is taken stays as it is, and nothing of the new file is left.
+    ASSERT_TRUE(writer.openunnamed("C:\\In\\", false));
+    writer.write("other");
+    EXPECT_FALSE(writer.publish("C:\\In\\GRVL0001.TIC"));
+    EXPECT_TRUE(writer.ok());
+    EXPECT_EQ(readfile("In/GRVL0001.TIC"), "Area FILE_ID\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(at("In")), fs::directory_iterator()), 1);
+    EXPECT_FALSE(writer.openunnamed("C:\\NODIR\\", false));
+}
+
+TEST_F(PlatformTest, TemporaryNamesAreRecognisedExactly) {
+    struct Case {
+        const char *name;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {".gv1234-5", true},
+        {".gv1-999999", true},
+        {".gv4294967295-0", true},
+        {".gv-5", false},
+        {".gv12-", false},
+        {".gv12-1234567", false},
+        {".gv12345678901-1", false},
+        {".GV12-3", false},
+        {"gv12-3", false},
+        {".gv12-3.tmp", false},
+        {".gv12_3", false},
+        {".gv12-3x", false},
+        {"..gv12-3", false},
+        {".gv", false},
+        {"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(istemporaryname(c.name), c.temporary) << c.name;
+
+    FileWriter made;
+    ASSERT_TRUE(made.opentemporary("C:\\", false));
+    made.close();
+    EXPECT_TRUE(istemporaryname(fs::path(hostpath(made.path()).value()).filename())) << made.path();
+}
+
+TEST_F(PlatformTest, RemovesOnlyTemporaryFilesNeverLinks) {
+    fs::create_directories(at("In/.gv77-2"));
+    std::ofstream(at("In/.gv77-1")) << "half a packet";
+    std::ofstream(at("In/.gv78-123456")) << "";
+    std::ofstream(at("In/.gv77-1.keep")) << "not ours";
+    std::ofstream(at("In/GV1.pkt")) << "a packet";
+    std::ofstream(at("outside.txt")) << "outside";
+    fs::create_symlink(at("outside.txt"), at("In/.gv77-3"));
+    fs::create_directories(at("Out"));
+    std::ofstream(at("Out/.gv77-4")) << "x";
+    fs::create_directory_symlink(at("Out"), at("In/.gv77-5"));
+
+    std::vector<std::string> removed = removetemporaries("C:\\in\\");
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{"C:\\in\\.gv77-1", "C:\\in\\.gv78-123456"}));
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(at("In")))
+        left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".gv77-1.keep", ".gv77-2", ".gv77-3", ".gv77-5",
+                                              "GV1.pkt"}));
+    EXPECT_TRUE(fs::exists(at("outside.txt")));
+    EXPECT_TRUE(fs::exists(at("Out/.gv77-4")));
+    EXPECT_TRUE(removetemporaries("C:\\In\\").empty());
+    EXPECT_TRUE(removetemporaries("C:\\NODIR\\").empty());
+    EXPECT_TRUE(removetemporaries("Q:\\").empty());
+
+    std::string saved = fs::current_path();
+    ASSERT_EQ(chdir(at("Out").c_str()), 0);
+    EXPECT_EQ(removetemporaries(""), std::vector<std::string>{".gv77-4"});
+    ASSERT_EQ(chdir(saved.c_str()), 0);
 }
 
 // A file size limit makes the writes fail for real; the writer must notice.

@@ -213,4 +213,12 @@ TEST_F(TickList, UnreadableTickFileLeavesEmptyValues) {
                                   "\nCould not open Tick file : C:\\In\\NONE.TIC for reading."});
 }
 
+TEST_F(TickList, ReadErrorIsShown) {
+    // Reading a process's memory at address 0 fails with EIO: a real read error.
+    EXPECT_EQ(readtickvalues(run, "/proc/self/mem", 0), 0);
+    EXPECT_EQ(run.intake.TICKDESCRIPTION, "No Description available.");
+    EXPECT_EQ(terminal.texts,
+              std::vector<std::string>{"\nCannot read tick file /proc/self/mem completely."});
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/pointsystem.h"
 #include "support/programrun.h"
 #include "support/tempdir.h"
 
@@ -122,6 +123,48 @@ TEST(RealTerminal, ScreenInTmuxAndConsoleGivenBack) {
             lastrow.erase(at, std::string(defaults).size());
     EXPECT_EQ(lastrow, "after") << "colours were not given back";
     EXPECT_EQ(tmux.run("display -p '#{cursor_flag} #{cursor_y}'"), "1 24\n");
+}
+
+// A description full of escape sequences is shown as CP437 glyphs in the Tick Info box: the
+// screen is not cleared, no alternate screen is switched on, no window title is set.
+TEST(RealTerminal, EscapeSequencesInADescriptionAreShownAsGlyphs) {
+    if (!commandavailable("tmux"))
+        GTEST_SKIP() << "tmux is not installed";
+    PointSystem point;
+    point.dir.write("In/ESC.TIC", "Area NODEDIFF\r\nFile NODEDIFF.A12\r\n"
+                                  "Desc Evil\x1b[2J\x1b]2;pwned\x07\x1b[?1049h end\r\n");
+    point.file("In/NODEDIFF.A12", "0123456789");
+    Tmux tmux(point.dir);
+    std::string script = "cd " + shellquote(point.dir.path()) + " && GARVELIN_DRIVE_C=" +
+                         shellquote(point.dir.path()) + " " + shellquote(GARVELIN_BINARY) +
+                         "; echo $? > exitcode; sleep 600";
+    tmux.run("new-session -d -x 80 -y 25 " + shellquote(script));
+    for (int i = 0; i < 200 && !point.dir.exists("exitcode"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(point.dir.read("exitcode"), "0\n");
+    EXPECT_EQ(point.dir.read("Files/Nodediff/NODEDIFF.A12"), "0123456789");
+
+    std::vector<std::u32string> rows = screenrows(tmux.run("capture-pane -p"));
+    ASSERT_GE(rows.size(), 25u);
+    auto expectat = [&](int row, int column, const std::string &text) {
+        std::u32string expected = utf32(text);
+        const std::u32string &line = rows[row - 1];
+        std::u32string found = line.size() >= static_cast<std::size_t>(column)
+                                   ? line.substr(column - 1, expected.size())
+                                   : U"";
+        EXPECT_TRUE(found == expected) << "row " << row << " column " << column << ": " << text;
+    };
+    expectat(1, 2, "Ann Example");
+    expectat(2, 2, "┌─");
+    expectat(9, 34, " Tick Info ");
+    expectat(10, 18, "ESC.TIC");
+    expectat(12, 4, "Description :");
+    expectat(12, 18, "Evil←[2J←]2;pwned←[?1049h end");
+    expectat(17, 35, " Activity ");
+    std::string state = tmux.run("display -p '#{alternate_on}|#{pane_title}'");
+    EXPECT_EQ(state.substr(0, 2), "0|") << state;
+    EXPECT_EQ(state.find("pwned"), std::string::npos) << state;
 }
 
 } // namespace

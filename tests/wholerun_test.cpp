@@ -359,4 +359,22 @@ TEST(WholeRun, FatalStopClosesTheOpenPacket) {
     EXPECT_NE(packet.find("Arrived dupe tick files!"s + zeros(1)), std::string::npos);
 }
 
+// Hidden temporary files of a killed run are removed by the next one, after its date line.
+TEST(WholeRun, UnfinishedFilesOfAKilledRunAreRemoved) {
+    REQUIRE_FAKETIME();
+    PointSystem point;
+    point.dir.write("In/.gv4711-815", "half a packet");
+    point.dir.write("Files/Nodediff/.gv4711-3", "half a copy");
+    point.dir.write("In/.gv4711-815.txt", "not ours");
+    ProgramResult result = point.run();
+    std::string texts = "\nRemoved unfinished file C:\\Files\\Nodediff\\.gv4711-3."
+                        "\nRemoved unfinished file C:\\In\\.gv4711-815." +
+                        NO_PENDING + NO_INBOUND;
+    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(result.output, READING + DATE_LINE + texts + "\n");
+    EXPECT_EQ(point.dir.read("Garvelin.log"), logof(texts));
+    EXPECT_EQ(listing(point.dir, "In"), ".gv4711-815.txt");
+    EXPECT_EQ(listing(point.dir, "Files/Nodediff"), "");
+}
+
 } // namespace

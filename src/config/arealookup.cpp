@@ -13,15 +13,21 @@ constexpr std::size_t AREALINE_ROOM = 256;
 
 const char *const FAULTY_LINE = "\nError in configfile, area will be treated as unknown!";
 
-// One line of the list and the position in it; `advance` moves on through checkline.
+// One line of the list and the position in it; `advance` moves on through checkline, or
+// without its message when `quiet`.
 struct Cursor {
     Run &run;
     const std::string &STRING;
     int COUNTER = 0;
+    bool quiet = false;
 
     char here() const { return COUNTER < static_cast<int>(STRING.size()) ? STRING[COUNTER] : '\0'; }
     bool advance() {
-        COUNTER = checkline(run, COUNTER, static_cast<int>(STRING.size()));
+        int length = static_cast<int>(STRING.size());
+        if (quiet)
+            COUNTER = COUNTER + 1 < length ? COUNTER + 1 : 0;
+        else
+            COUNTER = checkline(run, COUNTER, length);
         return COUNTER != 0;
     }
     bool skipblanks() {
@@ -41,7 +47,7 @@ bool namehere(const Cursor &line, const std::string &AREANAME) {
 }
 
 // Reads the fields of the line that matched, from the position behind the name. False when the
-// line is faulty (its message shown).
+// line is faulty (its message shown unless the cursor is quiet).
 bool readfields(Run &run, Cursor &line) {
     Areas &areas = run.areas;
     while (line.here() != '"')
@@ -58,7 +64,8 @@ bool readfields(Run &run, Cursor &line) {
         return false;
     while (line.here() != ' ') {
         if (line.here() == ';') {
-            printactivity(run, FAULTY_LINE);
+            if (!line.quiet)
+                printactivity(run, FAULTY_LINE);
             return false;
         }
         areas.FILEDEST += line.here();
@@ -78,7 +85,8 @@ bool readfields(Run &run, Cursor &line) {
     if (areas.ALLFILES.empty() || areas.FILEDEST.empty() || areas.FILEECHODESC.empty() ||
         areas.ALLFILES.size() > ALLFILES_ROOM || areas.FILEDEST.size() > FILEDEST_ROOM ||
         areas.FILEECHODESC.size() > FILEECHODESC_ROOM) {
-        printactivity(run, FAULTY_LINE);
+        if (!line.quiet)
+            printactivity(run, FAULTY_LINE);
         return false;
     }
     return true;
@@ -117,4 +125,30 @@ int seekarea(Run &run, const std::string &AREANAME) {
         return readfields(run, line) ? 1 : 0;
     }
     return 0;
+}
+
+void eachlistedarea(
+    Run &run,
+    const std::function<void(const std::string &FILEDEST, const std::string &ALLFILES)> &visit) {
+    Areas &areas = run.areas;
+    TextReader AREADESC;
+    if (!AREADESC.open(run.setting(FILEAREADESC)))
+        return;
+    std::string STRING;
+    while (AREADESC.getline(STRING, AREALINE_ROOM)) {
+        Cursor line{run, STRING, 0, true};
+        // The lookup stops at a piece of blanks only; so does this walk.
+        if (!line.skipblanks())
+            break;
+        if (line.here() == ';' || line.here() == '\n' || line.here() == '"')
+            continue;
+        areas.FILEDEST.clear();
+        areas.FILEECHODESC.clear();
+        areas.ALLFILES.clear();
+        if (readfields(run, line))
+            visit(areas.FILEDEST, areas.ALLFILES);
+    }
+    areas.FILEDEST.clear();
+    areas.FILEECHODESC.clear();
+    areas.ALLFILES.clear();
 }

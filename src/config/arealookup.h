@@ -1,5 +1,6 @@
 #pragma once
 // Lookup of a file area in the file-area list.
+#include <functional>
 #include <string>
 
 struct Run;
@@ -11,3 +12,9 @@ int seekarea(Run &run, const std::string &AREANAME);
 // The next position of a line of `length` characters: COUNTER + 1 while that is inside the line;
 // otherwise shows the faulty-line message and gives 0.
 int checkline(Run &run, int COUNTER, int length);
+
+// Calls `visit` with FILEDEST and ALLFILES of every well-formed line of the file-area list, as
+// the lookup would read them, without showing anything; nothing when the list cannot be opened.
+void eachlistedarea(
+    Run &run,
+    const std::function<void(const std::string &FILEDEST, const std::string &ALLFILES)> &visit);

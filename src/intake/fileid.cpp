@@ -59,17 +59,20 @@ bool readlisting(const std::string &path, std::vector<std::string> &lines) {
     return !listing.failed();
 }
 
-// Ends the tick file being written with its line feed and closes it. False when it could not
-// be written completely; it is then removed, so that no partial tick file gets processed.
+// Ends the tick file being written with its line feed, closes it and gives it its GRVL name.
+// False when it could not be written completely; then nothing of it is left, so that no partial
+// tick file is ever processed (it has no name until complete, so not even after a kill).
 bool closeidtic(Run &run) {
     FileWriter &idtic = run.intake.idtic;
     if (!idtic.isopen())
         return true;
     idtic.write("\n");
-    if (idtic.close())
+    if (idtic.publish(run.intake.IDTICNAME))
         return true;
-    printactivity(run, format("\nCannot write tick file %s, entry skipped.", idtic.path().c_str()));
-    dosremove(idtic.path());
+    // Written completely but not named: the name could not be created.
+    const char *text = idtic.ok() ? "\nCannot create tick file %s, entry skipped."
+                                  : "\nCannot write tick file %s, entry skipped.";
+    printactivity(run, format(text, run.intake.IDTICNAME.c_str()));
     run.intake.NEXTGRVL = 1; // its number is free again
     return false;
 }
@@ -136,7 +139,9 @@ void convert_id_to_tic(Run &run) {
 }
 
 int getnewnameandopentic(Run &run, const std::string &idname) {
-    closeidtic(run);
+    // The tick file being written keeps its name; it is closed and named only after the search,
+    // so that the inbound directory is not changed just before the search reads it.
+    const std::string writing = run.intake.idtic.isopen() ? run.intake.IDTICNAME : "";
     const std::string &inbound = run.setting(INBOUND);
     bool looktickdest = run.on(DELETETICK, 'N');
     // Every number below NEXTGRVL was found taken by an earlier call and is still taken (the tick
@@ -149,25 +154,28 @@ int getnewnameandopentic(Run &run, const std::string &idname) {
         if (!found)
             found = dospresent(grvlname(run.setting(BADTICKS), n));
         name = grvlname(inbound, n);
-        if (dospresent(name))
+        if (name == writing || dospresent(name))
             found = true;
         ++n;
         if (n == NUMBER_LIMIT) {
+            closeidtic(run);
             printactivity(run, format("\nFatal error : Too many GRVL????.TIC files in directory %s",
                                       inbound.c_str()));
             cleanup(run, 1);
         }
-        if (found)
-            continue;
-        if (run.intake.idtic.open(name, WriteMode::exclusive, true))
+        // Something that is not a file (a directory, a link) may hold the name: the next number.
+        if (!found && !dosexists(name))
             break;
-        // Taken meanwhile, or by something that is not a file: the next number is tried.
-        if (dosexists(name))
-            continue;
+    }
+    // A tick file that could not be named frees its number: closeidtic then has the next search
+    // start from 1 again.
+    if (closeidtic(run))
+        run.intake.NEXTGRVL = n;
+    if (!run.intake.idtic.openunnamed(inbound, true)) {
         printactivity(run, format("\nCannot create tick file %s, entry skipped.", name.c_str()));
         return 1;
     }
-    run.intake.NEXTGRVL = n;
+    run.intake.IDTICNAME = name;
     run.intake.idtic.write(format("Area FILE_ID\nFile %s\nOrigin %s\nDesc ", idname.c_str(),
                                   run.setting(ADDRESS).c_str()));
     return 0;

@@ -31,5 +31,6 @@ struct Intake {
     std::string TICKORIGIN;
     std::string TICKDESCRIPTION;
     std::string STATUS;
-    FileWriter idtic; // the GRVL tick file being written from a FILE_ID listing
+    FileWriter idtic;      // the GRVL tick file being written from a FILE_ID listing, unnamed
+    std::string IDTICNAME; // the GRVL name it is given when complete
 };

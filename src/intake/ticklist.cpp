@@ -113,6 +113,9 @@ int readtickvalues(Run &run, const std::string &tickname, int z) {
         if (auto value = tickvalue(line, "Origin "))
             addtext(intake.TICKORIGIN, *value, TICKORIGIN_ROOM);
     }
+    // A read error is no end of the text: the values may be incomplete, and the sysop is told.
+    if (tic.failed())
+        printactivity(run, format("\nCannot read tick file %s completely.", tickname.c_str()));
     tic.close();
     if (intake.TICKDESCRIPTION.empty())
         intake.TICKDESCRIPTION = "No Description available.";

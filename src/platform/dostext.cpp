@@ -1,6 +1,7 @@
 #include "platform/dostext.h"
 
 #include "platform/dircache.h"
+#include "platform/dosfs.h"
 #include "platform/dospath.h"
 
 #include <cerrno>
@@ -138,7 +139,7 @@ void TextReader::close() {
 
 FileWriter::FileWriter(FileWriter &&other) noexcept
     : fd(other.fd), buffer(std::move(other.buffer)), used(other.used), name(std::move(other.name)),
-      translate(other.translate), good(other.good) {
+      translate(other.translate), good(other.good), unnamed(other.unnamed) {
     other.fd = -1;
     other.used = 0;
 }
@@ -152,6 +153,7 @@ FileWriter &FileWriter::operator=(FileWriter &&other) noexcept {
         name = std::move(other.name);
         translate = other.translate;
         good = other.good;
+        unnamed = other.unnamed;
         other.fd = -1;
         other.used = 0;
     }
@@ -241,6 +243,58 @@ void FileWriter::flush() {
         drain();
 }
 
+bool FileWriter::openunnamed(const std::string &directory, bool text) {
+    close();
+    std::optional<std::string> host = hostpath(directory);
+    if (!host)
+        return false;
+    // Naming goes through /proc/self/fd, as linking an unnamed file needs no privilege then.
+    int made = access("/proc/self/fd", X_OK) == 0
+                   ? ::open(host->empty() ? "." : host->c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                            0644)
+                   : (errno = EOPNOTSUPP, -1);
+    if (made < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return opentemporary(directory, text);
+        return false;
+    }
+    fd = made;
+    if (!buffer)
+        buffer = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
+    used = 0;
+    name = directory;
+    translate = text;
+    good = true;
+    unnamed = true;
+    return true;
+}
+
+bool FileWriter::publish(const std::string &target) {
+    if (fd < 0)
+        return false;
+    if (!unnamed) {
+        std::string temporary = name;
+        bool named = close() && dosrenamenoreplace(temporary, target);
+        if (!named)
+            dosremove(temporary);
+        return named;
+    }
+    drain();
+    std::optional<std::string> host = hostpath(target);
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    bool named = false;
+    if (good && host) {
+        beforechange(*host);
+        named = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, host->c_str(), AT_SYMLINK_FOLLOW) == 0;
+        afterchange(*host);
+    }
+    if (!close() && named) {
+        dosremove(target);
+        named = false;
+    }
+    return named;
+}
+
 bool FileWriter::close() {
     if (fd < 0)
         return false;
@@ -248,5 +302,6 @@ bool FileWriter::close() {
     if (::close(fd) != 0)
         good = false;
     fd = -1;
+    unnamed = false;
     return good;
 }

@@ -56,6 +56,13 @@ class FileWriter {
     // Creates a new hidden file (its name begins with ".") in the DOS directory `directory`
     // (which ends with a separator, or is empty for the current directory).
     bool opentemporary(const std::string &directory, bool text);
+    // Creates a file without a name in the DOS directory `directory`, which publish names: a run
+    // stopped before leaves nothing behind. Where the file system cannot make such a file, a
+    // hidden temporary file (as above) stands in for it.
+    bool openunnamed(const std::string &directory, bool text);
+    // Closes the file and gives it the DOS path `target`, never replacing anything there. True
+    // when every write, the close and the naming succeeded; otherwise nothing of it is left.
+    bool publish(const std::string &target);
     bool isopen() const { return fd >= 0; }
     // The DOS path given to open, or the temporary file's DOS path.
     const std::string &path() const { return name; }
@@ -78,4 +85,5 @@ class FileWriter {
     std::string name;
     bool translate = false;
     bool good = true;
+    bool unnamed = false; // made by openunnamed without a temporary name
 };

@@ -10,6 +10,7 @@
 #include "platform/runlock.h"
 #include "run/run.h"
 #include "run/stages.h"
+#include "run/unfinished.h"
 
 bool enoughfreespace(std::optional<std::uint64_t> freebytes) {
     return !freebytes || *freebytes >= MINIMUM_FREE_BYTES;
@@ -31,6 +32,9 @@ namespace {
         openlogfile(run);
     setupscreen2(run);
     showdateline(run);
+    // After the date line, so that the removals reach the log and the date line stays the
+    // first text of the run there.
+    removeunfinishedfiles(run);
     runstages(run);
     cleanup(run, 0);
 }

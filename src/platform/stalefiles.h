@@ -1,0 +1,13 @@
+#pragma once
+// Hidden temporary files that a run stopped by force (a kill, a power cut) has left behind.
+// FileWriter::opentemporary names them ".gv" + process id + "-" + a number of 1 to 6 digits.
+#include <string>
+#include <vector>
+
+// True when `name` is exactly such a temporary name.
+bool istemporaryname(const std::string &name);
+
+// Removes the temporary files in the DOS directory `directory` (ending with a separator, or ""
+// for the current directory) and gives their DOS paths. Only regular files with a temporary name
+// go, in name order; a symbolic link is neither followed nor removed.
+std::vector<std::string> removetemporaries(const std::string &directory);

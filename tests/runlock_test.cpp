@@ -1,0 +1,84 @@
+// Two real runs started in the same directory: the second says that it waits, starts only
+// when the first has ended, and both do their whole job without disturbing each other.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+
+#include "support/pointsystem.h"
+#include "support/process.h"
+
+namespace {
+
+const std::string READING = "\nReading Garvelin configuration file.";
+const std::string WAITING =
+    "\nAnother Garvelin run is working in this directory, waiting until it ends.";
+const std::string NO_PENDING = "\nNo tick files found in directory : C:\\Pending\\";
+const std::string NO_INBOUND = "\nNo tick files found in directory : C:\\In\\";
+
+// True once `done` holds, false when it has not within ten seconds.
+template <typename Condition> bool waitfor(Condition done) {
+    for (int i = 0; i < 1000; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool running(pid_t pid) {
+    int status;
+    return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+TEST(TwoRuns, SecondWaitsUntilFirstHasEnded) {
+    std::string faketime = programpath("faketime");
+    if (faketime.empty())
+        GTEST_SKIP() << "faketime is not installed";
+    // PAUSE Y: half a second after each activity text, so the first run lasts some seconds.
+    PointSystem point("PAUSE Y\n");
+    point.tick("In/ND000001.TIC", "Area NODEDIFF\nFile NODEDIFF.A12\nDesc Weekly diff\n");
+    point.file("In/NODEDIFF.A12", "0123456789");
+    std::vector<std::string> command = {faketime, "-f", FROZEN_TIME, GARVELIN_BINARY};
+    std::vector<std::string> environment = {"GARVELIN_DRIVE_C=" + point.dir.path(),
+                                            "NO_FAKE_STAT=1", "PATH=/usr/bin:/bin",
+                                            "ASAN_OPTIONS=verify_asan_link_order=0"};
+    std::string out1 = point.dir.host("first.out"), out2 = point.dir.host("second.out");
+
+    pid_t first = startprocess(command, point.dir.path(), environment, out1);
+    ASSERT_TRUE(
+        waitfor([&] { return point.dir.read("first.out").find(DATE_LINE) != std::string::npos; }));
+    pid_t second = startprocess(command, point.dir.path(), environment, out2);
+    ASSERT_TRUE(waitfor([&] { return point.dir.read("second.out") == WAITING; }))
+        << point.dir.read("second.out");
+    EXPECT_TRUE(running(first)) << "the first run ended before the second one waited";
+    int status1 = waitprocess(first), status2 = waitprocess(second);
+    EXPECT_TRUE(WIFEXITED(status1) && WEXITSTATUS(status1) == 0);
+    EXPECT_TRUE(WIFEXITED(status2) && WEXITSTATUS(status2) == 0);
+
+    std::string texts1 = NO_PENDING + "\n1 Tick files found in directory : C:\\In\\" +
+                         "\nNODEDIFF.A12 moving to C:\\Files\\Nodediff\\NODEDIFF.A12"
+                         "\nDirectory C:\\Files created."
+                         "\nDirectory C:\\Files\\Nodediff created."
+                         "\nAdding description to file C:\\Files\\ALLFILES.LST" +
+                         std::string(24, ' ') +
+                         "\nND000001.TIC moving to C:\\Tick\\ND000001.TIC"
+                         "\nDirectory C:\\Tick created."
+                         "\nAnnouncing Arrived files.";
+    std::string texts2 = NO_PENDING + NO_INBOUND;
+    EXPECT_EQ(point.dir.read("first.out"), READING + DATE_LINE + texts1 + "\n");
+    EXPECT_EQ(point.dir.read("second.out"), WAITING + READING + DATE_LINE + texts2 + "\n");
+    // One run after the other: the log holds the whole first run, then the second.
+    EXPECT_EQ(point.dir.read("Garvelin.log"), crlf(DATE_LINE + texts1 + DATE_LINE + texts2));
+    EXPECT_EQ(listing(point.dir, "In"), "");
+    EXPECT_EQ(point.dir.read("Files/Nodediff/NODEDIFF.A12"), "0123456789");
+    EXPECT_EQ(listing(point.dir, "Tick"), "ND000001.TIC");
+    EXPECT_EQ(listing(point.dir, "Mail"), "1.msg");
+    EXPECT_NE(point.dir.read("Files/ALLFILES.LST")
+                  .find("NODEDIFF.A12      10 Oct- 5-1996 Weekly diff\r\n"),
+              std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// Child processes for tests that run many programs at once from several threads: fork and
+// execve, with nothing between them that is unsafe after a fork.
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Starts `argv` (argv[0] a full path) in directory `cwd` with exactly the environment `env`,
+// standard input from /dev/null, standard output and error into the file `output` (created or
+// emptied). Gives the process id, or -1.
+pid_t startprocess(const std::vector<std::string> &argv, const std::string &cwd,
+                   const std::vector<std::string> &env, const std::string &output);
+// Waits for the process and gives its wait status.
+int waitprocess(pid_t pid);
+// startprocess and waitprocess.
+int runprocess(const std::vector<std::string> &argv, const std::string &cwd,
+               const std::vector<std::string> &env, const std::string &output);
+// The full path of a program found in PATH, "" when there is none.
+std::string programpath(const std::string &name);

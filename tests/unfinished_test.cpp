@@ -1,0 +1,79 @@
+// The next run removes the hidden temporary files that a run stopped by force left behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/run.h"
+#include "run/unfinished.h"
+#include "support/recording_terminal.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+class Unfinished : public ::testing::Test {
+  protected:
+    Unfinished() {
+        const std::pair<int, const char *> directories[] = {
+            {INBOUND, "C:\\In\\"},    {MESSAGEBASE, "C:\\Mail\\"}, {UNKNOWNAREA, "C:\\Pending\\"},
+            {TICKDEST, "C:\\Tick\\"}, {BADTICKS, "C:\\Bad\\"},     {DUPES, "C:\\Dupes\\"}};
+        for (const auto &[slot, directory] : directories)
+            run.settings.DEFAULT[slot].NAME = directory;
+        run.settings.DEFAULT[FILEAREADESC].NAME = "C:\\FileEcho.cfg";
+        std::filesystem::current_path(dir.root);
+    }
+    ~Unfinished() override { std::filesystem::current_path(saved); }
+
+    std::filesystem::path saved = std::filesystem::current_path();
+
+    ScratchDir dir;
+    DriveMapping drive{'C', dir.root};
+    FixedClock clock{DateTime{}};
+    RecordingTerminal terminal;
+    ::Run run{clock, terminal};
+};
+
+TEST_F(Unfinished, RemovedInEveryDirectoryWrittenTo) {
+    dir.write("FileEcho.cfg", "; areas\n"
+                              "NODEDIFF \"Nodes\" C:\\Files\\Nodes C:\\Lists\\NODES.LST\n"
+                              "FAULTY \"No list\" C:\\Faulty\\\n"
+                              "GAMES \"Games\" C:\\Games\\ GAMES.LST\n");
+    const char *const temporaries[] = {
+        "In/.gv12-1",     "In/.gv12-2",     "Mail/.gv3-4",    "Pending/.gv5-6",
+        "Tick/.gv7-8",    "Bad/.gv9-10",    "Dupes/.gv11-12", "Files/Nodes/.gv13-14",
+        "Lists/.gv15-16", "Games/.gv17-18", ".gv19-20",       "Faulty/.gv21-22",
+        "Other/.gv23-24"};
+    for (const char *name : temporaries)
+        dir.write(name, "unfinished");
+    dir.write("In/GV1.pkt", "finished");
+
+    removeunfinishedfiles(run);
+    EXPECT_EQ(terminal.all(), "\nRemoved unfinished file .gv19-20."
+                              "\nRemoved unfinished file C:\\Bad\\.gv9-10."
+                              "\nRemoved unfinished file C:\\Dupes\\.gv11-12."
+                              "\nRemoved unfinished file C:\\Files\\Nodes\\.gv13-14."
+                              "\nRemoved unfinished file C:\\Games\\.gv17-18."
+                              "\nRemoved unfinished file C:\\In\\.gv12-1."
+                              "\nRemoved unfinished file C:\\In\\.gv12-2."
+                              "\nRemoved unfinished file C:\\Lists\\.gv15-16."
+                              "\nRemoved unfinished file C:\\Mail\\.gv3-4."
+                              "\nRemoved unfinished file C:\\Pending\\.gv5-6."
+                              "\nRemoved unfinished file C:\\Tick\\.gv7-8.");
+    // Directories of faulty lines and others are no places the run writes to.
+    EXPECT_TRUE(dir.exists("Faulty/.gv21-22"));
+    EXPECT_TRUE(dir.exists("Other/.gv23-24"));
+    EXPECT_TRUE(dir.exists("In/GV1.pkt"));
+    EXPECT_TRUE(run.areas.FILEDEST.empty() && run.areas.ALLFILES.empty());
+
+    terminal.texts.clear();
+    removeunfinishedfiles(run);
+    EXPECT_TRUE(terminal.texts.empty());
+}
+
+TEST_F(Unfinished, SettingsDirectoriesWithoutFileAreaList) {
+    dir.write("In/.gv1-1", "");
+    removeunfinishedfiles(run);
+    EXPECT_EQ(terminal.all(), "\nRemoved unfinished file C:\\In\\.gv1-1.");
+}
+
+} // namespace
