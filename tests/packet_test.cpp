@@ -241,9 +241,8 @@ TEST_F(PacketTest, PacketThatCannotBeWrittenIsNeverHandedOn) {
                               "\nCannot write packet in directory C:\\Inbound\\."
                               "\nAnnouncing Arrived files from unknown area."
                               "\nCannot write packet in directory C:\\Inbound\\."
-                              "\nCannot write packet in directory C:\\Inbound\\; it is kept as "
-                              "C:\\Inbound\\" +
-                                  left[0] + ".");
+                              "\nCannot write packet in directory C:\\Inbound\\; C:\\Inbound\\" +
+                                  left[0] + " is not handed on.");
     EXPECT_EQ(dir.read("KNOWN.$GV"), "entry\r\n");
     EXPECT_EQ(dir.read("UNKNOWN.$GV"), "more\r\n");
 }

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <string>
+#include <termios.h>
+#include <unistd.h>
 #include <vector>
 
 #include "console/console.h"
@@ -290,6 +293,31 @@ TEST(PlainTerminal, WritesTheActivityTextsAsTheyAre) {
     terminal->activity("\n100% done\r");
     terminal->restore();
     EXPECT_EQ(capture.text(), "\nDate: 09-Mar-05 Time: 14:05:07\n100% done\r\n");
+}
+
+TEST(PlainTerminal, OnARealTerminalControlBytesAreShownNotObeyed) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::FILE *slave = std::fopen(ptsname(master), "w");
+    ASSERT_NE(slave, nullptr);
+    struct termios raw;
+    tcgetattr(fileno(slave), &raw);
+    cfmakeraw(&raw);
+    tcsetattr(fileno(slave), TCSANOW, &raw);
+    {
+        auto terminal = plainterminal(slave);
+        terminal->activity("\n\x1b[2JA.ZIP moving to C:\\In\\\x1b[2JA.ZIP\x07\x9b");
+        terminal->restore();
+    }
+    std::fclose(slave);
+    std::string received(256, '\0');
+    ssize_t got = read(master, received.data(), received.size());
+    close(master);
+    ASSERT_GT(got, 0);
+    received.resize(static_cast<std::size_t>(got));
+    EXPECT_EQ(received, "\n?[2JA.ZIP moving to C:\\In\\?[2JA.ZIP??\n");
 }
 
 } // namespace

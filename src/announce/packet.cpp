@@ -143,7 +143,7 @@ void closepacket(Run &run) {
     pkt.write(std::string_view("\0\0", 2));
     std::string temporary = pkt.path();
     if (!pkt.close()) {
-        printactivity(run, format("\nCannot write packet in directory %s; it is kept as %s.",
+        printactivity(run, format("\nCannot write packet in directory %s; %s is not handed on.",
                                   run.setting(INBOUND).c_str(), temporary.c_str()));
         return;
     }
@@ -152,6 +152,6 @@ void closepacket(Run &run) {
     if (n == 0)
         showtoomany(run);
     if (n <= 0)
-        printactivity(run, format("\nCannot name packet in directory %s; it is kept as %s.",
+        printactivity(run, format("\nCannot name packet in directory %s; %s is not handed on.",
                                   run.setting(INBOUND).c_str(), temporary.c_str()));
 }

@@ -249,10 +249,9 @@ bool FileWriter::openunnamed(const std::string &directory, bool text) {
     if (!host)
         return false;
     // Naming goes through /proc/self/fd, as linking an unnamed file needs no privilege then.
-    int made = access("/proc/self/fd", X_OK) == 0
-                   ? ::open(host->empty() ? "." : host->c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                            0644)
-                   : (errno = EOPNOTSUPP, -1);
+    int made = access("/proc/self/fd", X_OK) == 0 ? ::open(host->empty() ? "." : host->c_str(),
+                                                           O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644)
+                                                  : (errno = EOPNOTSUPP, -1);
     if (made < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
             return opentemporary(directory, text);

@@ -91,14 +91,30 @@ class AnsiTerminal : public Terminal {
 // No screen: the activity texts go to the output as they are logged.
 class PlainTerminal : public Terminal {
   public:
-    explicit PlainTerminal(std::FILE *o) : out(o) {}
+    explicit PlainTerminal(std::FILE *o) : out(o), terminal(isatty(fileno(o)) != 0) {}
     void show(const Grid &, bool, int, int) override {}
-    void activity(std::string_view text) override { emit(out, std::string(text)); }
+    void activity(std::string_view text) override {
+        emit(out, terminal ? withoutcontrolcodes(text) : std::string(text));
+    }
     void bell() override {}
     void restore() override { emit(out, "\n"); }
 
   private:
+    // A name from a tick file may hold control bytes; on a terminal (one too small for the
+    // screen, or a dumb one) they are shown as "?" rather than obeyed. A pipe or file gets the
+    // texts as they are, like the log.
+    static std::string withoutcontrolcodes(std::string_view text) {
+        std::string shown(text);
+        for (char &c : shown) {
+            unsigned char byte = static_cast<unsigned char>(c);
+            if ((byte < 0x20 && c != '\n') || (byte >= 0x7F && byte < 0xA0))
+                c = '?';
+        }
+        return shown;
+    }
+
     std::FILE *out;
+    bool terminal;
 };
 
 bool fullscreenpossible() {
