@@ -433,6 +433,42 @@ TEST_F(PlatformTest, TextReaderAcrossItsBuffer) {
     EXPECT_FALSE(reader.failed());
 }
 
+// Copying lines byte for byte must give what reading each line and writing it as text gives.
+TEST_F(PlatformTest, CopiedLinesEqualLinesReadAndWritten) {
+    // Lines that begin with "x" are left to getline, so both ways meet in one file.
+    const std::string LONG(70000, 'l');
+    const std::string inputs[] = {
+        "one\r\ntwo\r\n\r\nthree\r\n",
+        "lf only\nthen crlf\r\n\nend",
+        "lone\rcarriage\r\nreturn\r\r\n",
+        "nul\r\nb" + std::string(1, '\0') + "c\r\nafter\r\n",
+        "before\r\nctrl-z\x1a\r\nnever read\r\n",
+        "x skipped\r\nkept\r\nx again\r\n",
+        LONG + "\r\n" + LONG + "\r\nshort\r\n" + std::string(65530, 's') + "\r\ntail",
+    };
+    for (const std::string &input : inputs) {
+        writefile("IN.TXT", input);
+        for (bool fast : {false, true}) {
+            TextReader reader;
+            FileWriter writer;
+            ASSERT_TRUE(reader.open("C:\\IN.TXT"));
+            ASSERT_TRUE(
+                writer.open(fast ? "C:\\FAST.TXT" : "C:\\SLOW.TXT", WriteMode::truncate, true));
+            std::string line;
+            for (;;) {
+                if (fast)
+                    reader.copylines(
+                        writer, +[](std::string_view l) { return l.empty() || l[0] != 'x'; });
+                if (!reader.getline(line))
+                    break;
+                writer.write(line);
+            }
+            ASSERT_TRUE(writer.close());
+        }
+        EXPECT_EQ(readfile("FAST.TXT"), readfile("SLOW.TXT")) << input.substr(0, 40);
+    }
+}
+
 TEST_F(PlatformTest, TextReaderOpenFailures) {
     fs::create_directory(at("DIR"));
     TextReader reader;

@@ -42,8 +42,14 @@ bool beginswith(const std::string &line, const std::string &prefix) {
     return line.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool istotalline(const std::string &line) {
+bool istotalline(std::string_view line) {
     return compareignorecase(line, TOTAL_TEXT, TOTAL_TEXT_LENGTH) == 0;
+}
+
+// Once the entry is in place, every line is copied as it is except empty lines (dropped) and
+// the total line (written anew).
+bool copiedasitis(std::string_view line) {
+    return !line.empty() && !istotalline(line);
 }
 
 // The number after the first `at` characters, as strtoll reads it (saturating).
@@ -153,6 +159,8 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
         } else {
             temp.write(L);
         }
+        if (DESCWRITTEN)
+            list.copylines(temp, copiedasitis);
     }
 }
 

@@ -117,10 +117,11 @@ std::string lastcomponent(const std::string &path) {
 
 } // namespace
 
-const DirListing *listdirectory(const std::string &hostdir) {
+const DirListing *listdirectory(const std::string &hostdir, bool checked) {
     auto &listings = cache();
     auto found = listings.find(hostdir);
-    if (found != listings.end() && found->second.settled && found->second.uncheckeduses > 0) {
+    if (!checked && found != listings.end() && found->second.settled &&
+        found->second.uncheckeduses > 0) {
         --found->second.uncheckeduses;
         return &found->second.listing;
     }

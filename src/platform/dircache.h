@@ -19,8 +19,9 @@ struct DirListing {
 };
 
 // The listing of a host directory; nullptr when it cannot be read. Valid until the next call
-// into the cache.
-const DirListing *listdirectory(const std::string &hostdir);
+// into the cache. `checked`: the directory's time is looked at now, not only at every so many
+// uses, so that a search of the directory sees what other programs have put there.
+const DirListing *listdirectory(const std::string &hostdir, bool checked = false);
 
 // A number that changes whenever a cached listing is read, changed or dropped, or a directory
 // cannot be listed: what was worked out from the listings stays valid while it stays the same.

@@ -54,7 +54,8 @@ std::vector<std::string> dosfindfiles(const std::string &pattern) {
     std::optional<std::string> host = hostpath(directory);
     if (!host)
         return {};
-    const DirListing *listing = listdirectory(*host);
+    // A search (the tick scan, the FILE_ID search) always sees the directory as it is now.
+    const DirListing *listing = listdirectory(*host, true);
     if (listing == nullptr)
         return {};
     // Sorted by upper-cased name, then by the bytes.

@@ -127,6 +127,33 @@ bool TextReader::getline(std::string &line, std::size_t room) {
     return !line.empty();
 }
 
+void TextReader::copylines(FileWriter &out, bool (*copyable)(std::string_view line)) {
+    if (fd < 0 || ended || error)
+        return;
+    for (;;) {
+        if (at == filled && !fill())
+            return;
+        if (!plain)
+            return;
+        const char *from = buffer.get() + at;
+        const std::size_t left = filled - at;
+        std::size_t approved = 0; // from[0, approved) holds whole lines to copy
+        while (const void *found = std::memchr(from + approved, '\n', left - approved)) {
+            std::size_t end = static_cast<std::size_t>(static_cast<const char *>(found) - from);
+            if (end == approved || from[end - 1] != '\r')
+                break;
+            std::string_view line(from + approved, end - 1 - approved);
+            if (line.find('\r') != std::string_view::npos || !copyable(line))
+                break;
+            approved = end + 1;
+        }
+        out.writeraw(std::string_view(from, approved));
+        at += approved;
+        if (at < filled)
+            return;
+    }
+}
+
 bool TextReader::failed() const {
     return error;
 }
@@ -236,6 +263,14 @@ void FileWriter::write(std::string_view bytes) {
         append("\r\n");
         bytes.remove_prefix(piece + 1);
     }
+}
+
+void FileWriter::writeraw(std::string_view bytes) {
+    if (fd < 0) {
+        good = false;
+        return;
+    }
+    append(bytes);
 }
 
 void FileWriter::flush() {

@@ -10,6 +10,8 @@
 
 constexpr std::size_t WHOLE_LINE = std::numeric_limits<std::size_t>::max();
 
+class FileWriter;
+
 class TextReader {
   public:
     TextReader() = default;
@@ -21,6 +23,12 @@ class TextReader {
     // Reads like fgets with a buffer of `room` bytes: at most room - 1 characters, ending with
     // (and including) the line feed when it fits. False at the end of the text.
     bool getline(std::string &line, std::size_t room = WHOLE_LINE);
+    // Copies the lines that follow, byte for byte, into `out` for as long as they are plain DOS
+    // lines (ending in carriage return and line feed, no other carriage return, no NUL, no
+    // Ctrl-Z) for which `copyable` holds (given the line without its line end): what getline
+    // and a text writer would make of them, without the work. Stops before the first other
+    // line (or one that runs past the buffer), which getline then reads.
+    void copylines(FileWriter &out, bool (*copyable)(std::string_view line));
     // True when a read error (not the end of the text) stopped the reading.
     bool failed() const;
     void close();
@@ -68,6 +76,8 @@ class FileWriter {
     const std::string &path() const { return name; }
 
     void write(std::string_view bytes);
+    // Writes bytes as they are, also in a text file: they are DOS text already.
+    void writeraw(std::string_view bytes);
     void put(char c) { write(std::string_view(&c, 1)); }
     // False once any write has failed.
     bool ok() const { return good; }
