@@ -30,22 +30,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/pointsystem.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 namespace {
-
-std::string crlf(const std::string &text) {
-    std::string dos;
-    for (char c : text) {
-        if (c == '\n')
-            dos += '\r';
-        dos += c;
-    }
-    return dos;
-}
 
 std::string readfile(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);

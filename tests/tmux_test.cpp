@@ -38,7 +38,7 @@ std::u32string utf32(const std::string &utf8) {
 
 class Tmux {
   public:
-    explicit Tmux(const TempDir &dir) : socket(dir.host("tmux.sock")) {
+    explicit Tmux(const TempDir &d) : dir(d), socket(d.host("tmux.sock")) {
         dir.write("tmux.conf", "set -g status off\n");
         base = "tmux -S " + shellquote(socket) + " -f " + shellquote(dir.host("tmux.conf"));
     }
@@ -47,9 +47,36 @@ class Tmux {
         return shelloutput(base + " " + arguments);
     }
 
+    // Runs garvelin in the directory in an 80x25 window, then `after` in the shell; waits for
+    // the program to end and gives its exit code as the shell wrote it.
+    std::string rungarvelin(const std::string &after = "") const {
+        std::string script =
+            "cd " + shellquote(dir.path()) + " && GARVELIN_DRIVE_C=" + shellquote(dir.path()) +
+            " " + shellquote(GARVELIN_BINARY) + "; echo $? > exitcode; " + after + "sleep 600";
+        run("new-session -d -x 80 -y 25 " + shellquote(script));
+        for (int i = 0; i < 200 && !dir.exists("exitcode"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return dir.read("exitcode");
+    }
+
+    std::vector<std::u32string> screen() const { return screenrows(run("capture-pane -p")); }
+
   private:
+    const TempDir &dir;
     std::string socket, base;
 };
+
+// Expects `text` on the captured screen at 1-based column and row.
+void expectat(const std::vector<std::u32string> &rows, int row, int column,
+              const std::string &text) {
+    std::u32string expected = utf32(text);
+    std::u32string found;
+    if (rows.size() >= static_cast<std::size_t>(row) &&
+        rows[row - 1].size() >= static_cast<std::size_t>(column))
+        found = rows[row - 1].substr(column - 1, expected.size());
+    EXPECT_TRUE(found == expected) << "row " << row << " column " << column << ": " << text;
+}
 
 TEST(RealTerminal, ScreenInTmuxAndConsoleGivenBack) {
     if (!commandavailable("tmux"))
@@ -57,59 +84,44 @@ TEST(RealTerminal, ScreenInTmuxAndConsoleGivenBack) {
     TempDir dir;
     dir.write("Garvelin.cfg", "; every setting at its default\r\n");
     Tmux tmux(dir);
-    std::string script =
-        "cd " + shellquote(dir.path()) + " && GARVELIN_DRIVE_C=" + shellquote(dir.path()) + " " +
-        shellquote(GARVELIN_BINARY) + "; echo $? > exitcode; printf after; " + "sleep 600";
-    tmux.run("new-session -d -x 80 -y 25 " + shellquote(script));
-    for (int i = 0; i < 200 && !dir.exists("exitcode"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(dir.read("exitcode"), "0\n");
+    ASSERT_EQ(tmux.rungarvelin("printf after; "), "0\n");
 
-    std::vector<std::u32string> rows = screenrows(tmux.run("capture-pane -p"));
+    std::vector<std::u32string> rows = tmux.screen();
     ASSERT_GE(rows.size(), 25u);
-    auto expectat = [&](int row, int column, const std::string &text) {
-        std::u32string expected = utf32(text);
-        const std::u32string &line = rows[row - 1];
-        std::u32string found = line.size() >= static_cast<std::size_t>(column)
-                                   ? line.substr(column - 1, expected.size())
-                                   : U"";
-        EXPECT_TRUE(found == expected) << "row " << row << " column " << column << ": " << text;
-    };
-    expectat(1, 2, "Orvan Teklund Mariss.");
-    expectat(1, 73, "1:1/1.1");
-    expectat(2, 2, "┌─");
-    expectat(2, 32, " User Settings ");
-    expectat(2, 79, "┐");
-    expectat(3, 2, "│ InBound      :");
-    expectat(3, 19, "C:\\Binkley\\NetFile\\");
-    expectat(3, 57, "AnnounceFiles   :");
-    expectat(3, 75, "Y");
-    expectat(3, 79, "│");
-    expectat(4, 2, "│ BadTicks     :");
-    expectat(4, 19, "C:\\Files\\BadTick\\");
-    expectat(4, 57, "DeleteTick      :");
-    expectat(5, 2, "│ Packet type  :");
-    expectat(5, 19, "C:\\Binkley\\NetMail\\*.msg");
-    expectat(5, 57, "MaxNumber       :");
-    expectat(5, 75, "20");
-    expectat(6, 19, "C:\\Garvelin\\FileEcho.cfg");
-    expectat(6, 57, "AnnouncePerArea :");
-    expectat(7, 19, "C:\\Files\\Pending\\");
-    expectat(7, 57, "Pause           :");
-    expectat(7, 75, "N");
-    expectat(8, 2, "└");
-    expectat(9, 34, " Tick Info ");
-    expectat(10, 4, "Tick File   :");
-    expectat(10, 45, "Area   :");
-    expectat(11, 4, "File name   :");
-    expectat(11, 45, "Status :");
-    expectat(12, 4, "Description :");
-    expectat(16, 79, "┘");
-    expectat(17, 35, " Activity ");
-    expectat(22, 4, "No tick files found in directory : C:\\Files\\Pending\\");
-    expectat(23, 4, "No tick files found in directory : C:\\Binkley\\NetFile\\");
-    expectat(24, 2, "└");
+    expectat(rows, 1, 2, "Orvan Teklund Mariss.");
+    expectat(rows, 1, 73, "1:1/1.1");
+    expectat(rows, 2, 2, "┌─");
+    expectat(rows, 2, 32, " User Settings ");
+    expectat(rows, 2, 79, "┐");
+    expectat(rows, 3, 2, "│ InBound      :");
+    expectat(rows, 3, 19, "C:\\Binkley\\NetFile\\");
+    expectat(rows, 3, 57, "AnnounceFiles   :");
+    expectat(rows, 3, 75, "Y");
+    expectat(rows, 3, 79, "│");
+    expectat(rows, 4, 2, "│ BadTicks     :");
+    expectat(rows, 4, 19, "C:\\Files\\BadTick\\");
+    expectat(rows, 4, 57, "DeleteTick      :");
+    expectat(rows, 5, 2, "│ Packet type  :");
+    expectat(rows, 5, 19, "C:\\Binkley\\NetMail\\*.msg");
+    expectat(rows, 5, 57, "MaxNumber       :");
+    expectat(rows, 5, 75, "20");
+    expectat(rows, 6, 19, "C:\\Garvelin\\FileEcho.cfg");
+    expectat(rows, 6, 57, "AnnouncePerArea :");
+    expectat(rows, 7, 19, "C:\\Files\\Pending\\");
+    expectat(rows, 7, 57, "Pause           :");
+    expectat(rows, 7, 75, "N");
+    expectat(rows, 8, 2, "└");
+    expectat(rows, 9, 34, " Tick Info ");
+    expectat(rows, 10, 4, "Tick File   :");
+    expectat(rows, 10, 45, "Area   :");
+    expectat(rows, 11, 4, "File name   :");
+    expectat(rows, 11, 45, "Status :");
+    expectat(rows, 12, 4, "Description :");
+    expectat(rows, 16, 79, "┘");
+    expectat(rows, 17, 35, " Activity ");
+    expectat(rows, 22, 4, "No tick files found in directory : C:\\Files\\Pending\\");
+    expectat(rows, 23, 4, "No tick files found in directory : C:\\Binkley\\NetFile\\");
+    expectat(rows, 24, 2, "└");
 
     // The bottom row was cleared and the shell's text after the run has plain colours there.
     EXPECT_TRUE(rows[24] == U"after");
@@ -135,33 +147,18 @@ TEST(RealTerminal, EscapeSequencesInADescriptionAreShownAsGlyphs) {
                                   "Desc Evil\x1b[2J\x1b]2;pwned\x07\x1b[?1049h end\r\n");
     point.file("In/NODEDIFF.A12", "0123456789");
     Tmux tmux(point.dir);
-    std::string script = "cd " + shellquote(point.dir.path()) + " && GARVELIN_DRIVE_C=" +
-                         shellquote(point.dir.path()) + " " + shellquote(GARVELIN_BINARY) +
-                         "; echo $? > exitcode; sleep 600";
-    tmux.run("new-session -d -x 80 -y 25 " + shellquote(script));
-    for (int i = 0; i < 200 && !point.dir.exists("exitcode"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(point.dir.read("exitcode"), "0\n");
+    ASSERT_EQ(tmux.rungarvelin(), "0\n");
     EXPECT_EQ(point.dir.read("Files/Nodediff/NODEDIFF.A12"), "0123456789");
 
-    std::vector<std::u32string> rows = screenrows(tmux.run("capture-pane -p"));
+    std::vector<std::u32string> rows = tmux.screen();
     ASSERT_GE(rows.size(), 25u);
-    auto expectat = [&](int row, int column, const std::string &text) {
-        std::u32string expected = utf32(text);
-        const std::u32string &line = rows[row - 1];
-        std::u32string found = line.size() >= static_cast<std::size_t>(column)
-                                   ? line.substr(column - 1, expected.size())
-                                   : U"";
-        EXPECT_TRUE(found == expected) << "row " << row << " column " << column << ": " << text;
-    };
-    expectat(1, 2, "Ann Example");
-    expectat(2, 2, "┌─");
-    expectat(9, 34, " Tick Info ");
-    expectat(10, 18, "ESC.TIC");
-    expectat(12, 4, "Description :");
-    expectat(12, 18, "Evil←[2J←]2;pwned←[?1049h end");
-    expectat(17, 35, " Activity ");
+    expectat(rows, 1, 2, "Ann Example");
+    expectat(rows, 2, 2, "┌─");
+    expectat(rows, 9, 34, " Tick Info ");
+    expectat(rows, 10, 18, "ESC.TIC");
+    expectat(rows, 12, 4, "Description :");
+    expectat(rows, 12, 18, "Evil←[2J←]2;pwned←[?1049h end");
+    expectat(rows, 17, 35, " Activity ");
     std::string state = tmux.run("display -p '#{alternate_on}|#{pane_title}'");
     EXPECT_EQ(state.substr(0, 2), "0|") << state;
     EXPECT_EQ(state.find("pwned"), std::string::npos) << state;
