@@ -38,18 +38,12 @@ char charat(const std::string &line, std::size_t i) {
     return i < line.size() ? line[i] : '\0';
 }
 
-bool beginswith(const std::string &line, const std::string &prefix) {
-    return line.compare(0, prefix.size(), prefix) == 0;
+bool beginswith(std::string_view line, std::string_view prefix) {
+    return line.substr(0, prefix.size()) == prefix;
 }
 
 bool istotalline(std::string_view line) {
     return compareignorecase(line, TOTAL_TEXT, TOTAL_TEXT_LENGTH) == 0;
-}
-
-// Once the entry is in place, every line is copied as it is except empty lines (dropped) and
-// the total line (written anew).
-bool copiedasitis(std::string_view line) {
-    return !line.empty() && !istotalline(line);
 }
 
 // The number after the first `at` characters, as strtoll reads it (saturating).
@@ -69,7 +63,7 @@ void writetotal(Run &run, FileWriter &temp, const std::string &L) {
 // True when the entry line names the file: its first 12 columns without trailing blanks equal
 // the file name ignoring case. (A 12-character name may run straight into its size.)
 // (Called for every line of a section until the entry is placed, so it copies nothing.)
-bool namesfile(const std::string &line, const std::string &filename) {
+bool namesfile(std::string_view line, const std::string &filename) {
     std::size_t field = std::min({line.find('\n'), line.size(), NAME_FIELD});
     while (field > 0 && line[field - 1] == ' ')
         --field;
@@ -86,6 +80,29 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
     bool AREAMATCH = false;
     bool DESCWRITTEN = false;
     std::string L;
+
+    // The lines that the rules below would copy as they are, for the copy that goes byte for
+    // byte. A line whose test would reach its line end is left to the rules, so the two ways
+    // never decide differently.
+    auto copiedasitis = [&](std::string_view line) {
+        if (DESCWRITTEN)
+            return !line.empty() && !istotalline(line);
+        std::size_t tested = std::max(
+            {TOTAL_TEXT_LENGTH, AREAMATCH ? FNAME.size() : areakey.size(), areaheader.size()});
+        if (line.size() < tested)
+            return false;
+        if (line[0] == ';')
+            return true;
+        if (istotalline(line))
+            return false;
+        if (!AREAMATCH)
+            return compareignorecase(line, areakey, areakey.size()) != 0 &&
+                   !(beginswith(line, areaheader) &&
+                     compareignorecase(areakey, line, areakey.size()) < 0);
+        bool sortsafter = compareignorecase(FNAME, line, FNAME.size()) < 0 &&
+                          line[2] != HORIZONTAL && line[0] != VERTICAL;
+        return !namesfile(line, t.filename) && !sortsafter && line[2] != HORIZONTAL;
+    };
 
     while (temp.ok() && list.getline(L)) {
         if (beginswith(L, ";")) {
@@ -159,8 +176,7 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
         } else {
             temp.write(L);
         }
-        if (DESCWRITTEN)
-            list.copylines(temp, copiedasitis);
+        list.copylines(temp, copiedasitis);
     }
 }
 

@@ -127,7 +127,8 @@ bool TextReader::getline(std::string &line, std::size_t room) {
     return !line.empty();
 }
 
-void TextReader::copylines(FileWriter &out, bool (*copyable)(std::string_view line)) {
+void TextReader::copylines(FileWriter &out,
+                           const std::function<bool(std::string_view line)> &copyable) {
     if (fd < 0 || ended || error)
         return;
     for (;;) {

@@ -3,6 +3,7 @@
 // returns and NUL bytes are dropped and a Ctrl-Z ends the text; on writing, every line feed
 // becomes carriage return and line feed. Binary files are written byte for byte.
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -28,7 +29,7 @@ class TextReader {
     // Ctrl-Z) for which `copyable` holds (given the line without its line end): what getline
     // and a text writer would make of them, without the work. Stops before the first other
     // line (or one that runs past the buffer), which getline then reads.
-    void copylines(FileWriter &out, bool (*copyable)(std::string_view line));
+    void copylines(FileWriter &out, const std::function<bool(std::string_view line)> &copyable);
     // True when a read error (not the end of the text) stopped the reading.
     bool failed() const;
     void close();
