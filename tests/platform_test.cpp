@@ -433,6 +433,18 @@ TEST_F(PlatformTest, TextReaderAcrossItsBuffer) {
     EXPECT_FALSE(reader.failed());
 }
 
+TEST_F(PlatformTest, NumberedNamesAsTheSearchFindsThem) {
+    for (const char *name : {"GRVL0001.TIC", "grvl0003.tic", "GRVL03.TIC", "GRVL0000.TIC",
+                             "GRVL12345.TIC", ".GRVL0005.TIC", "GRVL0006.TXT", "GRVL000A.TIC"})
+        writefile(std::string("D/") + name, "x");
+    fs::create_directories(at("D/GRVL0007.TIC"));
+    EXPECT_EQ(dosnumberednames("C:\\D\\GRVL", ".TIC", 4), (std::vector<long>{1, 3}));
+    for (const char *name : {"1.msg", "01.msg", "10.MSG", "7.msg.bak"})
+        writefile(std::string("M/") + name, "x");
+    EXPECT_EQ(dosnumberednames("C:\\M\\", ".msg"), (std::vector<long>{1, 10}));
+    EXPECT_TRUE(dosnumberednames("Q:\\", ".msg").empty());
+}
+
 // Copying lines byte for byte must give what reading each line and writing it as text gives.
 TEST_F(PlatformTest, CopiedLinesEqualLinesReadAndWritten) {
     // Lines that begin with "x" are left to getline, so both ways meet in one file.

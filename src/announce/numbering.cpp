@@ -20,7 +20,9 @@ long freenumber(const NumberedName &name, long from, long limit) {
 }
 
 long renametofree(const std::string &temporary, const NumberedName &name, long limit, long from) {
-    for (long n = freenumber(name, from, limit); n != 0; n = freenumber(name, n + 1, limit)) {
+    // `from` was found free (or is 1): it is tried first, and a taken name gives way to the next
+    // free one. A number that reaches the limit after its look is never used.
+    for (long n = from + 1 < limit ? from : 0; n != 0; n = freenumber(name, n + 1, limit)) {
         if (dosrenamenoreplace(temporary, name(n)))
             return n;
         if (!dosexists(name(n)))

@@ -16,9 +16,9 @@ struct NumberedName {
 // (even when the name just looked at was free) and 0 is returned.
 long freenumber(const NumberedName &name, long from, long limit);
 
-// Renames the complete file `temporary` to name(n) for the lowest free n from `from` on (a
-// number found free earlier), never replacing a file: a name taken meanwhile gives way to the
-// next free one. Returns the number, 0 when the numbers ran out, -1 when the rename failed
+// Renames the complete file `temporary` to name(n), trying n = `from` (a number found free
+// earlier) first, never replacing a file: a name taken meanwhile gives way to the next free
+// one. Returns the number, 0 when the numbers ran out, -1 when the rename failed
 // otherwise.
 long renametofree(const std::string &temporary, const NumberedName &name, long limit,
                   long from = 1);

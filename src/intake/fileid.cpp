@@ -1,5 +1,6 @@
 #include "intake/fileid.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "console/console.h"
@@ -17,6 +18,21 @@ constexpr long NUMBER_LIMIT = 9999; // reaching it ends the run, so 9997 is the 
 
 std::string grvlname(const std::string &directory, long n) {
     return format("%sGRVL%04ld.TIC", directory.c_str(), n);
+}
+
+// The GRVL numbers taken in the directories that the search for a free one looks at.
+std::vector<long> takengrvlnumbers(const Run &run, bool looktickdest) {
+    std::vector<long> taken;
+    auto add = [&taken](const std::string &directory) {
+        std::vector<long> numbers = dosnumberednames(directory + "GRVL", ".TIC", 4);
+        taken.insert(taken.end(), numbers.begin(), numbers.end());
+    };
+    if (looktickdest)
+        add(run.setting(TICKDEST));
+    add(run.setting(BADTICKS));
+    add(run.setting(INBOUND));
+    std::sort(taken.begin(), taken.end());
+    return taken;
 }
 
 bool upperis(char c, char upper) {
@@ -147,15 +163,12 @@ int getnewnameandopentic(Run &run, const std::string &idname) {
     // Every number below NEXTGRVL was found taken by an earlier call and is still taken (the tick
     // files written since stand in the inbound directory). Starting there picks the number that a
     // search from 1 picks, without going over every tick file written so far for each entry.
+    std::vector<long> taken = takengrvlnumbers(run, looktickdest);
     std::string name;
     long n = run.intake.NEXTGRVL;
     for (;;) {
-        bool found = looktickdest && dospresent(grvlname(run.setting(TICKDEST), n));
-        if (!found)
-            found = dospresent(grvlname(run.setting(BADTICKS), n));
         name = grvlname(inbound, n);
-        if (name == writing || dospresent(name))
-            found = true;
+        bool found = std::binary_search(taken.begin(), taken.end(), n) || name == writing;
         ++n;
         if (n == NUMBER_LIMIT) {
             closeidtic(run);

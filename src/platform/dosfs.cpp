@@ -84,7 +84,8 @@ bool dospresent(const std::string &path) {
     return listing != nullptr && listedpresent(*listing, name);
 }
 
-std::vector<long> dosnumberednames(const std::string &before, const std::string &after) {
+std::vector<long> dosnumberednames(const std::string &before, const std::string &after,
+                                   std::size_t width) {
     std::string directory = dosdirectory(before);
     const std::string *host = lasthostpath(directory);
     const DirListing *listing = host ? listdirectory(*host) : nullptr;
@@ -102,7 +103,7 @@ std::vector<long> dosnumberednames(const std::string &before, const std::string 
             continue;
         std::size_t digits = fold.size() - prefix.size() - suffix.size();
         const char *first = fold.data() + prefix.size();
-        if (digits > MOST_DIGITS || *first == '0' ||
+        if (digits > MOST_DIGITS || digits < width || (digits > width && *first == '0') ||
             std::any_of(first, first + digits, [](char c) { return c < '0' || c > '9'; }) ||
             std::none_of(group.begin(), group.end(),
                          [](const DirEntry &e) { return e.searchable; }))
@@ -110,7 +111,8 @@ std::vector<long> dosnumberednames(const std::string &before, const std::string 
         long n = 0;
         for (const char *c = first; c != first + digits; ++c)
             n = n * 10 + (*c - '0');
-        numbers.push_back(n);
+        if (n >= 1)
+            numbers.push_back(n);
     }
     std::sort(numbers.begin(), numbers.end());
     return numbers;

@@ -17,9 +17,11 @@ std::vector<std::string> dosfindfiles(const std::string &pattern);
 // True when the directory search would yield this file: a regular, non-hidden, 8.3 file.
 bool dospresent(const std::string &path);
 // The numbers n >= 1 for which the directory search finds the file `before` + n + `after`, with n
-// in decimal without leading zeros, in ascending order: one pass over the directory's listing
-// in place of a lookup per number.
-std::vector<long> dosnumberednames(const std::string &before, const std::string &after);
+// in decimal with at least `width` digits (leading zeros only to fill the width, as "%0*ld"
+// writes it), in ascending order: one pass over the directory's listing in place of a lookup
+// per number.
+std::vector<long> dosnumberednames(const std::string &before, const std::string &after,
+                                   std::size_t width = 0);
 
 // True when any entry (file, directory, link, ...) exists at the host path.
 bool dosexists(const std::string &path);
