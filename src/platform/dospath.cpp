@@ -116,27 +116,3 @@ const std::string *lasthostpath(const std::string &dospath) {
     return found->second.host ? &*found->second.host : nullptr;
 }
 
-char lowerascii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-bool equalsignorecase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerascii(a[i]) != lowerascii(b[i]))
-            return false;
-    return true;
-}
-
-int compareignorecase(std::string_view a, std::string_view b, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        int ca = i < a.size() ? static_cast<unsigned char>(lowerascii(a[i])) : 0;
-        int cb = i < b.size() ? static_cast<unsigned char>(lowerascii(b[i])) : 0;
-        if (ca != cb)
-            return ca - cb;
-        if (ca == 0)
-            return 0;
-    }
-    return 0;
-}
