@@ -15,6 +15,7 @@
 #include "process/badpasses.h"
 #include "process/knownpasses.h"
 #include "run/run.h"
+#include "support/crlf.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
 
@@ -23,17 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string SEPARATOR = std::string(78, '-') + "\n";
-
-// The bytes on disk of a text written with line feeds.
-std::string dos(const std::string &text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 // Gives a host file the modification date of noon, local time, of the day given.
 void setdate(const std::string &host, int year, int month, int day) {
@@ -233,7 +223,7 @@ TEST(KnownPass, TwoAreasInOneReport) {
                            "> Description : Files of beta\n"
                            "> Directory   : C:\\Files\\BETA\\\n" +
                            SEPARATOR + BETAENTRIES + total("3600");
-    EXPECT_EQ(r.dir.read("KNOWN.$GV"), dos(expected));
+    EXPECT_EQ(r.dir.read("KNOWN.$GV"), crlf(expected));
     EXPECT_EQ(r.run.reports.TOTALSIZEKNOWN, 3600);
 
     EXPECT_EQ(r.files("In"), std::vector<std::string>{});
@@ -268,11 +258,11 @@ TEST(KnownPass, OneAnnouncementPerArea) {
     EXPECT_FALSE(r.has("Mail/2.msg"));
 
     // The report of the last area is left closed for the run stages to announce.
-    EXPECT_EQ(r.dir.read("KNOWN.$GV"), dos(KNOWNHEAD +
-                                           "\n"
-                                           "> Area        : BETA\n"
-                                           "> Directory   : C:\\Files\\BETA\\\n" +
-                                           SEPARATOR + BETAENTRIES + total("3000")));
+    EXPECT_EQ(r.dir.read("KNOWN.$GV"), crlf(KNOWNHEAD +
+                                            "\n"
+                                            "> Area        : BETA\n"
+                                            "> Directory   : C:\\Files\\BETA\\\n" +
+                                            SEPARATOR + BETAENTRIES + total("3000")));
     EXPECT_EQ(r.run.areas.FILEECHODESC, "Files of beta");
 }
 
@@ -313,7 +303,7 @@ TEST(KnownPass, FullReportsAreAnnouncedAndBegunAnew) {
               trimlines(KNOWNHEAD + ALPHAHEADER + tenbyteentries(21, 40) + total("200")));
     EXPECT_FALSE(r.has("Mail/3.msg"));
     EXPECT_EQ(r.dir.read("KNOWN.$GV"),
-              dos(KNOWNHEAD + ALPHAHEADER + tenbyteentries(41, 45) + total("50")));
+              crlf(KNOWNHEAD + ALPHAHEADER + tenbyteentries(41, 45) + total("50")));
     EXPECT_EQ(r.run.reports.TOTALSIZEKNOWN, 50);
     EXPECT_EQ(r.files("Files/ALPHA").size(), 45u);
 }
@@ -332,7 +322,7 @@ TEST(KnownPass, LimitOfOneAnnouncesEveryEntry) {
     }
     EXPECT_FALSE(r.has("Mail/3.msg"));
     EXPECT_EQ(r.dir.read("KNOWN.$GV"),
-              dos(KNOWNHEAD + ALPHAHEADER + tenbyteentries(3, 3) + total("10")));
+              crlf(KNOWNHEAD + ALPHAHEADER + tenbyteentries(3, 3) + total("10")));
 }
 
 struct DeleteTickCase {
@@ -356,8 +346,8 @@ TEST_P(DeleteTick, KnownTickFilesMovedOrDeletedUnknownOnesAlwaysPending) {
     EXPECT_EQ(processunknown(r.run), 0);
     EXPECT_EQ(processknown(r.run), 0);
 
-    EXPECT_EQ(r.dir.read("KNOWN.$GV"), dos(c.head + ALPHAHEADER + "A1.ZIP      " + "     100" +
-                                           " Oct- 5-1996" + " First of alpha\n" + total("100")));
+    EXPECT_EQ(r.dir.read("KNOWN.$GV"), crlf(c.head + ALPHAHEADER + "A1.ZIP      " + "     100" +
+                                            " Oct- 5-1996" + " First of alpha\n" + total("100")));
     EXPECT_EQ(r.has("Ticks/K.TIC"), c.tickmoved);
     EXPECT_FALSE(r.has("In/K.TIC"));
     EXPECT_TRUE(r.has("Files/ALPHA/A1.ZIP"));
@@ -453,7 +443,7 @@ TEST(UnknownPass, UnlistedAreasGoToPending) {
                            " Oct- 5-1996"
                            " Second of gamma\n" +
                            total("37");
-    EXPECT_EQ(r.dir.read("UNKNOWN.$GV"), dos(expected));
+    EXPECT_EQ(r.dir.read("UNKNOWN.$GV"), crlf(expected));
     EXPECT_FALSE(r.has("KNOWN.$GV"));
     EXPECT_EQ(r.files("In"), std::vector<std::string>{});
     EXPECT_EQ(r.files("Pending"), (std::vector<std::string>{"D1.ZIP", "G1.ZIP", "G2.ZIP", "U1.TIC",
@@ -469,7 +459,7 @@ TEST(UnknownPass, TotalHoldsAtTheLimit) {
     r.run.reports.TOTALSIZEUNKNOWN = std::numeric_limits<std::int64_t>::max() - 5;
     EXPECT_EQ(processunknown(r.run), 0);
     std::string report = r.dir.read("UNKNOWN.$GV");
-    EXPECT_NE(report.find(dos(total("9223372036854775807"))), std::string::npos);
+    EXPECT_NE(report.find(crlf(total("9223372036854775807"))), std::string::npos);
 }
 
 TEST(UnknownPass, SplitRepeatsTheAreaHeader) {
@@ -492,12 +482,12 @@ TEST(UnknownPass, SplitRepeatsTheAreaHeader) {
                                     " Oct- 5-1996"
                                     " First of gamma\n" +
                                     total("11")));
-    EXPECT_EQ(r.dir.read("UNKNOWN.$GV"), dos(UNKNOWNHEAD + gamma +
-                                             "G2.ZIP      "
-                                             "      22"
-                                             " Oct- 5-1996"
-                                             " Second of gamma\n" +
-                                             total("22")));
+    EXPECT_EQ(r.dir.read("UNKNOWN.$GV"), crlf(UNKNOWNHEAD + gamma +
+                                              "G2.ZIP      "
+                                              "      22"
+                                              " Oct- 5-1996"
+                                              " Second of gamma\n" +
+                                              total("22")));
 }
 
 const std::string DUPESHEAD =
@@ -515,15 +505,15 @@ TEST(DupePass, LaterTickOfOneFileIsADupe) {
     r.file("In", "FILE.ZIP", 300);
     r.scan(INBOUND);
     EXPECT_EQ(processdupes(r.run), 0);
-    EXPECT_EQ(r.dir.read("DUPES.$GV"), dos(DUPESHEAD +
-                                           "Tick file           : B.TIC\n"
-                                           "Area                : ALPHA\n"
-                                           "File origin         : 2:280/5555\n"
-                                           "FILE.ZIP    "
-                                           "       0"
-                                           "            "
-                                           " Second tick\n" +
-                                           SEPARATOR));
+    EXPECT_EQ(r.dir.read("DUPES.$GV"), crlf(DUPESHEAD +
+                                            "Tick file           : B.TIC\n"
+                                            "Area                : ALPHA\n"
+                                            "File origin         : 2:280/5555\n"
+                                            "FILE.ZIP    "
+                                            "       0"
+                                            "            "
+                                            " Second tick\n" +
+                                            SEPARATOR));
     EXPECT_EQ(r.files("Dupes"), std::vector<std::string>{"B.TIC"});
     EXPECT_EQ(r.files("In"), (std::vector<std::string>{"A.TIC", "FILE.ZIP"}));
     EXPECT_FALSE(r.processed("A.TIC"));
@@ -638,7 +628,7 @@ TEST(DupePass, SplitHasNoFooter) {
     Message first = readmessage(r, 1);
     EXPECT_EQ(first.subject, "Arrived dupe tick files!");
     EXPECT_EQ(first.body, trimlines(DUPESHEAD + entry("T2.TIC") + entry("T3.TIC")));
-    EXPECT_EQ(r.dir.read("DUPES.$GV"), dos(DUPESHEAD + entry("T4.TIC")));
+    EXPECT_EQ(r.dir.read("DUPES.$GV"), crlf(DUPESHEAD + entry("T4.TIC")));
 }
 
 TEST(DupePass, NothingToDoWritesNoReport) {
@@ -710,7 +700,7 @@ TEST(BadPass, VerdictsWithTheirSizesAndDates) {
                            "          -1"
                            " Missing\n" +
                            SEPARATOR;
-    EXPECT_EQ(r.dir.read("BAD.$GV"), dos(expected));
+    EXPECT_EQ(r.dir.read("BAD.$GV"), crlf(expected));
     EXPECT_EQ(r.files("Bad"),
               (std::vector<std::string>{"G1.TIC", "G2.TIC", "G3.TIC", "G4.TIC", "HERE.ZIP"}));
     EXPECT_EQ(r.files("In"), (std::vector<std::string>{"G5.TIC", "OK.ZIP"}));
@@ -784,7 +774,7 @@ TEST(BadPass, SplitAnnouncesFullReport) {
     Message first = readmessage(r, 1);
     EXPECT_EQ(first.subject, "Arrived bad tick files!");
     EXPECT_EQ(first.body, trimlines(BADHEAD + entry("G1") + entry("G2")));
-    EXPECT_EQ(r.dir.read("BAD.$GV"), dos(BADHEAD + entry("G3")));
+    EXPECT_EQ(r.dir.read("BAD.$GV"), crlf(BADHEAD + entry("G3")));
 }
 
 TEST(Passes, InboundStageHandlesEachTickOnce) {

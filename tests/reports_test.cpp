@@ -7,23 +7,13 @@
 
 #include "process/reports.h"
 #include "run/run.h"
+#include "support/crlf.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
 
 namespace {
 
 const std::string SEPARATOR = std::string(78, '-') + "\n";
-
-// The bytes on disk of a text written with line feeds.
-std::string dos(const std::string &text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 struct ReportRun {
     TempDir dir;
@@ -64,7 +54,7 @@ TEST_P(FileHeaders, WrittenWhenOpened) {
     EXPECT_EQ(r.run.reports.NUMBERMSG, 0);
     EXPECT_TRUE((r.run.reports.*c.stream).isopen());
     EXPECT_EQ(closereport(r.run.reports.*c.stream), 0);
-    EXPECT_EQ(r.dir.read(c.file), dos(c.expected));
+    EXPECT_EQ(r.dir.read(c.file), crlf(c.expected));
     EXPECT_TRUE(r.terminal.texts.empty());
 }
 
@@ -117,7 +107,7 @@ TEST(AreaHeaders, KnownShowsDescriptionUnlessAnnouncedPerArea) {
         if (perarea[0] == 'N')
             expected += "> Description : News of the net\n";
         expected += "> Directory   : C:\\Files\\News\\\n" + SEPARATOR;
-        EXPECT_EQ(r.dir.read("KNOWN.$GV"), dos(expected));
+        EXPECT_EQ(r.dir.read("KNOWN.$GV"), crlf(expected));
     }
 }
 
@@ -135,7 +125,7 @@ TEST(AreaHeaders, UnknownIsOneLineOf78Columns) {
         "\n"
         "> Area : NEWAREA" +
         std::string(35, ' ') + "Description : Bugger knows.\n" + SEPARATOR;
-    EXPECT_EQ(r.dir.read("UNKNOWN.$GV"), dos(expected));
+    EXPECT_EQ(r.dir.read("UNKNOWN.$GV"), crlf(expected));
 }
 
 TEST(Footer, SeparatorAndTotal) {
@@ -151,7 +141,7 @@ TEST(Footer, SeparatorAndTotal) {
         ASSERT_TRUE(stream.open("FOOT.TXT", WriteMode::truncate, true));
         footer(c.size, stream);
         stream.close();
-        EXPECT_EQ(r.dir.read("FOOT.TXT"), dos(SEPARATOR + "\n" + c.line));
+        EXPECT_EQ(r.dir.read("FOOT.TXT"), crlf(SEPARATOR + "\n" + c.line));
     }
 }
 

@@ -34,16 +34,6 @@ const char AREAS[] =
 
 } // namespace
 
-std::string crlf(const std::string &text) {
-    std::string dos;
-    for (char c : text) {
-        if (c == '\n')
-            dos += '\r';
-        dos += c;
-    }
-    return dos;
-}
-
 PointSystem::PointSystem(const std::string &extrasettings) {
     dir.write("Garvelin.cfg", crlf(COMMON_SETTINGS + extrasettings));
     dir.write("FileEcho.cfg", crlf(AREAS));

@@ -3,6 +3,7 @@
 // pending and inbound directories, with drive C mapped to its root.
 #include <string>
 
+#include "support/crlf.h"
 #include "support/programrun.h"
 #include "support/tempdir.h"
 
@@ -24,7 +25,5 @@ class PointSystem {
     TempDir dir;
 };
 
-// DOS text: every line feed as carriage return and line feed.
-std::string crlf(const std::string &text);
 // The file's names in a directory, sorted, "" when it is empty or missing.
 std::string listing(const TempDir &dir, const std::string &relative);
