@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/arealookup.h"
@@ -208,6 +212,25 @@ TEST_F(AreaLookup, ChangedListCountsAtTheNextLookup) {
     EXPECT_EQ(seekarea(run, "GAMES"), 0);
     list(NODES + GAMES);
     EXPECT_EQ(seekarea(run, "GAMES"), 1);
+}
+
+TEST_F(AreaLookup, ListEditedToTheSameSizeIsReadAgain) {
+    // The list is kept between lookups while it is unchanged; an edit in place that keeps the
+    // size, even with the old modification time put back, still counts at the next lookup.
+    namespace fs = std::filesystem;
+    fs::path file = dir.path("FileEcho.cfg");
+    list(GAMES);
+    fs::file_time_type aged = fs::last_write_time(file) - std::chrono::hours(1);
+    fs::last_write_time(file, aged);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60)); // the change time settles
+    ASSERT_EQ(seekarea(run, "GAMES"), 1);
+    ASSERT_EQ(seekarea(run, "GAMES"), 1);
+    std::string edited = GAMES;
+    edited.replace(0, 5, "FILES");
+    { std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << edited; }
+    fs::last_write_time(file, aged);
+    EXPECT_EQ(seekarea(run, "GAMES"), 0);
+    EXPECT_EQ(seekarea(run, "FILES"), 1);
 }
 
 TEST_F(AreaLookup, MissingListEndsTheRun) {

@@ -1,6 +1,7 @@
 #include "config/arealookup.h"
 
 #include "console/console.h"
+#include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
@@ -92,6 +93,28 @@ bool readfields(Run &run, Cursor &line) {
     return true;
 }
 
+// The lines of the list as the lookup reads them (pieces of at most 255 characters); nullptr
+// when the list cannot be opened. The list is read again only when its stamp has changed.
+const std::vector<std::string> *arealistlines(Run &run) {
+    Areas &areas = run.areas;
+    const std::string &path = run.setting(FILEAREADESC);
+    std::optional<FileStamp> before = dosfilestamp(path);
+    if (areas.keptstamp && before == areas.keptstamp)
+        return &areas.keptlines;
+    areas.keptstamp.reset();
+    areas.keptlines.clear();
+    TextReader AREADESC;
+    if (!AREADESC.open(path))
+        return nullptr;
+    for (std::string STRING; AREADESC.getline(STRING, AREALINE_ROOM);)
+        areas.keptlines.push_back(STRING);
+    // Kept only when nothing changed the file while it was read and no later change can keep
+    // its stamp.
+    if (!AREADESC.failed() && before && before == dosfilestamp(path) && settledstamp(*before))
+        areas.keptstamp = before;
+    return &areas.keptlines;
+}
+
 } // namespace
 
 int checkline(Run &run, int COUNTER, int length) {
@@ -106,14 +129,13 @@ int seekarea(Run &run, const std::string &AREANAME) {
     areas.FILEDEST.clear();
     areas.FILEECHODESC.clear();
     areas.ALLFILES.clear();
-    TextReader AREADESC;
-    if (!AREADESC.open(run.setting(FILEAREADESC))) {
+    const std::vector<std::string> *lines = arealistlines(run);
+    if (lines == nullptr) {
         printactivity(run,
                       format("\nCannot find or open file %s.", run.setting(FILEAREADESC).c_str()));
         cleanup(run, 1);
     }
-    std::string STRING;
-    while (AREADESC.getline(STRING, AREALINE_ROOM)) {
+    for (const std::string &STRING : *lines) {
         Cursor line{run, STRING};
         if (!line.skipblanks())
             return 0;
@@ -131,11 +153,10 @@ void eachlistedarea(
     Run &run,
     const std::function<void(const std::string &FILEDEST, const std::string &ALLFILES)> &visit) {
     Areas &areas = run.areas;
-    TextReader AREADESC;
-    if (!AREADESC.open(run.setting(FILEAREADESC)))
+    const std::vector<std::string> *lines = arealistlines(run);
+    if (lines == nullptr)
         return;
-    std::string STRING;
-    while (AREADESC.getline(STRING, AREALINE_ROOM)) {
+    for (const std::string &STRING : *lines) {
         Cursor line{run, STRING, 0, true};
         // The lookup stops at a piece of blanks only; so does this walk.
         if (!line.skipblanks())

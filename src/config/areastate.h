@@ -1,6 +1,10 @@
 #pragma once
 // Results of the last file-area lookup.
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/dosfs.h"
 
 constexpr std::size_t FILEDEST_ROOM = 79;
 constexpr std::size_t FILEECHODESC_ROOM = 68;
@@ -11,4 +15,9 @@ struct Areas {
     std::string FILEECHODESC;
     std::string ALLFILES;
     std::string OLDFILEECHODESC;
+    // The lines of the file-area list as last read, kept while the file keeps its stamp: a run
+    // looks up every tick file's area, and reading the whole list for each would cost more than
+    // the rest of the lookup.
+    std::optional<FileStamp> keptstamp; // none: nothing kept
+    std::vector<std::string> keptlines;
 };

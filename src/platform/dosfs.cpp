@@ -33,6 +33,10 @@ bool &forcedcrossdevice() {
     return forced;
 }
 
+std::int64_t nanoseconds(const timespec &t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 } // namespace
 
 void dosforcecrossdevice(bool on) {
@@ -234,6 +238,24 @@ bool dossetfiletime(const std::string &path, const FileTime &time) {
     times[1].tv_sec = static_cast<time_t>(time.rawseconds);
     times[1].tv_nsec = static_cast<long>(time.rawnanoseconds);
     return utimensat(AT_FDCWD, host->c_str(), times, 0) == 0;
+}
+
+std::optional<FileStamp> dosfilestamp(const std::string &path) {
+    std::optional<std::string> host = hostpath(path);
+    struct stat st;
+    if (!host || stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim),
+                     nanoseconds(st.st_ctim)};
+}
+
+bool settledstamp(const FileStamp &stamp) {
+    // Far longer than a tick of the coarse clock that file times come from.
+    constexpr std::int64_t SETTLE_NANOSECONDS = 50'000'000;
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::int64_t settled = nanoseconds(now) - SETTLE_NANOSECONDS;
+    return stamp.modified < settled && stamp.changed < settled;
 }
 
 std::optional<std::uint64_t> dosfreespace() {

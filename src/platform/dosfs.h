@@ -51,6 +51,20 @@ struct FileTime {
 std::optional<FileTime> dosfiletime(const std::string &path);
 bool dossetfiletime(const std::string &path, const FileTime &time);
 
+// What tells whether a file's contents may have changed without reading them: its identity, its
+// size and its modification and change times (in nanoseconds).
+struct FileStamp {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = 0, modified = 0, changed = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+// The stamp of the regular file at `path` (symbolic links followed); none when there is none.
+std::optional<FileStamp> dosfilestamp(const std::string &path);
+// True when the file was last changed long enough ago that any later change gives it another
+// stamp: file times are taken from a coarse clock, so a change made just after a read could keep
+// the time the read saw.
+bool settledstamp(const FileStamp &stamp);
+
 // Free bytes on the file system of the current directory, in 64 bits; none when unknown.
 std::optional<std::uint64_t> dosfreespace();
 
