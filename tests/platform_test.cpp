@@ -441,8 +441,20 @@ TEST_F(PlatformTest, NumberedNamesAsTheSearchFindsThem) {
     EXPECT_EQ(dosnumberednames("C:\\D\\GRVL", ".TIC", 4), (std::vector<long>{1, 3}));
     for (const char *name : {"1.msg", "01.msg", "10.MSG", "7.msg.bak"})
         writefile(std::string("M/") + name, "x");
+    // An old directory time: the listing is trusted, not read again at every use.
+    fs::last_write_time(at("M"), fs::last_write_time(at("M")) - std::chrono::hours(1));
     EXPECT_EQ(dosnumberednames("C:\\M\\", ".msg"), (std::vector<long>{1, 10}));
     EXPECT_TRUE(dosnumberednames("Q:\\", ".msg").empty());
+
+    // Changes made through this layer are counted at once.
+    FileWriter created;
+    ASSERT_TRUE(created.open("C:\\M\\2.msg", WriteMode::exclusive, false));
+    ASSERT_TRUE(created.close());
+    ASSERT_EQ(dosrename("C:\\M\\10.MSG", "C:\\M\\11.MSG"), RenameResult::ok);
+    ASSERT_TRUE(dosremove("C:\\M\\1.msg"));
+    ASSERT_TRUE(dosmkdir("C:\\M\\5.msg"));
+    EXPECT_EQ(dosnumberednames("C:\\M\\", ".msg"), (std::vector<long>{2, 11}));
+    EXPECT_EQ(dosnumberednames("C:\\D\\GRVL", ".TIC", 4), (std::vector<long>{1, 3}));
 }
 
 // Copying lines byte for byte must give what reading each line and writing it as text gives.

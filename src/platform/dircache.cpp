@@ -68,6 +68,45 @@ bool isregular(int dirfd, const dirent *entry) {
     return fstatat(dirfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
+// The number of the lower-cased name `fold` under `names`' pattern; 0 when it has none.
+long numberof(const std::string &fold, const NumberedNames &names) {
+    constexpr std::size_t MOST_DIGITS = 18; // fits a long
+    const std::string &prefix = names.prefix, &suffix = names.suffix;
+    if (fold.size() <= prefix.size() + suffix.size() ||
+        fold.compare(0, prefix.size(), prefix) != 0 ||
+        fold.compare(fold.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return 0;
+    std::size_t digits = fold.size() - prefix.size() - suffix.size();
+    const char *first = fold.data() + prefix.size();
+    if (digits > MOST_DIGITS || digits < names.width || (digits > names.width && *first == '0') ||
+        std::any_of(first, first + digits, [](char c) { return c < '0' || c > '9'; }))
+        return 0;
+    long n = 0;
+    for (const char *c = first; c != first + digits; ++c)
+        n = n * 10 + (*c - '0');
+    return n;
+}
+
+bool anysearchable(const std::vector<DirEntry> &group) {
+    return std::any_of(group.begin(), group.end(), [](const DirEntry &e) { return e.searchable; });
+}
+
+// Brings the numbered names up to date with the group of `fold` (empty when none is listed).
+void renumber(const DirListing &listing, const std::string &fold,
+              const std::vector<DirEntry> &group) {
+    for (NumberedNames &names : listing.numbered) {
+        long n = numberof(fold, names);
+        if (n < 1)
+            continue;
+        auto at = std::lower_bound(names.numbers.begin(), names.numbers.end(), n);
+        bool listed = at != names.numbers.end() && *at == n;
+        if (anysearchable(group) && !listed)
+            names.numbers.insert(at, n);
+        else if (!anysearchable(group) && listed)
+            names.numbers.erase(at);
+    }
+}
+
 // Puts the entry `name` into the listing as it now is: present (searchable or not) or gone.
 void setentry(DirListing &listing, const std::string &name, bool exists, bool searchable) {
     std::string fold = foldascii(name);
@@ -81,6 +120,7 @@ void setentry(DirListing &listing, const std::string &name, bool exists, bool se
         group.insert(at, {name, searchable});
     else if (listed)
         group.erase(at);
+    renumber(listing, fold, group);
     if (group.empty())
         listing.byfold.erase(fold);
 }
@@ -158,12 +198,28 @@ const DirListing *listdirectory(const std::string &hostdir, bool checked) {
     return &slot.listing;
 }
 
+const std::vector<long> &listednumbers(const DirListing &listing, const std::string &prefix,
+                                       const std::string &suffix, std::size_t width) {
+    std::string foldedprefix = foldascii(prefix), foldedsuffix = foldascii(suffix);
+    for (const NumberedNames &names : listing.numbered)
+        if (names.prefix == foldedprefix && names.suffix == foldedsuffix && names.width == width)
+            return names.numbers;
+    NumberedNames names{foldedprefix, foldedsuffix, width, {}};
+    for (const auto &[fold, group] : listing.byfold) {
+        long n = numberof(fold, names);
+        if (n >= 1 && anysearchable(group))
+            names.numbers.push_back(n);
+    }
+    std::sort(names.numbers.begin(), names.numbers.end());
+    listing.numbered.push_back(std::move(names));
+    return listing.numbered.back().numbers;
+}
+
 bool listedpresent(const DirListing &listing, const std::string &name) {
     auto group = listing.byfold.find(foldascii(name));
     if (group == listing.byfold.end())
         return false;
-    return std::any_of(group->second.begin(), group->second.end(),
-                       [](const DirEntry &e) { return e.searchable; });
+    return anysearchable(group->second);
 }
 
 const std::string *listedspelling(const DirListing &listing, const std::string &name) {

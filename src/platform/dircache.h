@@ -13,15 +13,31 @@ struct DirEntry {
     bool searchable = false; // a regular, non-hidden file with a valid 8.3 name
 };
 
+// The numbers n of the searchable names prefix + n + suffix (lower-cased parts; n in decimal with
+// at least `width` digits, leading zeros only to fill the width), in ascending order.
+struct NumberedNames {
+    std::string prefix, suffix;
+    std::size_t width = 0;
+    std::vector<long> numbers;
+};
+
 struct DirListing {
     // The entries grouped by lower-cased name; each group in byte order of the names.
     std::unordered_map<std::string, std::vector<DirEntry>> byfold;
+    // The numbered names asked for so far, kept up to date as entries change: a run numbers
+    // its messages and tick files in directories that hold thousands of them.
+    mutable std::vector<NumberedNames> numbered;
 };
 
 // The listing of a host directory; nullptr when it cannot be read. Valid until the next call
 // into the cache. `checked`: the directory's time is looked at now, not only at every so many
 // uses, so that a search of the directory sees what other programs have put there.
 const DirListing *listdirectory(const std::string &hostdir, bool checked = false);
+
+// The numbers of the searchable names `prefix` + n + `suffix` in the listing, as NumberedNames
+// describes them (the parts are compared ignoring case). Valid while the listing is.
+const std::vector<long> &listednumbers(const DirListing &listing, const std::string &prefix,
+                                       const std::string &suffix, std::size_t width);
 
 // A number that changes whenever a cached listing is read, changed or dropped, or a directory
 // cannot be listed: what was worked out from the listings stays valid while it stays the same.

@@ -95,31 +95,7 @@ std::vector<long> dosnumberednames(const std::string &before, const std::string 
     const DirListing *listing = host ? listdirectory(*host) : nullptr;
     if (listing == nullptr)
         return {};
-    // The listing is keyed by lower-cased names, so the name's parts are compared lower-cased.
-    std::string prefix = foldascii(before.substr(directory.size()));
-    std::string suffix = foldascii(after);
-    constexpr std::size_t MOST_DIGITS = 18; // fits a long
-    std::vector<long> numbers;
-    for (const auto &[fold, group] : listing->byfold) {
-        if (fold.size() <= prefix.size() + suffix.size() ||
-            fold.compare(0, prefix.size(), prefix) != 0 ||
-            fold.compare(fold.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        std::size_t digits = fold.size() - prefix.size() - suffix.size();
-        const char *first = fold.data() + prefix.size();
-        if (digits > MOST_DIGITS || digits < width || (digits > width && *first == '0') ||
-            std::any_of(first, first + digits, [](char c) { return c < '0' || c > '9'; }) ||
-            std::none_of(group.begin(), group.end(),
-                         [](const DirEntry &e) { return e.searchable; }))
-            continue;
-        long n = 0;
-        for (const char *c = first; c != first + digits; ++c)
-            n = n * 10 + (*c - '0');
-        if (n >= 1)
-            numbers.push_back(n);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
+    return listednumbers(*listing, before.substr(directory.size()), after, width);
 }
 
 bool dosexists(const std::string &path) {

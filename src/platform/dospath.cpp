@@ -115,4 +115,3 @@ const std::string *lasthostpath(const std::string &dospath) {
     }
     return found->second.host ? &*found->second.host : nullptr;
 }
-
