@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <time.h>
@@ -50,6 +51,19 @@ bool samedirectory(const CachedListing &cached, const struct stat &st) {
 std::unordered_map<std::string, CachedListing> &cache() {
     static std::unordered_map<std::string, CachedListing> listings;
     return listings;
+}
+
+// The time each directory changed by this layer had just after its latest change, by device and
+// inode: a listing first read while the directory still has that time knows of no change made
+// by another program since, so it need not wait for one to settle.
+std::map<std::pair<dev_t, ino_t>, timespec> &ownchanges() {
+    static std::map<std::pair<dev_t, ino_t>, timespec> times;
+    return times;
+}
+
+bool lastchangedbyus(const CachedListing &listing) {
+    auto found = ownchanges().find({listing.dev, listing.ino});
+    return found != ownchanges().end() && sametime(found->second, listing.mtime);
 }
 
 unsigned long &generation() {
@@ -185,10 +199,14 @@ const DirListing *listdirectory(const std::string &hostdir, bool checked) {
         return nullptr;
     }
     // A directory unchanged since the listing known (changed, if at all, by this layer) keeps
-    // the settling time of the last change made by another program; any other change starts it.
+    // the settling time of the last change made by another program; one last changed by this
+    // layer has nothing to settle; any other change starts it.
     bool known = found != listings.end() && found->second.dev == fresh.dev &&
                  found->second.ino == fresh.ino && sametime(found->second.mtime, fresh.mtime);
-    fresh.settleby = known ? found->second.settleby : nanoseconds(fresh.mtime) + SETTLE_NANOSECONDS;
+    if (known)
+        fresh.settleby = found->second.settleby;
+    else if (!lastchangedbyus(fresh))
+        fresh.settleby = nanoseconds(fresh.mtime) + SETTLE_NANOSECONDS;
     // A directory time in the future (a clock set back) cannot be shared by a later change.
     fresh.settled =
         fresh.settleby < listedat || nanoseconds(fresh.mtime) > listedat + SETTLE_NANOSECONDS;
@@ -255,6 +273,8 @@ void afterchange(const std::string &path) {
     std::string name = lastcomponent(path);
     struct stat st;
     bool ok = stat(dir.c_str(), &st) == 0;
+    if (ok)
+        ownchanges()[{st.st_dev, st.st_ino}] = st.st_mtim;
     bool plainname = !name.empty() && name != "." && name != "..";
     struct stat entry;
     bool exists = lstat(path.c_str(), &entry) == 0;
