@@ -4,12 +4,33 @@
 #include "platform/dosfs.h"
 #include "platform/format.h"
 
+namespace {
+
+bool isseparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// The longest prefix that the walk below looks at: up to the last separator that has a
+// character before it and is not the first character.
+std::string lastprefix(const std::string &DIRNAME) {
+    for (std::size_t p = DIRNAME.size(); p > 1; --p)
+        if (isseparator(DIRNAME[p - 1]))
+            return DIRNAME.substr(0, p - 1);
+    return std::string();
+}
+
+} // namespace
+
 void scandir(Run &run, const std::string &DIRNAME) {
+    // Every file moved looks at its directory: when the whole path is there, so is each part.
+    std::string whole = lastprefix(DIRNAME);
+    if (!whole.empty() && dosdirexists(whole))
+        return;
     std::string prefix;
     for (std::size_t p = 0; p + 1 < DIRNAME.size(); ++p) {
         prefix += DIRNAME[p];
         char next = DIRNAME[p + 1];
-        if (next != '\\' && next != '/')
+        if (!isseparator(next))
             continue;
         if (dosdirexists(prefix))
             continue;

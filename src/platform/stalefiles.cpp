@@ -1,9 +1,6 @@
 #include "platform/stalefiles.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,26 +42,24 @@ bool istemporaryname(const std::string &name) {
 std::vector<std::string> removetemporaries(const std::string &directory) {
     std::vector<std::string> removed;
     std::optional<std::string> host = hostpath(directory);
-    if (!host)
+    // The listing the run goes on to use: the directories looked at here are the ones it writes
+    // to, and some hold thousands of messages or tick files.
+    const DirListing *listing = host ? listdirectory(*host, true) : nullptr;
+    if (listing == nullptr)
         return removed;
-    std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(host->c_str()), closedir);
-    if (!dir)
-        return removed;
-    // The names are gathered first: removing entries while reading the directory could make
-    // the reading skip some.
     std::vector<std::string> names;
-    while (const dirent *entry = readdir(dir.get()))
-        if (istemporaryname(entry->d_name))
-            names.emplace_back(entry->d_name);
+    for (const auto &[fold, group] : listing->byfold)
+        for (const DirEntry &entry : group)
+            if (istemporaryname(entry.name))
+                names.push_back(entry.name);
     std::sort(names.begin(), names.end());
-    int fd = dirfd(dir.get());
     for (const std::string &name : names) {
-        struct stat st;
-        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-            continue;
         std::string path = hostjoin(*host, name);
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
         beforechange(path);
-        bool gone = unlinkat(fd, name.c_str(), 0) == 0;
+        bool gone = unlink(path.c_str()) == 0;
         afterchange(path);
         if (gone)
             removed.push_back(directory + name);
