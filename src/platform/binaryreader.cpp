@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dosfs.h"
 #include "platform/dospath.h"
 
 BinaryReader::~BinaryReader() {
@@ -34,6 +35,20 @@ std::int64_t BinaryReader::length() const {
     if (fd < 0 || fstat(fd, &status) != 0)
         return -1;
     return static_cast<std::int64_t>(status.st_size);
+}
+
+std::optional<FileTime> BinaryReader::modified() const {
+    struct stat status;
+    if (fd < 0 || fstat(fd, &status) != 0)
+        return std::nullopt;
+    return filetimeof(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+}
+
+bool BinaryReader::issame(const std::string &path) const {
+    std::optional<std::string> host = hostpath(path);
+    struct stat open, named;
+    return fd >= 0 && host && fstat(fd, &open) == 0 && stat(host->c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 std::size_t BinaryReader::read(char *buffer, std::size_t size) {

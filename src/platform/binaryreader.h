@@ -2,7 +2,10 @@
 // Reading a file on a DOS-style path byte for byte.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/dosfs.h"
 
 class BinaryReader {
   public:
@@ -17,6 +20,10 @@ class BinaryReader {
     bool isopen() const { return fd >= 0; }
     // Length of the open file in bytes, or -1.
     std::int64_t length() const;
+    // The open file's modification time.
+    std::optional<FileTime> modified() const;
+    // True when `path` names the open file itself (in any spelling, or as another link to it).
+    bool issame(const std::string &path) const;
     // Reads up to `size` bytes; 0 at the end of the file or after a read error.
     std::size_t read(char *buffer, std::size_t size);
     // True when a read error (not the end of the file) stopped the reading.

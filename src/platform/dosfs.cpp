@@ -184,13 +184,10 @@ std::int64_t doslength(const std::string &path) {
     return st.st_size;
 }
 
-std::optional<FileTime> dosfiletime(const std::string &path) {
-    std::optional<std::string> host = hostpath(path);
-    struct stat st;
-    if (!host || stat(host->c_str(), &st) != 0)
-        return std::nullopt;
+std::optional<FileTime> filetimeof(std::int64_t seconds, std::int64_t nanoseconds) {
+    time_t stamp = static_cast<time_t>(seconds);
     std::tm local;
-    if (localtime_r(&st.st_mtim.tv_sec, &local) == nullptr)
+    if (localtime_r(&stamp, &local) == nullptr)
         return std::nullopt;
     FileTime time;
     time.year = local.tm_year + 1900;
@@ -199,9 +196,17 @@ std::optional<FileTime> dosfiletime(const std::string &path) {
     time.hour = local.tm_hour;
     time.minute = local.tm_min;
     time.second = local.tm_sec;
-    time.rawseconds = st.st_mtim.tv_sec;
-    time.rawnanoseconds = st.st_mtim.tv_nsec;
+    time.rawseconds = seconds;
+    time.rawnanoseconds = nanoseconds;
     return time;
+}
+
+std::optional<FileTime> dosfiletime(const std::string &path) {
+    std::optional<std::string> host = hostpath(path);
+    struct stat st;
+    if (!host || stat(host->c_str(), &st) != 0)
+        return std::nullopt;
+    return filetimeof(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
 bool dossetfiletime(const std::string &path, const FileTime &time) {

@@ -49,6 +49,8 @@ struct FileTime {
     std::int64_t rawseconds = 0, rawnanoseconds = 0;
 };
 std::optional<FileTime> dosfiletime(const std::string &path);
+// The FileTime of a host time stamp; none when it cannot be shown in local time.
+std::optional<FileTime> filetimeof(std::int64_t seconds, std::int64_t nanoseconds);
 bool dossetfiletime(const std::string &path, const FileTime &time);
 
 // What tells whether a file's contents may have changed without reading them: its identity, its

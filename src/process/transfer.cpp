@@ -78,10 +78,11 @@ int renamefile(Run &run, const std::string &SOURCE, const std::string &TARGET, i
     BinaryReader source;
     if (!opensource(run, source, SOURCE, true))
         return 1;
-    recordfile(run, source, dosfiletime(SOURCE), TYPEFILE);
-    source.close();
+    recordfile(run, source, source.modified(), TYPEFILE);
     // A file that already is its own target stays where it is.
-    if (dossamefile(SOURCE, TARGET))
+    bool same = source.issame(TARGET);
+    source.close();
+    if (same)
         return 0;
     scandir(run, TARGET);
     bool existed = dosexists(TARGET);
@@ -104,7 +105,7 @@ int copyfile(Run &run, const std::string &SOURCE, const std::string &TARGET, int
     BinaryReader source;
     if (!opensource(run, source, SOURCE, false))
         return 1;
-    std::optional<FileTime> time = dosfiletime(SOURCE);
+    std::optional<FileTime> time = source.modified();
     recordfile(run, source, time, TYPEFILE);
     scandir(run, TARGET);
     if (dosexists(TARGET))
