@@ -461,6 +461,12 @@ TEST_F(PlatformTest, NumberedNamesAsTheSearchFindsThem) {
 TEST_F(PlatformTest, CopiedLinesEqualLinesReadAndWritten) {
     // Lines that begin with "x" are left to getline, so both ways meet in one file.
     const std::string LONG(70000, 'l');
+    // Control characters at every place in an eight-byte word.
+    std::string shifted;
+    for (std::size_t i = 0; i < 17; ++i)
+        shifted += std::string(i, 'a') + "\r" + std::string(17 - i, 'b') + "\r\n" +
+                   std::string(i, 'c') + "\x01\xB3\xFE\r\n" + std::string(i, 'd') + "\n" +
+                   std::string(i, 'e') + "\r\n";
     const std::string inputs[] = {
         "one\r\ntwo\r\n\r\nthree\r\n",
         "lf only\nthen crlf\r\n\nend",
@@ -469,6 +475,8 @@ TEST_F(PlatformTest, CopiedLinesEqualLinesReadAndWritten) {
         "before\r\nctrl-z\x1a\r\nnever read\r\n",
         "x skipped\r\nkept\r\nx again\r\n",
         LONG + "\r\n" + LONG + "\r\nshort\r\n" + std::string(65530, 's') + "\r\ntail",
+        "tab\tin a line\r\nesc \x1b[2J\r\n\xB3 box \xC4\xC4\xFF\x80\r\nend\r\n",
+        shifted,
     };
     for (const std::string &input : inputs) {
         writefile("IN.TXT", input);

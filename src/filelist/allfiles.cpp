@@ -64,7 +64,7 @@ void writetotal(Run &run, FileWriter &temp, const std::string &L) {
 // the file name ignoring case. (A 12-character name may run straight into its size.)
 // (Called for every line of a section until the entry is placed, so it copies nothing.)
 bool namesfile(std::string_view line, const std::string &filename) {
-    std::size_t field = std::min({line.find('\n'), line.size(), NAME_FIELD});
+    std::size_t field = std::min({line.substr(0, NAME_FIELD).find('\n'), line.size(), NAME_FIELD});
     while (field > 0 && line[field - 1] == ' ')
         --field;
     return !filename.empty() && field == filename.size() &&
@@ -84,12 +84,13 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
     // The lines that the rules below would copy as they are, for the copy that goes byte for
     // byte. A line whose test would reach its line end is left to the rules, so the two ways
     // never decide differently.
+    const std::size_t testedbeforearea =
+        std::max({TOTAL_TEXT_LENGTH, areakey.size(), areaheader.size()});
+    const std::size_t testedinarea = std::max({TOTAL_TEXT_LENGTH, FNAME.size(), areaheader.size()});
     auto copiedasitis = [&](std::string_view line) {
         if (DESCWRITTEN)
             return !line.empty() && !istotalline(line);
-        std::size_t tested = std::max(
-            {TOTAL_TEXT_LENGTH, AREAMATCH ? FNAME.size() : areakey.size(), areaheader.size()});
-        if (line.size() < tested)
+        if (line.size() < (AREAMATCH ? testedinarea : testedbeforearea))
             return false;
         if (line[0] == ';')
             return true;

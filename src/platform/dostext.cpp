@@ -4,7 +4,9 @@
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -29,6 +31,29 @@ int openforwriting(const std::string &host, WriteMode mode) {
     else
         flags |= O_EXCL;
     return ::open(host.c_str(), flags, 0644);
+}
+
+// The position of the first control character (a byte below 0x20: line feed, carriage return,
+// NUL, Ctrl-Z, ...) in from[0, size), or size. Eight bytes at a time: the lines of a list of a
+// hundred thousand entries are looked at for every file added to it.
+std::size_t firstcontrol(const char *from, std::size_t size) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ONES = 0x0101010101010101ULL, HIGHS = 0x8080808080808080ULL;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, from + i, 8);
+            // The lowest byte flagged is the first one below 0x20 (a borrow only runs on from
+            // such a byte, and bytes from 0x80 up are never flagged).
+            std::uint64_t below = (word - ONES * 0x20) & ~word & HIGHS;
+            if (below != 0)
+                return i + static_cast<std::size_t>(std::countr_zero(below)) / 8;
+        }
+    }
+    for (; i < size; ++i)
+        if (static_cast<unsigned char>(from[i]) < 0x20)
+            return i;
+    return size;
 }
 
 } // namespace
@@ -134,19 +159,16 @@ void TextReader::copylines(FileWriter &out,
     for (;;) {
         if (at == filled && !fill())
             return;
-        if (!plain)
-            return;
         const char *from = buffer.get() + at;
         const std::size_t left = filled - at;
         std::size_t approved = 0; // from[0, approved) holds whole lines to copy
-        while (const void *found = std::memchr(from + approved, '\n', left - approved)) {
-            std::size_t end = static_cast<std::size_t>(static_cast<const char *>(found) - from);
-            if (end == approved || from[end - 1] != '\r')
+        while (approved < left) {
+            const char *line = from + approved;
+            std::size_t length = firstcontrol(line, left - approved);
+            if (length + 2 > left - approved || line[length] != '\r' || line[length + 1] != '\n' ||
+                !copyable(std::string_view(line, length)))
                 break;
-            std::string_view line(from + approved, end - 1 - approved);
-            if (line.find('\r') != std::string_view::npos || !copyable(line))
-                break;
-            approved = end + 1;
+            approved += length + 2;
         }
         out.writeraw(std::string_view(from, approved));
         at += approved;

@@ -25,10 +25,10 @@ class TextReader {
     // (and including) the line feed when it fits. False at the end of the text.
     bool getline(std::string &line, std::size_t room = WHOLE_LINE);
     // Copies the lines that follow, byte for byte, into `out` for as long as they are plain DOS
-    // lines (ending in carriage return and line feed, no other carriage return, no NUL, no
-    // Ctrl-Z) for which `copyable` holds (given the line without its line end): what getline
-    // and a text writer would make of them, without the work. Stops before the first other
-    // line (or one that runs past the buffer), which getline then reads.
+    // lines (no control character other than the carriage return and line feed that end them)
+    // for which `copyable` holds (given the line without its line end): what getline and a text
+    // writer would make of them, without the work. Stops before the first other line (or one
+    // that runs past the buffer), which getline then reads.
     void copylines(FileWriter &out, const std::function<bool(std::string_view line)> &copyable);
     // True when a read error (not the end of the text) stopped the reading.
     bool failed() const;
