@@ -64,11 +64,15 @@ void writetotal(Run &run, FileWriter &temp, const std::string &L) {
 // the file name ignoring case. (A 12-character name may run straight into its size.)
 // (Called for every line of a section until the entry is placed, so it copies nothing.)
 bool namesfile(std::string_view line, const std::string &filename) {
-    std::size_t field = std::min({line.substr(0, NAME_FIELD).find('\n'), line.size(), NAME_FIELD});
-    while (field > 0 && line[field - 1] == ' ')
-        --field;
-    return !filename.empty() && field == filename.size() &&
-           compareignorecase(line, filename, field) == 0;
+    std::size_t n = filename.size();
+    if (n == 0 || n > NAME_FIELD || line.size() < n || filename.back() == ' ' ||
+        compareignorecase(line, filename, n) != 0 || line.substr(0, n).find('\n') != line.npos)
+        return false;
+    // Behind the name, up to the end of the field, only blanks or the line's end.
+    for (std::size_t i = n; i < std::min(line.size(), NAME_FIELD); ++i)
+        if (line[i] != ' ')
+            return line[i] == '\n';
+    return true;
 }
 
 // Copies the list into temp line by line, putting the entry of tick x where it belongs.
