@@ -111,6 +111,14 @@ bool checkrun(const std::string &root, const std::vector<BenchTick> &ticks, long
     return ok;
 }
 
+// The point systems measured, removed only when the benchmark ends: ext4 passes over inodes
+// freed within the last minute when it creates a file, so removing the thousands of messages and
+// tick files of one measurement just before the next would slow down that one's creations.
+std::vector<std::string> &measuredroots() {
+    static std::vector<std::string> roots;
+    return roots;
+}
+
 Measure measure(const Options &options, long entries, bool program) {
     std::string root = makeroot(options.work);
     BenchSizes sizes = options.system;
@@ -129,7 +137,7 @@ Measure measure(const Options &options, long entries, bool program) {
                      program ? "program" : "floor", status, root.c_str());
         std::exit(1);
     }
-    fs::remove_all(root);
+    measuredroots().push_back(root);
     return m;
 }
 
@@ -165,6 +173,8 @@ int runbench(const Options &options) {
                     run / static_cast<double>(entries) * 1000);
         std::fflush(stdout);
     }
+    for (const std::string &root : measuredroots())
+        fs::remove_all(root);
     return 0;
 }
 

@@ -234,7 +234,8 @@ bool FileWriter::open(const std::string &path, WriteMode mode, bool text) {
 }
 
 bool FileWriter::opentemporary(const std::string &directory, bool text) {
-    std::random_device random;
+    // Seeded once: a run makes a temporary file for every file it adds to a list.
+    static std::minstd_rand random(std::random_device{}());
     for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
         std::string temporary =
             directory + ".gv" + std::to_string(getpid()) + "-" + std::to_string(random() % 1000000);
