@@ -457,16 +457,24 @@ TEST_F(PlatformTest, NumberedNamesAsTheSearchFindsThem) {
     EXPECT_EQ(dosnumberednames("C:\\D\\GRVL", ".TIC", 4), (std::vector<long>{1, 3}));
 }
 
-// Copying lines byte for byte must give what reading each line and writing it as text gives.
+// Copying lines byte for byte must give what reading each line and writing it as text gives,
+// and must leave to getline every line it is told to stop at.
 TEST_F(PlatformTest, CopiedLinesEqualLinesReadAndWritten) {
-    // Lines that begin with "x" are left to getline, so both ways meet in one file.
     const std::string LONG(70000, 'l');
-    // Control characters at every place in an eight-byte word.
+    // Control characters at every place in a sixteen-byte block.
     std::string shifted;
-    for (std::size_t i = 0; i < 17; ++i)
-        shifted += std::string(i, 'a') + "\r" + std::string(17 - i, 'b') + "\r\n" +
+    for (std::size_t i = 0; i < 33; ++i)
+        shifted += std::string(i, 'a') + "\r" + std::string(33 - i, 'b') + "\r\n" +
                    std::string(i, 'c') + "\x01\xB3\xFE\r\n" + std::string(i, 'd') + "\n" +
                    std::string(i, 'e') + "\r\n";
+    // Lines to stop at after runs of lines of every length.
+    std::string stops;
+    for (std::size_t i = 0; i < 40; ++i)
+        stops += std::string(i, 'a') + "\r\n" +
+                 (i % 4 == 0   ? "Total: 12\r\n"
+                  : i % 4 == 1 ? "\r\n"
+                  : i % 4 == 2 ? "tOTAL: 3\r\nTotals\r\n"
+                               : "xtra\r\nTotal\r\n");
     const std::string inputs[] = {
         "one\r\ntwo\r\n\r\nthree\r\n",
         "lf only\nthen crlf\r\n\nend",
@@ -477,27 +485,42 @@ TEST_F(PlatformTest, CopiedLinesEqualLinesReadAndWritten) {
         LONG + "\r\n" + LONG + "\r\nshort\r\n" + std::string(65530, 's') + "\r\ntail",
         "tab\tin a line\r\nesc \x1b[2J\r\n\xB3 box \xC4\xC4\xFF\x80\r\nend\r\n",
         shifted,
+        stops,
     };
+    // The lines each way of copying must stop at: those written with a mark.
+    auto stopsperline = [](std::string_view l) { return l.empty() || l[0] == 'x'; };
+    auto stopsplain = [](std::string_view l) {
+        return l.empty() || equalsignorecase(l.substr(0, 6), "total:");
+    };
+    enum Copy { none, perline, plain };
     for (const std::string &input : inputs) {
         writefile("IN.TXT", input);
-        for (bool fast : {false, true}) {
-            TextReader reader;
-            FileWriter writer;
-            ASSERT_TRUE(reader.open("C:\\IN.TXT"));
-            ASSERT_TRUE(
-                writer.open(fast ? "C:\\FAST.TXT" : "C:\\SLOW.TXT", WriteMode::truncate, true));
-            std::string line;
-            for (;;) {
-                if (fast)
-                    reader.copylines(
-                        writer, +[](std::string_view l) { return l.empty() || l[0] != 'x'; });
-                if (!reader.getline(line))
-                    break;
-                writer.write(line);
+        for (Copy mode : {perline, plain}) {
+            auto stopped = mode == perline ? +stopsperline : +stopsplain;
+            for (Copy copy : {none, mode}) {
+                TextReader reader;
+                FileWriter writer;
+                ASSERT_TRUE(reader.open("C:\\IN.TXT"));
+                ASSERT_TRUE(writer.open(copy == none ? "C:\\SLOW.TXT" : "C:\\FAST.TXT",
+                                        WriteMode::truncate, true));
+                std::string line;
+                for (;;) {
+                    if (copy == perline)
+                        reader.copylines(writer, [&](std::string_view l) { return !stopped(l); });
+                    else if (copy == plain)
+                        reader.copyplainlines(writer, "Total:");
+                    if (!reader.getline(line))
+                        break;
+                    std::string_view text(line);
+                    if (!text.empty() && text.back() == '\n')
+                        text.remove_suffix(1);
+                    writer.write((stopped(text) ? "#" : "") + line);
+                }
+                ASSERT_TRUE(writer.close());
             }
-            ASSERT_TRUE(writer.close());
+            EXPECT_EQ(readfile("FAST.TXT"), readfile("SLOW.TXT"))
+                << (mode == perline ? "per line: " : "plain: ") << input.substr(0, 40);
         }
-        EXPECT_EQ(readfile("FAST.TXT"), readfile("SLOW.TXT")) << input.substr(0, 40);
     }
 }
 

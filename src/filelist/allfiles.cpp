@@ -85,15 +85,14 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
     bool DESCWRITTEN = false;
     std::string L;
 
-    // The lines that the rules below would copy as they are, for the copy that goes byte for
-    // byte. A line whose test would reach its line end is left to the rules, so the two ways
-    // never decide differently.
+    // The lines that the rules below would copy as they are until the entry is in, for the copy
+    // that goes byte for byte. A line whose test would reach its line end is left to the rules,
+    // so the two ways never decide differently.
+
     const std::size_t testedbeforearea =
         std::max({TOTAL_TEXT_LENGTH, areakey.size(), areaheader.size()});
     const std::size_t testedinarea = std::max({TOTAL_TEXT_LENGTH, FNAME.size(), areaheader.size()});
     auto copiedasitis = [&](std::string_view line) {
-        if (DESCWRITTEN)
-            return !line.empty() && !istotalline(line);
         if (line.size() < (AREAMATCH ? testedinarea : testedbeforearea))
             return false;
         if (line[0] == ';')
@@ -181,7 +180,11 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
         } else {
             temp.write(L);
         }
-        list.copylines(temp, copiedasitis);
+        // Once the entry is in, the rules copy every line but empty and total lines as it is.
+        if (DESCWRITTEN)
+            list.copyplainlines(temp, TOTAL_TEXT);
+        else
+            list.copylines(temp, copiedasitis);
     }
 }
 

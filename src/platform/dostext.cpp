@@ -6,12 +6,14 @@
 
 #include <bit>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -34,26 +36,69 @@ int openforwriting(const std::string &host, WriteMode mode) {
 }
 
 // The position of the first control character (a byte below 0x20: line feed, carriage return,
-// NUL, Ctrl-Z, ...) in from[0, size), or size. Eight bytes at a time: the lines of a list of a
-// hundred thousand entries are looked at for every file added to it.
+// NUL, Ctrl-Z, ...) in from[0, size), or size. Sixteen bytes at a time where the processor can:
+// the lines of a list of a hundred thousand entries are looked at for every file added to it.
 std::size_t firstcontrol(const char *from, std::size_t size) {
     std::size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t ONES = 0x0101010101010101ULL, HIGHS = 0x8080808080808080ULL;
-        for (; i + 8 <= size; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, from + i, 8);
-            // The lowest byte flagged is the first one below 0x20 (a borrow only runs on from
-            // such a byte, and bytes from 0x80 up are never flagged).
-            std::uint64_t below = (word - ONES * 0x20) & ~word & HIGHS;
-            if (below != 0)
-                return i + static_cast<std::size_t>(std::countr_zero(below)) / 8;
-        }
+#ifdef __SSE2__
+    const __m128i highest = _mm_set1_epi8(0x1F);
+    for (; i + 16 <= size; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        // A byte is a control character when the unsigned minimum with 0x1F leaves it as it is.
+        int controls = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes));
+        if (controls != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(controls)));
     }
+#endif
     for (; i < size; ++i)
         if (static_cast<unsigned char>(from[i]) < 0x20)
             return i;
     return size;
+}
+
+constexpr std::size_t NOT_PLAIN = std::size_t(-1);
+
+// The length (without its line end) of the plain DOS line at the start of from[0, size): one
+// without a control character before the carriage return and line feed that end it. NOT_PLAIN
+// when the line is not plain or runs past the end.
+std::size_t plainline(const char *from, std::size_t size) {
+    std::size_t length = firstcontrol(from, size);
+    return length + 2 <= size && from[length] == '\r' && from[length + 1] == '\n' ? length
+                                                                                  : NOT_PLAIN;
+}
+
+// The length of the run of whole plain DOS lines at the start of from[0, size) that are not
+// empty and do not begin with `letter` in either case, looked at sixteen bytes at a time
+// without a decision per line. It may end early (0 where it cannot look): the lines after it
+// are looked at one by one.
+std::size_t cleanlines(const char *from, std::size_t size, char letter) {
+    std::size_t clean = 0;
+#ifdef __SSE2__
+    const __m128i highest = _mm_set1_epi8(0x1F), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    const __m128i lowercase = _mm_set1_epi8(0x20), wanted = _mm_set1_epi8(lowerascii(letter));
+    unsigned carriedcr = 0, carriedlf = 1; // from[0] begins a line
+    for (std::size_t i = 0; i + 16 <= size; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        auto bits = [](__m128i equal) { return static_cast<unsigned>(_mm_movemask_epi8(equal)); };
+        unsigned controls = bits(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes));
+        unsigned crs = bits(_mm_cmpeq_epi8(bytes, cr));
+        unsigned lfs = bits(_mm_cmpeq_epi8(bytes, lf));
+        unsigned letters = bits(_mm_cmpeq_epi8(_mm_or_si128(bytes, lowercase), wanted));
+        unsigned linestarts = ((lfs << 1) | carriedlf) & 0xFFFF;
+        unsigned aftercr = ((crs << 1) | carriedcr) & 0xFFFF;
+        // Another control character, a line feed without its carriage return or the other way
+        // round, or a line that begins with a carriage return (empty) or with the letter.
+        if ((controls & ~(crs | lfs)) | (lfs ^ aftercr) | (linestarts & (crs | letters)))
+            break;
+        if (lfs != 0)
+            clean = i + 32 - static_cast<std::size_t>(std::countl_zero(lfs));
+        carriedcr = crs >> 15;
+        carriedlf = lfs >> 15;
+    }
+#else
+    (void)from, (void)size, (void)letter;
+#endif
+    return clean;
 }
 
 } // namespace
@@ -152,29 +197,48 @@ bool TextReader::getline(std::string &line, std::size_t room) {
     return !line.empty();
 }
 
-void TextReader::copylines(FileWriter &out,
-                           const std::function<bool(std::string_view line)> &copyable) {
+template <typename Approve> void TextReader::copyapproved(FileWriter &out, Approve approve) {
     if (fd < 0 || ended || error)
         return;
     for (;;) {
         if (at == filled && !fill())
             return;
-        const char *from = buffer.get() + at;
-        const std::size_t left = filled - at;
-        std::size_t approved = 0; // from[0, approved) holds whole lines to copy
-        while (approved < left) {
-            const char *line = from + approved;
-            std::size_t length = firstcontrol(line, left - approved);
-            if (length + 2 > left - approved || line[length] != '\r' || line[length + 1] != '\n' ||
-                !copyable(std::string_view(line, length)))
-                break;
-            approved += length + 2;
-        }
-        out.writeraw(std::string_view(from, approved));
+        std::size_t approved = approve(buffer.get() + at, filled - at);
+        out.writeraw(std::string_view(buffer.get() + at, approved));
         at += approved;
         if (at < filled)
             return;
     }
+}
+
+void TextReader::copylines(FileWriter &out,
+                           const std::function<bool(std::string_view line)> &copyable) {
+    copyapproved(out, [&copyable](const char *from, std::size_t size) {
+        std::size_t approved = 0;
+        for (std::size_t length; approved < size; approved += length + 2) {
+            length = plainline(from + approved, size - approved);
+            if (length == NOT_PLAIN || !copyable(std::string_view(from + approved, length)))
+                break;
+        }
+        return approved;
+    });
+}
+
+void TextReader::copyplainlines(FileWriter &out, std::string_view stop) {
+    char letter = stop.empty() ? '\0' : stop[0];
+    copyapproved(out, [stop, letter](const char *from, std::size_t size) {
+        std::size_t approved = 0;
+        for (std::size_t length; approved < size; approved += length + 2) {
+            // Whole runs of lines at once; the line the run stops at is looked at by itself.
+            approved += cleanlines(from + approved, size - approved, letter);
+            length = plainline(from + approved, size - approved);
+            std::string_view line(from + approved, length == NOT_PLAIN ? 0 : length);
+            if (length == NOT_PLAIN || line.empty() ||
+                (line.size() >= stop.size() && equalsignorecase(line.substr(0, stop.size()), stop)))
+                break;
+        }
+        return approved;
+    });
 }
 
 bool TextReader::failed() const {

@@ -30,12 +30,18 @@ class TextReader {
     // writer would make of them, without the work. Stops before the first other line (or one
     // that runs past the buffer), which getline then reads.
     void copylines(FileWriter &out, const std::function<bool(std::string_view line)> &copyable);
+    // The same for the lines that are not empty and do not begin with `stop` (ignoring case),
+    // looked at many bytes at a time: the rest of a long list once nothing more goes into it.
+    void copyplainlines(FileWriter &out, std::string_view stop);
     // True when a read error (not the end of the text) stopped the reading.
     bool failed() const;
     void close();
 
   private:
     bool fill();
+    // Copies what `approve`(bytes, size) finds to be whole lines to copy at the start of the
+    // unread bytes, buffer after buffer, until it approves less than the rest of a buffer.
+    template <typename Approve> void copyapproved(FileWriter &out, Approve approve);
 
     int fd = -1;
     std::unique_ptr<char[]> buffer;
