@@ -88,7 +88,6 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
     // The lines that the rules below would copy as they are until the entry is in, for the copy
     // that goes byte for byte. A line whose test would reach its line end is left to the rules,
     // so the two ways never decide differently.
-
     const std::size_t testedbeforearea =
         std::max({TOTAL_TEXT_LENGTH, areakey.size(), areaheader.size()});
     const std::size_t testedinarea = std::max({TOTAL_TEXT_LENGTH, FNAME.size(), areaheader.size()});

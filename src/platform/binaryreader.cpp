@@ -27,28 +27,29 @@ bool BinaryReader::open(const std::string &path, bool update) {
         close();
         return false;
     }
+    size = status.st_size;
+    seconds = status.st_mtim.tv_sec;
+    nanoseconds = status.st_mtim.tv_nsec;
+    device = status.st_dev;
+    inode = status.st_ino;
     return true;
 }
 
 std::int64_t BinaryReader::length() const {
-    struct stat status;
-    if (fd < 0 || fstat(fd, &status) != 0)
-        return -1;
-    return static_cast<std::int64_t>(status.st_size);
+    return fd >= 0 ? size : -1;
 }
 
 std::optional<FileTime> BinaryReader::modified() const {
-    struct stat status;
-    if (fd < 0 || fstat(fd, &status) != 0)
+    if (fd < 0)
         return std::nullopt;
-    return filetimeof(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+    return filetimeof(seconds, nanoseconds);
 }
 
 bool BinaryReader::issame(const std::string &path) const {
     std::optional<std::string> host = hostpath(path);
-    struct stat open, named;
-    return fd >= 0 && host && fstat(fd, &open) == 0 && stat(host->c_str(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    struct stat named;
+    return fd >= 0 && host && stat(host->c_str(), &named) == 0 && named.st_dev == device &&
+           named.st_ino == inode;
 }
 
 std::size_t BinaryReader::read(char *buffer, std::size_t size) {

@@ -18,9 +18,9 @@ class BinaryReader {
     // read-only file then fails). A symbolic link, a directory or a missing file fails.
     bool open(const std::string &path, bool update = false);
     bool isopen() const { return fd >= 0; }
-    // Length of the open file in bytes, or -1.
+    // Length of the open file in bytes when it was opened, or -1.
     std::int64_t length() const;
-    // The open file's modification time.
+    // The open file's modification time when it was opened.
     std::optional<FileTime> modified() const;
     // True when `path` names the open file itself (in any spelling, or as another link to it).
     bool issame(const std::string &path) const;
@@ -33,4 +33,7 @@ class BinaryReader {
   private:
     int fd = -1;
     bool error = false;
+    std::int64_t size = -1;
+    std::int64_t seconds = 0, nanoseconds = 0; // modification time
+    std::uint64_t device = 0, inode = 0;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -254,9 +255,10 @@ unsigned long cachegeneration() {
     return generation();
 }
 
-void beforechange(const std::string &path) {
-    ++generation();
-    std::string dir = hostparent(path);
+namespace {
+
+// Drops the cached listings of host directory `dir` that no longer match it on disk.
+void dropchanged(const std::string &dir) {
     struct stat st;
     bool ok = stat(dir.c_str(), &st) == 0;
     std::erase_if(cache(), [&](const auto &item) {
@@ -267,32 +269,65 @@ void beforechange(const std::string &path) {
     });
 }
 
-void afterchange(const std::string &path) {
-    ++generation();
-    std::string dir = hostparent(path);
-    std::string name = lastcomponent(path);
+// Gives the cached listings of host directory `dir` the entries at `paths` (all in `dir`) as
+// they now are, and the directory's new time.
+void takeentries(const std::string &dir, std::initializer_list<const std::string *> paths) {
     struct stat st;
     bool ok = stat(dir.c_str(), &st) == 0;
     if (ok)
         ownchanges()[{st.st_dev, st.st_ino}] = st.st_mtim;
-    bool plainname = !name.empty() && name != "." && name != "..";
-    struct stat entry;
-    bool exists = lstat(path.c_str(), &entry) == 0;
-    bool searchable = exists && issearchable(name, S_ISREG(entry.st_mode));
-    auto &listings = cache();
-    for (auto item = listings.begin(); item != listings.end();) {
-        CachedListing &cached = item->second;
-        bool same = ok && samedirectory(cached, st);
-        if (same && plainname) {
-            setentry(cached.listing, name, exists, searchable);
-            cached.mtime = st.st_mtim;
-            cached.uncheckeduses = RECHECK_USES;
-            ++item;
-        } else if (same || item->first == dir) {
-            item = listings.erase(item);
-        } else {
-            ++item;
+    for (const std::string *path : paths) {
+        std::string name = lastcomponent(*path);
+        bool plainname = !name.empty() && name != "." && name != "..";
+        struct stat entry;
+        bool exists = lstat(path->c_str(), &entry) == 0;
+        bool searchable = exists && issearchable(name, S_ISREG(entry.st_mode));
+        auto &listings = cache();
+        for (auto item = listings.begin(); item != listings.end();) {
+            CachedListing &cached = item->second;
+            bool same = ok && samedirectory(cached, st);
+            if (same && plainname) {
+                setentry(cached.listing, name, exists, searchable);
+                cached.mtime = st.st_mtim;
+                cached.uncheckeduses = RECHECK_USES;
+                ++item;
+            } else if (same || item->first == dir) {
+                item = listings.erase(item);
+            } else {
+                ++item;
+            }
         }
+    }
+}
+
+} // namespace
+
+void beforechange(const std::string &path) {
+    ++generation();
+    dropchanged(hostparent(path));
+}
+
+void beforechange(const std::string &path, const std::string &other) {
+    ++generation();
+    std::string dir = hostparent(path), otherdir = hostparent(other);
+    dropchanged(dir);
+    if (otherdir != dir)
+        dropchanged(otherdir);
+}
+
+void afterchange(const std::string &path) {
+    ++generation();
+    takeentries(hostparent(path), {&path});
+}
+
+void afterchange(const std::string &path, const std::string &other) {
+    ++generation();
+    std::string dir = hostparent(path), otherdir = hostparent(other);
+    if (otherdir == dir) {
+        takeentries(dir, {&path, &other});
+    } else {
+        takeentries(dir, {&path});
+        takeentries(otherdir, {&other});
     }
 }
 

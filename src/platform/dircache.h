@@ -56,6 +56,10 @@ const std::string *listedspelling(const DirListing &listing, const std::string &
 // new modification time.
 void beforechange(const std::string &path);
 void afterchange(const std::string &path);
+// The same around a change of two entries at once (a rename), looking at a directory that holds
+// both only once.
+void beforechange(const std::string &path, const std::string &other);
+void afterchange(const std::string &path, const std::string &other);
 
 // Host path helpers that keep the spelling of cache keys consistent: "." is the current
 // directory, joining onto "." gives the bare name.

@@ -145,12 +145,10 @@ RenameResult dosrename(const std::string &source, const std::string &target) {
         return RenameResult::failed;
     if (forcedcrossdevice())
         return RenameResult::crossdevice;
-    beforechange(*from);
-    beforechange(*to);
+    beforechange(*from, *to);
     if (rename(from->c_str(), to->c_str()) != 0)
         return errno == EXDEV ? RenameResult::crossdevice : RenameResult::failed;
-    afterchange(*from);
-    afterchange(*to);
+    afterchange(*from, *to);
     return RenameResult::ok;
 }
 
@@ -158,8 +156,7 @@ bool dosrenamenoreplace(const std::string &source, const std::string &target) {
     std::optional<std::string> from = hostpath(source), to = hostpath(target);
     if (!from || !to)
         return false;
-    beforechange(*from);
-    beforechange(*to);
+    beforechange(*from, *to);
     if (renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE) != 0) {
         // File systems without RENAME_NOREPLACE: a hard link never replaces an existing name.
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
@@ -171,8 +168,7 @@ bool dosrenamenoreplace(const std::string &source, const std::string &target) {
             return false;
         }
     }
-    afterchange(*from);
-    afterchange(*to);
+    afterchange(*from, *to);
     return true;
 }
 

@@ -126,19 +126,28 @@ bool TextReader::open(const std::string &path) {
         buffer = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
     fd = opened;
     at = filled = 0;
+    unread = S_ISREG(st.st_mode) ? st.st_size : -1;
+    drained = false;
     return true;
 }
 
 // Reads the next piece of the file into the buffer; false at its end or on a read error.
 bool TextReader::fill() {
+    at = filled = 0;
+    if (drained)
+        return false;
     ssize_t got;
     do
         got = ::read(fd, buffer.get(), BUFFER_SIZE);
     while (got < 0 && errno == EINTR);
     if (got < 0)
         error = true;
-    at = 0;
     filled = got > 0 ? static_cast<std::size_t>(got) : 0;
+    // The end is known without another read: a read came back empty, or a regular file gave all
+    // the bytes it had when it was opened and no more than asked for.
+    if (unread >= 0)
+        unread -= static_cast<std::int64_t>(filled);
+    drained = got <= 0 || (unread == 0 && filled < BUFFER_SIZE);
     // Most pieces hold neither a NUL nor a Ctrl-Z: their lines need not be searched for them.
     plain = std::memchr(buffer.get(), '\0', filled) == nullptr &&
             std::memchr(buffer.get(), CONTROL_Z, filled) == nullptr;
@@ -300,9 +309,10 @@ bool FileWriter::open(const std::string &path, WriteMode mode, bool text) {
 bool FileWriter::opentemporary(const std::string &directory, bool text) {
     // Seeded once: a run makes a temporary file for every file it adds to a list.
     static std::minstd_rand random(std::random_device{}());
+    static const pid_t pid = getpid();
     for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
         std::string temporary =
-            directory + ".gv" + std::to_string(getpid()) + "-" + std::to_string(random() % 1000000);
+            directory + ".gv" + std::to_string(pid) + "-" + std::to_string(random() % 1000000);
         if (open(temporary, WriteMode::exclusive, text))
             return true;
         if (errno != EEXIST)

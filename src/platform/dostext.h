@@ -3,6 +3,7 @@
 // returns and NUL bytes are dropped and a Ctrl-Z ends the text; on writing, every line feed
 // becomes carriage return and line feed. Binary files are written byte for byte.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -47,6 +48,8 @@ class TextReader {
     std::unique_ptr<char[]> buffer;
     std::size_t at = 0, filled = 0; // the unread bytes are buffer[at, filled)
     bool plain = false;             // the buffer holds no NUL and no Ctrl-Z
+    std::int64_t unread = -1;       // bytes of a regular file not read yet, as of its opening
+    bool drained = false;           // the end of the file has been read
     bool ended = false;
     bool error = false;
 };
