@@ -433,6 +433,27 @@ TEST_F(PlatformTest, TextReaderAcrossItsBuffer) {
     EXPECT_FALSE(reader.failed());
 }
 
+// A rename keeps the listings right without reading the directory again, also where rename()
+// changes nothing because both names are one file.
+TEST_F(PlatformTest, RenamesKeepTheListingRight) {
+    writefile("D/A.ZIP", "a");
+    writefile("D/B.ZIP", "b");
+    fs::create_hard_link(at("D/B.ZIP"), at("D/L.ZIP"));
+    fs::last_write_time(at("D"), fs::last_write_time(at("D")) - std::chrono::hours(1));
+    ASSERT_TRUE(dospresent("C:\\D\\A.ZIP"));
+    ASSERT_EQ(dosrename("C:\\D\\A.ZIP", "C:\\D\\C.ZIP"), RenameResult::ok);
+    EXPECT_FALSE(dospresent("C:\\D\\A.ZIP"));
+    EXPECT_TRUE(dospresent("C:\\D\\C.ZIP"));
+    ASSERT_EQ(dosrename("C:\\D\\B.ZIP", "C:\\D\\L.ZIP"), RenameResult::ok);
+    EXPECT_TRUE(dospresent("C:\\D\\B.ZIP"));
+    EXPECT_TRUE(dospresent("C:\\D\\L.ZIP"));
+    ASSERT_EQ(dosrename("C:\\D\\..\\D\\C.ZIP", "C:\\D\\C.ZIP"), RenameResult::ok);
+    EXPECT_TRUE(dospresent("C:\\D\\C.ZIP"));
+    ASSERT_TRUE(dosrenamenoreplace("C:\\D\\C.ZIP", "C:\\D\\E.ZIP"));
+    EXPECT_FALSE(dospresent("C:\\D\\C.ZIP"));
+    EXPECT_TRUE(dospresent("C:\\D\\E.ZIP"));
+}
+
 TEST_F(PlatformTest, NumberedNamesAsTheSearchFindsThem) {
     for (const char *name : {"GRVL0001.TIC", "grvl0003.tic", "GRVL03.TIC", "GRVL0000.TIC",
                              "GRVL12345.TIC", ".GRVL0005.TIC", "GRVL0006.TXT", "GRVL000A.TIC"})

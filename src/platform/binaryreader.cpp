@@ -45,11 +45,14 @@ std::optional<FileTime> BinaryReader::modified() const {
     return filetimeof(seconds, nanoseconds);
 }
 
-bool BinaryReader::issame(const std::string &path) const {
+BinaryReader::Named BinaryReader::named(const std::string &path) const {
     std::optional<std::string> host = hostpath(path);
-    struct stat named;
-    return fd >= 0 && host && stat(host->c_str(), &named) == 0 && named.st_dev == device &&
-           named.st_ino == inode;
+    struct stat st;
+    if (!host || lstat(host->c_str(), &st) != 0)
+        return Named::nothing;
+    if (S_ISLNK(st.st_mode) && stat(host->c_str(), &st) != 0)
+        return Named::other;
+    return fd >= 0 && st.st_dev == device && st.st_ino == inode ? Named::same : Named::other;
 }
 
 std::size_t BinaryReader::read(char *buffer, std::size_t size) {

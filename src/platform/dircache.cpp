@@ -269,26 +269,35 @@ void dropchanged(const std::string &dir) {
     });
 }
 
-// Gives the cached listings of host directory `dir` the entries at `paths` (all in `dir`) as
-// they now are, and the directory's new time.
-void takeentries(const std::string &dir, std::initializer_list<const std::string *> paths) {
-    struct stat st;
-    bool ok = stat(dir.c_str(), &st) == 0;
-    if (ok)
-        ownchanges()[{st.st_dev, st.st_ino}] = st.st_mtim;
-    for (const std::string *path : paths) {
+// A directory or entry as it is now; `ok` false when it is not there.
+struct Now {
+    bool ok = false;
+    struct stat st {};
+};
+
+Now lookat(const std::string &path, bool follow) {
+    Now now;
+    now.ok = (follow ? stat(path.c_str(), &now.st) : lstat(path.c_str(), &now.st)) == 0;
+    return now;
+}
+
+// Gives the cached listings of host directory `dir` (as `now`) the entries at `paths` (all in
+// `dir`) as `entries` found them, and the directory's new time.
+void takeentries(const std::string &dir, const Now &now,
+                 std::initializer_list<std::pair<const std::string *, Now>> entries) {
+    if (now.ok)
+        ownchanges()[{now.st.st_dev, now.st.st_ino}] = now.st.st_mtim;
+    for (const auto &[path, entry] : entries) {
         std::string name = lastcomponent(*path);
         bool plainname = !name.empty() && name != "." && name != "..";
-        struct stat entry;
-        bool exists = lstat(path->c_str(), &entry) == 0;
-        bool searchable = exists && issearchable(name, S_ISREG(entry.st_mode));
+        bool searchable = entry.ok && issearchable(name, S_ISREG(entry.st.st_mode));
         auto &listings = cache();
         for (auto item = listings.begin(); item != listings.end();) {
             CachedListing &cached = item->second;
-            bool same = ok && samedirectory(cached, st);
+            bool same = now.ok && samedirectory(cached, now.st);
             if (same && plainname) {
-                setentry(cached.listing, name, exists, searchable);
-                cached.mtime = st.st_mtim;
+                setentry(cached.listing, name, entry.ok, searchable);
+                cached.mtime = now.st.st_mtim;
                 cached.uncheckeduses = RECHECK_USES;
                 ++item;
             } else if (same || item->first == dir) {
@@ -317,17 +326,27 @@ void beforechange(const std::string &path, const std::string &other) {
 
 void afterchange(const std::string &path) {
     ++generation();
-    takeentries(hostparent(path), {&path});
+    std::string dir = hostparent(path);
+    takeentries(dir, lookat(dir, true), {{&path, lookat(path, false)}});
 }
 
-void afterchange(const std::string &path, const std::string &other) {
+void afterrename(const std::string &from, const std::string &to) {
     ++generation();
-    std::string dir = hostparent(path), otherdir = hostparent(other);
-    if (otherdir == dir) {
-        takeentries(dir, {&path, &other});
+    std::string fromdir = hostparent(from), todir = hostparent(to);
+    Now tonow = lookat(todir, true);
+    Now fromnow = fromdir == todir ? tonow : lookat(fromdir, true);
+    Now target = lookat(to, false);
+    // rename() leaves the old name only where both names were links to one file: a file with a
+    // single link has it unless the old name is that very link.
+    bool samelink = fromnow.ok && tonow.ok && fromnow.st.st_dev == tonow.st.st_dev &&
+                    fromnow.st.st_ino == tonow.st.st_ino &&
+                    lastcomponent(from) == lastcomponent(to);
+    Now source = target.ok && target.st.st_nlink == 1 && !samelink ? Now{} : lookat(from, false);
+    if (fromdir == todir) {
+        takeentries(todir, tonow, {{&from, source}, {&to, target}});
     } else {
-        takeentries(dir, {&path});
-        takeentries(otherdir, {&other});
+        takeentries(fromdir, fromnow, {{&from, source}});
+        takeentries(todir, tonow, {{&to, target}});
     }
 }
 

@@ -56,10 +56,11 @@ const std::string *listedspelling(const DirListing &listing, const std::string &
 // new modification time.
 void beforechange(const std::string &path);
 void afterchange(const std::string &path);
-// The same around a change of two entries at once (a rename), looking at a directory that holds
-// both only once.
+// Before a rename: beforechange for both paths, looking at a directory that holds both once.
 void beforechange(const std::string &path, const std::string &other);
-void afterchange(const std::string &path, const std::string &other);
+// Just after a successful rename of `from` to `to`: afterchange for both paths, without looking
+// again at the old name where it is known to be gone.
+void afterrename(const std::string &from, const std::string &to);
 
 // Host path helpers that keep the spelling of cache keys consistent: "." is the current
 // directory, joining onto "." gives the bare name.

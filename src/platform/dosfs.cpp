@@ -148,7 +148,7 @@ RenameResult dosrename(const std::string &source, const std::string &target) {
     beforechange(*from, *to);
     if (rename(from->c_str(), to->c_str()) != 0)
         return errno == EXDEV ? RenameResult::crossdevice : RenameResult::failed;
-    afterchange(*from, *to);
+    afterrename(*from, *to);
     return RenameResult::ok;
 }
 
@@ -168,7 +168,7 @@ bool dosrenamenoreplace(const std::string &source, const std::string &target) {
             return false;
         }
     }
-    afterchange(*from, *to);
+    afterrename(*from, *to);
     return true;
 }
 

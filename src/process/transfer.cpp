@@ -80,12 +80,12 @@ int renamefile(Run &run, const std::string &SOURCE, const std::string &TARGET, i
         return 1;
     recordfile(run, source, source.modified(), TYPEFILE);
     // A file that already is its own target stays where it is.
-    bool same = source.issame(TARGET);
+    BinaryReader::Named target = source.named(TARGET);
     source.close();
-    if (same)
+    if (target == BinaryReader::Named::same)
         return 0;
     scandir(run, TARGET);
-    bool existed = dosexists(TARGET);
+    bool existed = target != BinaryReader::Named::nothing;
     RenameResult result = dosrename(SOURCE, TARGET);
     if (result == RenameResult::crossdevice) {
         run.file.FILESIZE = -1;
