@@ -496,6 +496,14 @@ TEST_F(PlatformTest, CopiedLinesEqualLinesReadAndWritten) {
                   : i % 4 == 1 ? "\r\n"
                   : i % 4 == 2 ? "tOTAL: 3\r\nTotals\r\n"
                                : "xtra\r\nTotal\r\n");
+    // Runs of blank-led lines, with lines to stop at among them.
+    std::string blanks;
+    for (std::size_t i = 0; i < 40; ++i)
+        blanks += "   " + std::string(i, 'b') + "\r\n" +
+                  (i % 4 == 0   ? " \xC4\xC4 x\r\n"
+                   : i % 4 == 1 ? "  \xC4 third\r\n"
+                   : i % 4 == 2 ? "entry\r\n \r\n"
+                                : "x\r\n   \r\n");
     const std::string inputs[] = {
         "one\r\ntwo\r\n\r\nthree\r\n",
         "lf only\nthen crlf\r\n\nend",
@@ -507,29 +515,40 @@ TEST_F(PlatformTest, CopiedLinesEqualLinesReadAndWritten) {
         "tab\tin a line\r\nesc \x1b[2J\r\n\xB3 box \xC4\xC4\xFF\x80\r\nend\r\n",
         shifted,
         stops,
+        blanks,
     };
-    // The lines each way of copying must stop at: those written with a mark.
-    auto stopsperline = [](std::string_view l) { return l.empty() || l[0] == 'x'; };
-    auto stopsplain = [](std::string_view l) {
-        return l.empty() || equalsignorecase(l.substr(0, 6), "total:");
+    // The lines each way of copying must leave to getline: those written with a mark.
+    struct Way {
+        const char *name;
+        bool (*stopped)(std::string_view line);
+        QuickLines quick;
     };
-    enum Copy { none, perline, plain };
+    const Way ways[] = {
+        {"per line", [](std::string_view l) { return l.empty() || l[0] == 'x'; }, {}},
+        {"letter",
+         [](std::string_view l) { return l.empty() || equalsignorecase(l.substr(0, 6), "total:"); },
+         {true, 'T'}},
+        {"blank first",
+         [](std::string_view l) {
+             return l.empty() || l[0] == 'x' || (l.size() > 2 && l[2] == '\xC4');
+         },
+         {true, '\0', true, '\xC4'}},
+    };
     for (const std::string &input : inputs) {
         writefile("IN.TXT", input);
-        for (Copy mode : {perline, plain}) {
-            auto stopped = mode == perline ? +stopsperline : +stopsplain;
-            for (Copy copy : {none, mode}) {
+        for (const Way &way : ways) {
+            auto stopped = way.stopped;
+            for (bool fast : {false, true}) {
                 TextReader reader;
                 FileWriter writer;
                 ASSERT_TRUE(reader.open("C:\\IN.TXT"));
-                ASSERT_TRUE(writer.open(copy == none ? "C:\\SLOW.TXT" : "C:\\FAST.TXT",
-                                        WriteMode::truncate, true));
+                ASSERT_TRUE(
+                    writer.open(fast ? "C:\\FAST.TXT" : "C:\\SLOW.TXT", WriteMode::truncate, true));
                 std::string line;
                 for (;;) {
-                    if (copy == perline)
-                        reader.copylines(writer, [&](std::string_view l) { return !stopped(l); });
-                    else if (copy == plain)
-                        reader.copyplainlines(writer, "Total:");
+                    if (fast)
+                        reader.copylines(
+                            writer, [&](std::string_view l) { return !stopped(l); }, way.quick);
                     if (!reader.getline(line))
                         break;
                     std::string_view text(line);
@@ -540,7 +559,7 @@ TEST_F(PlatformTest, CopiedLinesEqualLinesReadAndWritten) {
                 ASSERT_TRUE(writer.close());
             }
             EXPECT_EQ(readfile("FAST.TXT"), readfile("SLOW.TXT"))
-                << (mode == perline ? "per line: " : "plain: ") << input.substr(0, 40);
+                << way.name << ": " << input.substr(0, 40);
         }
     }
 }

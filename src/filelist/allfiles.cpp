@@ -107,6 +107,16 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
         return !namesfile(line, t.filename) && !sortsafter && line[2] != HORIZONTAL;
     };
 
+    // Once the entry is in, the rules copy every line but empty and total lines as it is.
+    auto copiedafterentry = [](std::string_view line) {
+        return !line.empty() && !istotalline(line);
+    };
+    const QuickLines afterentry{true, TOTAL_TEXT[0]};
+    // Before, they copy the continuation lines of entries (lines that begin with a blank) as
+    // they are, but a border, and unless the new name sorts before a blank.
+    const QuickLines continuations{static_cast<unsigned char>(lowerascii(FNAME[0])) >= ' ', '\0',
+                                   true, HORIZONTAL};
+
     while (temp.ok() && list.getline(L)) {
         if (beginswith(L, ";")) {
             temp.write(L);
@@ -179,11 +189,10 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
         } else {
             temp.write(L);
         }
-        // Once the entry is in, the rules copy every line but empty and total lines as it is.
         if (DESCWRITTEN)
-            list.copyplainlines(temp, TOTAL_TEXT);
+            list.copylines(temp, copiedafterentry, afterentry);
         else
-            list.copylines(temp, copiedasitis);
+            list.copylines(temp, copiedasitis, continuations);
     }
 }
 

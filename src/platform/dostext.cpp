@@ -56,51 +56,6 @@ std::size_t firstcontrol(const char *from, std::size_t size) {
     return size;
 }
 
-constexpr std::size_t NOT_PLAIN = std::size_t(-1);
-
-// The length (without its line end) of the plain DOS line at the start of from[0, size): one
-// without a control character before the carriage return and line feed that end it. NOT_PLAIN
-// when the line is not plain or runs past the end.
-std::size_t plainline(const char *from, std::size_t size) {
-    std::size_t length = firstcontrol(from, size);
-    return length + 2 <= size && from[length] == '\r' && from[length + 1] == '\n' ? length
-                                                                                  : NOT_PLAIN;
-}
-
-// The length of the run of whole plain DOS lines at the start of from[0, size) that are not
-// empty and do not begin with `letter` in either case, looked at sixteen bytes at a time
-// without a decision per line. It may end early (0 where it cannot look): the lines after it
-// are looked at one by one.
-std::size_t cleanlines(const char *from, std::size_t size, char letter) {
-    std::size_t clean = 0;
-#ifdef __SSE2__
-    const __m128i highest = _mm_set1_epi8(0x1F), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    const __m128i lowercase = _mm_set1_epi8(0x20), wanted = _mm_set1_epi8(lowerascii(letter));
-    unsigned carriedcr = 0, carriedlf = 1; // from[0] begins a line
-    for (std::size_t i = 0; i + 16 <= size; i += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
-        auto bits = [](__m128i equal) { return static_cast<unsigned>(_mm_movemask_epi8(equal)); };
-        unsigned controls = bits(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes));
-        unsigned crs = bits(_mm_cmpeq_epi8(bytes, cr));
-        unsigned lfs = bits(_mm_cmpeq_epi8(bytes, lf));
-        unsigned letters = bits(_mm_cmpeq_epi8(_mm_or_si128(bytes, lowercase), wanted));
-        unsigned linestarts = ((lfs << 1) | carriedlf) & 0xFFFF;
-        unsigned aftercr = ((crs << 1) | carriedcr) & 0xFFFF;
-        // Another control character, a line feed without its carriage return or the other way
-        // round, or a line that begins with a carriage return (empty) or with the letter.
-        if ((controls & ~(crs | lfs)) | (lfs ^ aftercr) | (linestarts & (crs | letters)))
-            break;
-        if (lfs != 0)
-            clean = i + 32 - static_cast<std::size_t>(std::countl_zero(lfs));
-        carriedcr = crs >> 15;
-        carriedlf = lfs >> 15;
-    }
-#else
-    (void)from, (void)size, (void)letter;
-#endif
-    return clean;
-}
-
 } // namespace
 
 TextReader::~TextReader() {
@@ -206,7 +161,8 @@ bool TextReader::getline(std::string &line, std::size_t room) {
     return !line.empty();
 }
 
-template <typename Approve> void TextReader::copyapproved(FileWriter &out, Approve approve) {
+void TextReader::copyapproved(
+    FileWriter &out, const std::function<std::size_t(const char *, std::size_t)> &approve) {
     if (fd < 0 || ended || error)
         return;
     for (;;) {
@@ -220,34 +176,49 @@ template <typename Approve> void TextReader::copyapproved(FileWriter &out, Appro
     }
 }
 
-void TextReader::copylines(FileWriter &out,
-                           const std::function<bool(std::string_view line)> &copyable) {
-    copyapproved(out, [&copyable](const char *from, std::size_t size) {
-        std::size_t approved = 0;
-        for (std::size_t length; approved < size; approved += length + 2) {
-            length = plainline(from + approved, size - approved);
-            if (length == NOT_PLAIN || !copyable(std::string_view(from + approved, length)))
-                break;
-        }
-        return approved;
-    });
+std::size_t TextReader::plainline(const char *from, std::size_t size) {
+    std::size_t length = firstcontrol(from, size);
+    return length + 2 <= size && from[length] == '\r' && from[length + 1] == '\n' ? length
+                                                                                  : NOT_PLAIN;
 }
 
-void TextReader::copyplainlines(FileWriter &out, std::string_view stop) {
-    char letter = stop.empty() ? '\0' : stop[0];
-    copyapproved(out, [stop, letter](const char *from, std::size_t size) {
-        std::size_t approved = 0;
-        for (std::size_t length; approved < size; approved += length + 2) {
-            // Whole runs of lines at once; the line the run stops at is looked at by itself.
-            approved += cleanlines(from + approved, size - approved, letter);
-            length = plainline(from + approved, size - approved);
-            std::string_view line(from + approved, length == NOT_PLAIN ? 0 : length);
-            if (length == NOT_PLAIN || line.empty() ||
-                (line.size() >= stop.size() && equalsignorecase(line.substr(0, stop.size()), stop)))
-                break;
+std::size_t TextReader::quicklines(const char *from, std::size_t size, const QuickLines &quick) {
+    std::size_t clean = 0;
+#ifdef __SSE2__
+    if (!quick.any)
+        return 0;
+    auto every = [](char c) { return _mm_set1_epi8(c); };
+    auto bits = [](__m128i equal) { return static_cast<unsigned>(_mm_movemask_epi8(equal)); };
+    const __m128i letter = every(lowerascii(quick.letter)), third = every(quick.third);
+    unsigned lastcrs = 0, lastlfs = 0x8000; // from[0] begins a line
+    for (std::size_t i = 0; i + 16 <= size; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        unsigned controls = bits(_mm_cmpeq_epi8(_mm_min_epu8(bytes, every(0x1F)), bytes));
+        unsigned crs = bits(_mm_cmpeq_epi8(bytes, every('\r')));
+        unsigned lfs = bits(_mm_cmpeq_epi8(bytes, every('\n')));
+        unsigned starts = ((lfs << 1) | (lastlfs >> 15)) & 0xFFFF;
+        unsigned aftercr = ((crs << 1) | (lastcrs >> 15)) & 0xFFFF;
+        // Another control character, a line feed without its carriage return or the other way
+        // round, or an empty line.
+        unsigned stops = (controls & ~(crs | lfs)) | (lfs ^ aftercr) | (starts & crs);
+        if (quick.letter != '\0')
+            stops |= starts & bits(_mm_cmpeq_epi8(_mm_or_si128(bytes, every(0x20)), letter));
+        if (quick.blankfirst) {
+            unsigned thirds = ((lfs << 3) | (lastlfs >> 13)) & 0xFFFF;
+            stops |= (starts & ~bits(_mm_cmpeq_epi8(bytes, every(' ')))) |
+                     (thirds & bits(_mm_cmpeq_epi8(bytes, third)));
         }
-        return approved;
-    });
+        if (stops != 0)
+            break;
+        if (lfs != 0)
+            clean = i + 32 - static_cast<std::size_t>(std::countl_zero(lfs));
+        lastcrs = crs;
+        lastlfs = lfs;
+    }
+#else
+    (void)from, (void)size, (void)quick;
+#endif
+    return clean;
 }
 
 bool TextReader::failed() const {

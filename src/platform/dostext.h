@@ -14,6 +14,16 @@ constexpr std::size_t WHOLE_LINE = std::numeric_limits<std::size_t>::max();
 
 class FileWriter;
 
+// Lines that a copy may take many at a time: plain, not empty, and with `letter` (unless NUL)
+// none that begins with that letter in either case; with `blankfirst` only lines that begin
+// with a blank and whose third character is not `third`. Nothing when `any` is false.
+struct QuickLines {
+    bool any = false;
+    char letter = '\0';
+    bool blankfirst = false;
+    char third = '\0';
+};
+
 class TextReader {
   public:
     TextReader() = default;
@@ -29,20 +39,42 @@ class TextReader {
     // lines (no control character other than the carriage return and line feed that end them)
     // for which `copyable` holds (given the line without its line end): what getline and a text
     // writer would make of them, without the work. Stops before the first other line (or one
-    // that runs past the buffer), which getline then reads.
-    void copylines(FileWriter &out, const std::function<bool(std::string_view line)> &copyable);
-    // The same for the lines that are not empty and do not begin with `stop` (ignoring case),
-    // looked at many bytes at a time: the rest of a long list once nothing more goes into it.
-    void copyplainlines(FileWriter &out, std::string_view stop);
+    // that runs past the buffer), which getline then reads. Runs of lines that `quick` describes
+    // are taken many bytes at a time without asking `copyable`: they must be lines the caller
+    // copies unchanged.
+    template <typename Copyable>
+    void copylines(FileWriter &out, Copyable copyable, const QuickLines &quick = {}) {
+        copyapproved(out, [&copyable, &quick](const char *from, std::size_t size) {
+            std::size_t approved = 0;
+            for (std::size_t length; approved < size; approved += length + 2) {
+                approved += quicklines(from + approved, size - approved, quick);
+                length = plainline(from + approved, size - approved);
+                if (length == NOT_PLAIN || !copyable(std::string_view(from + approved, length)))
+                    break;
+            }
+            return approved;
+        });
+    }
     // True when a read error (not the end of the text) stopped the reading.
     bool failed() const;
     void close();
 
   private:
+    static constexpr std::size_t NOT_PLAIN = std::size_t(-1);
+    // The length (without its line end) of the plain DOS line at the start of from[0, size): one
+    // without a control character before the carriage return and line feed that end it.
+    // NOT_PLAIN when the line is not plain or runs past the end.
+    static std::size_t plainline(const char *from, std::size_t size);
+    // The length of the run of whole lines at the start of from[0, size) that `quick` describes,
+    // looked at sixteen bytes at a time without a decision per line. It may end early (0 where
+    // it cannot look): the lines after it are looked at one by one.
+    static std::size_t quicklines(const char *from, std::size_t size, const QuickLines &quick);
+
     bool fill();
     // Copies what `approve`(bytes, size) finds to be whole lines to copy at the start of the
     // unread bytes, buffer after buffer, until it approves less than the rest of a buffer.
-    template <typename Approve> void copyapproved(FileWriter &out, Approve approve);
+    void copyapproved(FileWriter &out,
+                      const std::function<std::size_t(const char *, std::size_t)> &approve);
 
     int fd = -1;
     std::unique_ptr<char[]> buffer;
