@@ -194,6 +194,11 @@ std::size_t TextReader::quicklines(const char *from, std::size_t size, const Qui
     for (std::size_t i = 0; i + 16 <= size; i += 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
         unsigned controls = bits(_mm_cmpeq_epi8(_mm_min_epu8(bytes, every(0x1F)), bytes));
+        // Most blocks lie inside a line, away from its first three characters.
+        if (controls == 0 && ((lastcrs >> 15) | (lastlfs >> 13)) == 0) {
+            lastcrs = lastlfs = 0;
+            continue;
+        }
         unsigned crs = bits(_mm_cmpeq_epi8(bytes, every('\r')));
         unsigned lfs = bits(_mm_cmpeq_epi8(bytes, every('\n')));
         unsigned starts = ((lfs << 1) | (lastlfs >> 15)) & 0xFFFF;
