@@ -499,7 +499,6 @@ std::vector<FaultPoint> killpoints(const std::vector<TracedCall> &calls) {
 std::vector<std::string> errorsfor(const std::string &name) {
     static const std::map<std::string, std::vector<std::string>> table = {
         {"write", {"ENOSPC", "EIO"}},
-        {"writev", {"ENOSPC", "EIO"}},
         {"rename", {"EXDEV", "EIO"}},
         {"renameat2", {"EXDEV", "EIO"}},
         {"link", {"EXDEV", "EIO"}},

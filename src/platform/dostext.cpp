@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -345,30 +344,7 @@ void FileWriter::writeraw(std::string_view bytes) {
         good = false;
         return;
     }
-    // Large pieces (whole blocks of a list copied as they are) go out with what the buffer
-    // holds in one call, without being copied into it first.
-    if (bytes.size() < BUFFER_SIZE / 2) {
-        append(bytes);
-        return;
-    }
-    iovec parts[2] = {{buffer.get(), used}, {const_cast<char *>(bytes.data()), bytes.size()}};
-    for (int first = used == 0 ? 1 : 0; good && parts[1].iov_len > 0;) {
-        ssize_t written = ::writev(fd, parts + first, 2 - first);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            good = false;
-            break;
-        }
-        for (iovec &part : parts) {
-            std::size_t taken = std::min(static_cast<std::size_t>(written), part.iov_len);
-            part.iov_base = static_cast<char *>(part.iov_base) + taken;
-            part.iov_len -= taken;
-            written -= static_cast<ssize_t>(taken);
-        }
-        first = parts[0].iov_len == 0 ? 1 : 0;
-    }
-    used = 0;
+    append(bytes);
 }
 
 void FileWriter::flush() {
