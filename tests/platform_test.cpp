@@ -508,6 +508,8 @@ TEST_F(PlatformTest, CopiedLinesEqualLinesReadAndWritten) {
         "one\r\ntwo\r\n\r\nthree\r\n",
         "lf only\nthen crlf\r\n\nend",
         "lone\rcarriage\r\nreturn\r\r\n",
+        "lone\rcarriage\r\nthen\nlf only\r\n",
+        "nul" + std::string(1, '\0') + "in\r\nthen\nlf only\r\n",
         "nul\r\nb" + std::string(1, '\0') + "c\r\nafter\r\n",
         "before\r\nctrl-z\x1a\r\nnever read\r\n",
         "x skipped\r\nkept\r\nx again\r\n",
@@ -521,18 +523,17 @@ TEST_F(PlatformTest, CopiedLinesEqualLinesReadAndWritten) {
     struct Way {
         const char *name;
         bool (*stopped)(std::string_view line);
-        QuickLines quick;
     };
     const Way ways[] = {
-        {"per line", [](std::string_view l) { return l.empty() || l[0] == 'x'; }, {}},
-        {"letter",
-         [](std::string_view l) { return l.empty() || equalsignorecase(l.substr(0, 6), "total:"); },
-         {true, 'T'}},
-        {"blank first",
+        {"x", [](std::string_view l) { return l.empty() || l[0] == 'x'; }},
+        {"total",
+         [](std::string_view l) {
+             return l.empty() || equalsignorecase(l.substr(0, 6), "total:");
+         }},
+        {"third",
          [](std::string_view l) {
              return l.empty() || l[0] == 'x' || (l.size() > 2 && l[2] == '\xC4');
-         },
-         {true, '\0', true, '\xC4'}},
+         }},
     };
     for (const std::string &input : inputs) {
         writefile("IN.TXT", input);
@@ -547,8 +548,7 @@ TEST_F(PlatformTest, CopiedLinesEqualLinesReadAndWritten) {
                 std::string line;
                 for (;;) {
                     if (fast)
-                        reader.copylines(
-                            writer, [&](std::string_view l) { return !stopped(l); }, way.quick);
+                        reader.copylines(writer, [&](std::string_view l) { return !stopped(l); });
                     if (!reader.getline(line))
                         break;
                     std::string_view text(line);

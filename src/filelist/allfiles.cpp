@@ -91,7 +91,12 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
     const std::size_t testedbeforearea =
         std::max({TOTAL_TEXT_LENGTH, areakey.size(), areaheader.size()});
     const std::size_t testedinarea = std::max({TOTAL_TEXT_LENGTH, FNAME.size(), areaheader.size()});
+    // Continuation lines of entries (they begin with a blank) are copied as they are, but a
+    // border, unless the new name sorts before a blank.
+    const bool blankledcopied = static_cast<unsigned char>(lowerascii(FNAME[0])) >= ' ';
     auto copiedasitis = [&](std::string_view line) {
+        if (blankledcopied && !line.empty() && line[0] == ' ')
+            return line.size() < 3 || line[2] != HORIZONTAL;
         if (line.size() < (AREAMATCH ? testedinarea : testedbeforearea))
             return false;
         if (line[0] == ';')
@@ -111,11 +116,6 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
     auto copiedafterentry = [](std::string_view line) {
         return !line.empty() && !istotalline(line);
     };
-    const QuickLines afterentry{true, TOTAL_TEXT[0]};
-    // Before, they copy the continuation lines of entries (lines that begin with a blank) as
-    // they are, but a border, and unless the new name sorts before a blank.
-    const QuickLines continuations{static_cast<unsigned char>(lowerascii(FNAME[0])) >= ' ', '\0',
-                                   true, HORIZONTAL};
 
     while (temp.ok() && list.getline(L)) {
         if (beginswith(L, ";")) {
@@ -190,9 +190,9 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
             temp.write(L);
         }
         if (DESCWRITTEN)
-            list.copylines(temp, copiedafterentry, afterentry);
+            list.copylines(temp, copiedafterentry);
         else
-            list.copylines(temp, copiedasitis, continuations);
+            list.copylines(temp, copiedasitis);
     }
 }
 

@@ -182,48 +182,35 @@ std::size_t TextReader::plainline(const char *from, std::size_t size) {
                                                                                   : NOT_PLAIN;
 }
 
-std::size_t TextReader::quicklines(const char *from, std::size_t size, const QuickLines &quick) {
-    std::size_t clean = 0;
-#ifdef __SSE2__
-    if (!quick.any)
+std::size_t TextReader::plainlines(const char *from, std::size_t size) {
+    const void *lastlinefeed = memrchr(from, '\n', size);
+    if (lastlinefeed == nullptr)
         return 0;
-    auto every = [](char c) { return _mm_set1_epi8(c); };
+    std::size_t end = static_cast<std::size_t>(static_cast<const char *>(lastlinefeed) - from) + 1;
+    // Plain: the control characters are exactly the line feeds and the carriage returns right
+    // before them. Gathered over all blocks, without a decision per block.
+    unsigned faults = 0, aftercr = 0;
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i highest = _mm_set1_epi8(0x1F), linefeed = _mm_set1_epi8('\n'),
+                  carriagereturn = _mm_set1_epi8('\r');
     auto bits = [](__m128i equal) { return static_cast<unsigned>(_mm_movemask_epi8(equal)); };
-    const __m128i letter = every(lowerascii(quick.letter)), third = every(quick.third);
-    unsigned lastcrs = 0, lastlfs = 0x8000; // from[0] begins a line
-    for (std::size_t i = 0; i + 16 <= size; i += 16) {
+    for (; i + 16 <= end; i += 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
-        unsigned controls = bits(_mm_cmpeq_epi8(_mm_min_epu8(bytes, every(0x1F)), bytes));
-        // Most blocks lie inside a line, away from its first three characters.
-        if (controls == 0 && ((lastcrs >> 15) | (lastlfs >> 13)) == 0) {
-            lastcrs = lastlfs = 0;
-            continue;
-        }
-        unsigned crs = bits(_mm_cmpeq_epi8(bytes, every('\r')));
-        unsigned lfs = bits(_mm_cmpeq_epi8(bytes, every('\n')));
-        unsigned starts = ((lfs << 1) | (lastlfs >> 15)) & 0xFFFF;
-        unsigned aftercr = ((crs << 1) | (lastcrs >> 15)) & 0xFFFF;
-        // Another control character, a line feed without its carriage return or the other way
-        // round, or an empty line.
-        unsigned stops = (controls & ~(crs | lfs)) | (lfs ^ aftercr) | (starts & crs);
-        if (quick.letter != '\0')
-            stops |= starts & bits(_mm_cmpeq_epi8(_mm_or_si128(bytes, every(0x20)), letter));
-        if (quick.blankfirst) {
-            unsigned thirds = ((lfs << 3) | (lastlfs >> 13)) & 0xFFFF;
-            stops |= (starts & ~bits(_mm_cmpeq_epi8(bytes, every(' ')))) |
-                     (thirds & bits(_mm_cmpeq_epi8(bytes, third)));
-        }
-        if (stops != 0)
-            break;
-        if (lfs != 0)
-            clean = i + 32 - static_cast<std::size_t>(std::countl_zero(lfs));
-        lastcrs = crs;
-        lastlfs = lfs;
+        unsigned lfs = bits(_mm_cmpeq_epi8(bytes, linefeed));
+        unsigned crs = bits(_mm_cmpeq_epi8(bytes, carriagereturn));
+        unsigned controls = bits(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes));
+        faults |= (controls ^ (crs | lfs)) | (lfs ^ (((crs << 1) | aftercr) & 0xFFFF));
+        aftercr = crs >> 15;
     }
-#else
-    (void)from, (void)size, (void)quick;
 #endif
-    return clean;
+    for (; i < end; ++i) {
+        bool control = static_cast<unsigned char>(from[i]) < 0x20;
+        bool lf = from[i] == '\n', cr = from[i] == '\r';
+        faults |= (control && !lf && !cr) || (lf != (aftercr != 0));
+        aftercr = cr;
+    }
+    return faults == 0 ? end : 0;
 }
 
 bool TextReader::failed() const {

@@ -4,6 +4,7 @@
 // becomes carriage return and line feed. Binary files are written byte for byte.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -13,16 +14,6 @@
 constexpr std::size_t WHOLE_LINE = std::numeric_limits<std::size_t>::max();
 
 class FileWriter;
-
-// Lines that a copy may take many at a time: plain, not empty, and with `letter` (unless NUL)
-// none that begins with that letter in either case; with `blankfirst` only lines that begin
-// with a blank and whose third character is not `third`. Nothing when `any` is false.
-struct QuickLines {
-    bool any = false;
-    char letter = '\0';
-    bool blankfirst = false;
-    char third = '\0';
-};
 
 class TextReader {
   public:
@@ -39,15 +30,21 @@ class TextReader {
     // lines (no control character other than the carriage return and line feed that end them)
     // for which `copyable` holds (given the line without its line end): what getline and a text
     // writer would make of them, without the work. Stops before the first other line (or one
-    // that runs past the buffer), which getline then reads. Runs of lines that `quick` describes
-    // are taken many bytes at a time without asking `copyable`: they must be lines the caller
-    // copies unchanged.
-    template <typename Copyable>
-    void copylines(FileWriter &out, Copyable copyable, const QuickLines &quick = {}) {
-        copyapproved(out, [&copyable, &quick](const char *from, std::size_t size) {
-            std::size_t approved = 0;
+    // that runs past the buffer), which getline then reads.
+    template <typename Copyable> void copylines(FileWriter &out, Copyable copyable) {
+        copyapproved(out, [&copyable](const char *from, std::size_t size) {
+            // Within the lines known to be plain, each line ends at the next line feed.
+            std::size_t plain = plainlines(from, size), approved = 0;
+            while (approved < plain) {
+                const char *line = from + approved;
+                auto end = static_cast<const char *>(std::memchr(line, '\n', plain - approved));
+                std::size_t length = static_cast<std::size_t>(end - line);
+                if (!copyable(std::string_view(line, length - 1)))
+                    break;
+                approved += length + 1;
+            }
+            // After them, one line at a time.
             for (std::size_t length; approved < size; approved += length + 2) {
-                approved += quicklines(from + approved, size - approved, quick);
                 length = plainline(from + approved, size - approved);
                 if (length == NOT_PLAIN || !copyable(std::string_view(from + approved, length)))
                     break;
@@ -65,10 +62,9 @@ class TextReader {
     // without a control character before the carriage return and line feed that end it.
     // NOT_PLAIN when the line is not plain or runs past the end.
     static std::size_t plainline(const char *from, std::size_t size);
-    // The length of the run of whole lines at the start of from[0, size) that `quick` describes,
-    // looked at sixteen bytes at a time without a decision per line. It may end early (0 where
-    // it cannot look): the lines after it are looked at one by one.
-    static std::size_t quicklines(const char *from, std::size_t size, const QuickLines &quick);
+    // The length of the run of whole lines at the start of from[0, size), up to its last line
+    // feed, when they are all plain; otherwise 0. Counted sixteen bytes at a time.
+    static std::size_t plainlines(const char *from, std::size_t size);
 
     bool fill();
     // Copies what `approve`(bytes, size) finds to be whole lines to copy at the start of the
