@@ -14,10 +14,6 @@
 
 namespace {
 
-// A change made by another program within this time of a listing may carry the same time stamp
-// as the listing's directory: such a listing is read again at its next use until this time has
-// passed since that program's last change.
-constexpr long long SETTLE_NANOSECONDS = 50'000'000;
 // A settled listing is checked against the directory's time at every RECHECK_USES-th use, not
 // at every use: a search for a free name looks up thousands of names in a row, and a stat of
 // the directory per name would cost more than the lookups. A change by another program is seen
@@ -115,9 +111,10 @@ void renumber(const DirListing &listing, const std::string &fold,
             continue;
         auto at = std::lower_bound(names.numbers.begin(), names.numbers.end(), n);
         bool listed = at != names.numbers.end() && *at == n;
-        if (anysearchable(group) && !listed)
+        bool present = anysearchable(group);
+        if (present && !listed)
             names.numbers.insert(at, n);
-        else if (!anysearchable(group) && listed)
+        else if (!present && listed)
             names.numbers.erase(at);
     }
 }
@@ -281,8 +278,8 @@ Now lookat(const std::string &path, bool follow) {
     return now;
 }
 
-// Gives the cached listings of host directory `dir` (as `now`) the entries at `paths` (all in
-// `dir`) as `entries` found them, and the directory's new time.
+// Gives the cached listings of host directory `dir` (found as `now`) the entries at the paths
+// of `entries` (all in `dir`) as they were found, and the directory's new time.
 void takeentries(const std::string &dir, const Now &now,
                  std::initializer_list<std::pair<const std::string *, Now>> entries) {
     if (now.ok)

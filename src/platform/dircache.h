@@ -8,6 +8,12 @@
 #include <unordered_map>
 #include <vector>
 
+// File and directory times come from a coarse clock: a change made by another program within
+// this time of a look at a directory or file may leave the time stamp that the look saw. A
+// listing of a directory changed that recently is read again at its next use until this time
+// has passed.
+constexpr long long SETTLE_NANOSECONDS = 50'000'000;
+
 struct DirEntry {
     std::string name;
     bool searchable = false; // a regular, non-hidden file with a valid 8.3 name

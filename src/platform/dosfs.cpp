@@ -227,8 +227,6 @@ std::optional<FileStamp> dosfilestamp(const std::string &path) {
 }
 
 bool settledstamp(const FileStamp &stamp) {
-    // Far longer than a tick of the coarse clock that file times come from.
-    constexpr std::int64_t SETTLE_NANOSECONDS = 50'000'000;
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     std::int64_t settled = nanoseconds(now) - SETTLE_NANOSECONDS;
