@@ -56,6 +56,54 @@ std::size_t firstcontrol(const char *from, std::size_t size) {
     return size;
 }
 
+constexpr std::size_t NOT_PLAIN = std::size_t(-1);
+
+// The length (without its line end) of the plain DOS line at the start of from[0, size): one
+// without a control character before the carriage return and line feed that end it. NOT_PLAIN
+// when the line is not plain or runs past the end.
+std::size_t plainline(const char *from, std::size_t size) {
+    std::size_t length = firstcontrol(from, size);
+    return length + 2 <= size && from[length] == '\r' && from[length + 1] == '\n' ? length
+                                                                                  : NOT_PLAIN;
+}
+
+// Goes through from[0, size) sixteen bytes at a time and gives each plain line that ends in a
+// whole block to `copyable`, for as long as it holds; the length of the lines it held for. Stops
+// at a line that is not plain: the control characters of a block must be just the line feeds
+// and the carriage returns right before them.
+std::size_t plainlines(const char *from, std::size_t size,
+                       const std::function<bool(std::string_view line)> &copyable) {
+    std::size_t start = 0; // where the line being looked at begins
+#ifdef __SSE2__
+    const __m128i highest = _mm_set1_epi8(0x1F), linefeed = _mm_set1_epi8('\n'),
+                  carriagereturn = _mm_set1_epi8('\r');
+    auto bits = [](__m128i equal) { return static_cast<unsigned>(_mm_movemask_epi8(equal)); };
+    unsigned aftercr = 0;
+    for (std::size_t i = 0; i + 16 <= size; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        unsigned linefeeds = bits(_mm_cmpeq_epi8(bytes, linefeed));
+        unsigned returns = bits(_mm_cmpeq_epi8(bytes, carriagereturn));
+        unsigned controls = bits(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes));
+        unsigned faults = (controls ^ (returns | linefeeds)) |
+                          (linefeeds ^ (((returns << 1) | aftercr) & 0xFFFF));
+        // The lines that end before the first fault are still plain.
+        unsigned ends = faults == 0 ? linefeeds : linefeeds & ((faults & (0u - faults)) - 1);
+        for (; ends != 0; ends &= ends - 1) {
+            std::size_t end = i + static_cast<std::size_t>(std::countr_zero(ends));
+            if (!copyable(std::string_view(from + start, end - 1 - start)))
+                return start;
+            start = end + 1;
+        }
+        if (faults != 0)
+            return start;
+        aftercr = returns >> 15;
+    }
+#else
+    (void)from, (void)size, (void)copyable;
+#endif
+    return start;
+}
+
 } // namespace
 
 TextReader::~TextReader() {
@@ -161,56 +209,28 @@ bool TextReader::getline(std::string &line, std::size_t room) {
     return !line.empty();
 }
 
-void TextReader::copyapproved(
-    FileWriter &out, const std::function<std::size_t(const char *, std::size_t)> &approve) {
+void TextReader::copylines(FileWriter &out,
+                           const std::function<bool(std::string_view line)> &copyable) {
     if (fd < 0 || ended || error)
         return;
     for (;;) {
         if (at == filled && !fill())
             return;
-        std::size_t approved = approve(buffer.get() + at, filled - at);
-        out.writeraw(std::string_view(buffer.get() + at, approved));
+        const char *from = buffer.get() + at;
+        std::size_t size = filled - at;
+        std::size_t approved = plainlines(from, size, copyable);
+        // The lines the blocks leave (the last few bytes, or from a line that is not plain on),
+        // one by one.
+        for (std::size_t length; approved < size; approved += length + 2) {
+            length = plainline(from + approved, size - approved);
+            if (length == NOT_PLAIN || !copyable(std::string_view(from + approved, length)))
+                break;
+        }
+        out.writeraw(std::string_view(from, approved));
         at += approved;
         if (at < filled)
             return;
     }
-}
-
-std::size_t TextReader::plainline(const char *from, std::size_t size) {
-    std::size_t length = firstcontrol(from, size);
-    return length + 2 <= size && from[length] == '\r' && from[length + 1] == '\n' ? length
-                                                                                  : NOT_PLAIN;
-}
-
-std::size_t TextReader::plainlines(const char *from, std::size_t size) {
-    const void *lastlinefeed = memrchr(from, '\n', size);
-    if (lastlinefeed == nullptr)
-        return 0;
-    std::size_t end = static_cast<std::size_t>(static_cast<const char *>(lastlinefeed) - from) + 1;
-    // Plain: the control characters are exactly the line feeds and the carriage returns right
-    // before them. Gathered over all blocks, without a decision per block.
-    unsigned faults = 0, aftercr = 0;
-    std::size_t i = 0;
-#ifdef __SSE2__
-    const __m128i highest = _mm_set1_epi8(0x1F), linefeed = _mm_set1_epi8('\n'),
-                  carriagereturn = _mm_set1_epi8('\r');
-    auto bits = [](__m128i equal) { return static_cast<unsigned>(_mm_movemask_epi8(equal)); };
-    for (; i + 16 <= end; i += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
-        unsigned lfs = bits(_mm_cmpeq_epi8(bytes, linefeed));
-        unsigned crs = bits(_mm_cmpeq_epi8(bytes, carriagereturn));
-        unsigned controls = bits(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes));
-        faults |= (controls ^ (crs | lfs)) | (lfs ^ (((crs << 1) | aftercr) & 0xFFFF));
-        aftercr = crs >> 15;
-    }
-#endif
-    for (; i < end; ++i) {
-        bool control = static_cast<unsigned char>(from[i]) < 0x20;
-        bool lf = from[i] == '\n', cr = from[i] == '\r';
-        faults |= (control && !lf && !cr) || (lf != (aftercr != 0));
-        aftercr = cr;
-    }
-    return faults == 0 ? end : 0;
 }
 
 bool TextReader::failed() const {

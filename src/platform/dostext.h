@@ -4,7 +4,6 @@
 // becomes carriage return and line feed. Binary files are written byte for byte.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -31,46 +30,13 @@ class TextReader {
     // for which `copyable` holds (given the line without its line end): what getline and a text
     // writer would make of them, without the work. Stops before the first other line (or one
     // that runs past the buffer), which getline then reads.
-    template <typename Copyable> void copylines(FileWriter &out, Copyable copyable) {
-        copyapproved(out, [&copyable](const char *from, std::size_t size) {
-            // Within the lines known to be plain, each line ends at the next line feed.
-            std::size_t plain = plainlines(from, size), approved = 0;
-            while (approved < plain) {
-                const char *line = from + approved;
-                auto end = static_cast<const char *>(std::memchr(line, '\n', plain - approved));
-                std::size_t length = static_cast<std::size_t>(end - line);
-                if (!copyable(std::string_view(line, length - 1)))
-                    break;
-                approved += length + 1;
-            }
-            // After them, one line at a time.
-            for (std::size_t length; approved < size; approved += length + 2) {
-                length = plainline(from + approved, size - approved);
-                if (length == NOT_PLAIN || !copyable(std::string_view(from + approved, length)))
-                    break;
-            }
-            return approved;
-        });
-    }
+    void copylines(FileWriter &out, const std::function<bool(std::string_view line)> &copyable);
     // True when a read error (not the end of the text) stopped the reading.
     bool failed() const;
     void close();
 
   private:
-    static constexpr std::size_t NOT_PLAIN = std::size_t(-1);
-    // The length (without its line end) of the plain DOS line at the start of from[0, size): one
-    // without a control character before the carriage return and line feed that end it.
-    // NOT_PLAIN when the line is not plain or runs past the end.
-    static std::size_t plainline(const char *from, std::size_t size);
-    // The length of the run of whole lines at the start of from[0, size), up to its last line
-    // feed, when they are all plain; otherwise 0. Counted sixteen bytes at a time.
-    static std::size_t plainlines(const char *from, std::size_t size);
-
     bool fill();
-    // Copies what `approve`(bytes, size) finds to be whole lines to copy at the start of the
-    // unread bytes, buffer after buffer, until it approves less than the rest of a buffer.
-    void copyapproved(FileWriter &out,
-                      const std::function<std::size_t(const char *, std::size_t)> &approve);
 
     int fd = -1;
     std::unique_ptr<char[]> buffer;
