@@ -67,7 +67,7 @@ std::size_t plainline(const char *from, std::size_t size) {
                                                                                   : NOT_PLAIN;
 }
 
-// Goes through from[0, size) sixteen bytes at a time and gives each plain line that ends in a
+// Goes through from[0, size) thirty-two bytes at a time and gives each plain line that ends in a
 // whole block to `copyable`, for as long as it holds; the length of the lines it held for. Stops
 // at a line that is not plain: the control characters of a block must be just the line feeds
 // and the carriage returns right before them.
@@ -77,17 +77,24 @@ std::size_t plainlines(const char *from, std::size_t size,
 #ifdef __SSE2__
     const __m128i highest = _mm_set1_epi8(0x1F), linefeed = _mm_set1_epi8('\n'),
                   carriagereturn = _mm_set1_epi8('\r');
-    auto bits = [](__m128i equal) { return static_cast<unsigned>(_mm_movemask_epi8(equal)); };
-    unsigned aftercr = 0;
-    for (std::size_t i = 0; i + 16 <= size; i += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
-        unsigned linefeeds = bits(_mm_cmpeq_epi8(bytes, linefeed));
-        unsigned returns = bits(_mm_cmpeq_epi8(bytes, carriagereturn));
-        unsigned controls = bits(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes));
-        unsigned faults = (controls ^ (returns | linefeeds)) |
-                          (linefeeds ^ (((returns << 1) | aftercr) & 0xFFFF));
+    // One bit per byte of the 32 at `at` for which `test` gives true.
+    auto bits = [from](std::size_t at, auto test) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at + 16));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(test(low))) |
+               static_cast<std::uint32_t>(_mm_movemask_epi8(test(high))) << 16;
+    };
+    std::uint32_t aftercr = 0;
+    for (std::size_t i = 0; i + 32 <= size; i += 32) {
+        std::uint32_t linefeeds = bits(i, [&](__m128i b) { return _mm_cmpeq_epi8(b, linefeed); });
+        std::uint32_t returns =
+            bits(i, [&](__m128i b) { return _mm_cmpeq_epi8(b, carriagereturn); });
+        std::uint32_t controls =
+            bits(i, [&](__m128i b) { return _mm_cmpeq_epi8(_mm_min_epu8(b, highest), b); });
+        std::uint32_t faults =
+            (controls ^ (returns | linefeeds)) | (linefeeds ^ ((returns << 1) | aftercr));
         // The lines that end before the first fault are still plain.
-        unsigned ends = faults == 0 ? linefeeds : linefeeds & ((faults & (0u - faults)) - 1);
+        std::uint32_t ends = faults == 0 ? linefeeds : linefeeds & ((faults & (0u - faults)) - 1);
         for (; ends != 0; ends &= ends - 1) {
             std::size_t end = i + static_cast<std::size_t>(std::countr_zero(ends));
             if (!copyable(std::string_view(from + start, end - 1 - start)))
@@ -96,7 +103,7 @@ std::size_t plainlines(const char *from, std::size_t size,
         }
         if (faults != 0)
             return start;
-        aftercr = returns >> 15;
+        aftercr = returns >> 31;
     }
 #else
     (void)from, (void)size, (void)copyable;
