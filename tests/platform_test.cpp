@@ -523,13 +523,15 @@ TEST_F(PlatformTest, CopiedLinesEqualLinesReadAndWritten) {
     struct Way {
         const char *name;
         bool (*stopped)(std::string_view line);
+        char unlessletter = '\0';
+    };
+    auto totalline = [](std::string_view l) {
+        return l.empty() || equalsignorecase(l.substr(0, 6), "total:");
     };
     const Way ways[] = {
         {"x", [](std::string_view l) { return l.empty() || l[0] == 'x'; }},
-        {"total",
-         [](std::string_view l) {
-             return l.empty() || equalsignorecase(l.substr(0, 6), "total:");
-         }},
+        {"total", totalline},
+        {"total, by its letter", totalline, 'T'},
         {"third",
          [](std::string_view l) {
              return l.empty() || l[0] == 'x' || (l.size() > 2 && l[2] == '\xC4');
@@ -548,7 +550,9 @@ TEST_F(PlatformTest, CopiedLinesEqualLinesReadAndWritten) {
                 std::string line;
                 for (;;) {
                     if (fast)
-                        reader.copylines(writer, [&](std::string_view l) { return !stopped(l); });
+                        reader.copylines(
+                            writer, [&](std::string_view l) { return !stopped(l); },
+                            way.unlessletter);
                     if (!reader.getline(line))
                         break;
                     std::string_view text(line);

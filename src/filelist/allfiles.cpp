@@ -190,7 +190,7 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
             temp.write(L);
         }
         if (DESCWRITTEN)
-            list.copylines(temp, copiedafterentry);
+            list.copylines(temp, copiedafterentry, TOTAL_TEXT[0]);
         else
             list.copylines(temp, copiedasitis);
     }

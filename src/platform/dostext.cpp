@@ -72,7 +72,8 @@ std::size_t plainline(const char *from, std::size_t size) {
 // at a line that is not plain: the control characters of a block must be just the line feeds
 // and the carriage returns right before them.
 std::size_t plainlines(const char *from, std::size_t size,
-                       const std::function<bool(std::string_view line)> &copyable) {
+                       const std::function<bool(std::string_view line)> &copyable,
+                       char unlessletter) {
     std::size_t start = 0; // where the line being looked at begins
 #ifdef __SSE2__
     const __m128i highest = _mm_set1_epi8(0x1F), linefeed = _mm_set1_epi8('\n'),
@@ -97,7 +98,9 @@ std::size_t plainlines(const char *from, std::size_t size,
         std::uint32_t ends = faults == 0 ? linefeeds : linefeeds & ((faults & (0u - faults)) - 1);
         for (; ends != 0; ends &= ends - 1) {
             std::size_t end = i + static_cast<std::size_t>(std::countr_zero(ends));
-            if (!copyable(std::string_view(from + start, end - 1 - start)))
+            bool taken = unlessletter != '\0' && end - 1 > start &&
+                         lowerascii(from[start]) != lowerascii(unlessletter);
+            if (!taken && !copyable(std::string_view(from + start, end - 1 - start)))
                 return start;
             start = end + 1;
         }
@@ -106,7 +109,7 @@ std::size_t plainlines(const char *from, std::size_t size,
         aftercr = returns >> 31;
     }
 #else
-    (void)from, (void)size, (void)copyable;
+    (void)from, (void)size, (void)copyable, (void)unlessletter;
 #endif
     return start;
 }
@@ -217,7 +220,8 @@ bool TextReader::getline(std::string &line, std::size_t room) {
 }
 
 void TextReader::copylines(FileWriter &out,
-                           const std::function<bool(std::string_view line)> &copyable) {
+                           const std::function<bool(std::string_view line)> &copyable,
+                           char unlessletter) {
     if (fd < 0 || ended || error)
         return;
     for (;;) {
@@ -225,7 +229,7 @@ void TextReader::copylines(FileWriter &out,
             return;
         const char *from = buffer.get() + at;
         std::size_t size = filled - at;
-        std::size_t approved = plainlines(from, size, copyable);
+        std::size_t approved = plainlines(from, size, copyable, unlessletter);
         // The lines the blocks leave (the last few bytes, or from a line that is not plain on),
         // one by one.
         for (std::size_t length; approved < size; approved += length + 2) {

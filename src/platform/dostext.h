@@ -30,7 +30,10 @@ class TextReader {
     // for which `copyable` holds (given the line without its line end): what getline and a text
     // writer would make of them, without the work. Stops before the first other line (or one
     // that runs past the buffer), which getline then reads.
-    void copylines(FileWriter &out, const std::function<bool(std::string_view line)> &copyable);
+    // With `unlessletter`, the lines that are not empty and do not begin with that letter in
+    // either case are taken without asking `copyable`: the caller copies all of them unchanged.
+    void copylines(FileWriter &out, const std::function<bool(std::string_view line)> &copyable,
+                   char unlessletter = '\0');
     // True when a read error (not the end of the text) stopped the reading.
     bool failed() const;
     void close();
