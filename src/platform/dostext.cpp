@@ -68,9 +68,10 @@ std::size_t plainline(const char *from, std::size_t size) {
 }
 
 // Goes through from[0, size) thirty-two bytes at a time and gives each plain line that ends in a
-// whole block to `copyable`, for as long as it holds; the length of the lines it held for. Stops
-// at a line that is not plain: the control characters of a block must be just the line feeds
-// and the carriage returns right before them.
+// whole block to `copyable` (with `unlessletter`, only those that are empty or begin with it),
+// for as long as it holds; the length of the lines taken. Stops at a line that is not plain:
+// the control characters of a block must be just the line feeds and the carriage returns right
+// before them.
 std::size_t plainlines(const char *from, std::size_t size,
                        const std::function<bool(std::string_view line)> &copyable,
                        char unlessletter) {
