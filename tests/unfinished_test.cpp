@@ -37,12 +37,14 @@ TEST_F(Unfinished, RemovedInEveryDirectoryWrittenTo) {
     dir.write("FileEcho.cfg", "; areas\n"
                               "NODEDIFF \"Nodes\" C:\\Files\\Nodes C:\\Lists\\NODES.LST\n"
                               "FAULTY \"No list\" C:\\Faulty\\\n"
-                              "GAMES \"Games\" C:\\Games\\ GAMES.LST\n");
+                              "GAMES \"Games\" C:\\Games\\ GAMES.LST\n"
+                              "CASED \"Cased\" C:\\cased\\Dir\\ C:\\cased\\CASED.LST\n"
+                              "NONE \"None yet\" C:\\Files\\None\\ C:\\Files\\NONE.LST\n");
     const char *const temporaries[] = {
-        "In/.gv12-1",     "In/.gv12-2",     "Mail/.gv3-4",    "Pending/.gv5-6",
-        "Tick/.gv7-8",    "Bad/.gv9-10",    "Dupes/.gv11-12", "Files/Nodes/.gv13-14",
-        "Lists/.gv15-16", "Games/.gv17-18", ".gv19-20",       "Faulty/.gv21-22",
-        "Other/.gv23-24"};
+        "In/.gv12-1",     "In/.gv12-2",        "Mail/.gv3-4",    "Pending/.gv5-6",
+        "Tick/.gv7-8",    "Bad/.gv9-10",       "Dupes/.gv11-12", "Files/Nodes/.gv13-14",
+        "Lists/.gv15-16", "Games/.gv17-18",    ".gv19-20",       "Faulty/.gv21-22",
+        "Other/.gv23-24", "Cased/DIR/.gv25-26"};
     for (const char *name : temporaries)
         dir.write(name, "unfinished");
     dir.write("In/GV1.pkt", "finished");
@@ -58,7 +60,8 @@ TEST_F(Unfinished, RemovedInEveryDirectoryWrittenTo) {
                               "\nRemoved unfinished file C:\\Lists\\.gv15-16."
                               "\nRemoved unfinished file C:\\Mail\\.gv3-4."
                               "\nRemoved unfinished file C:\\Pending\\.gv5-6."
-                              "\nRemoved unfinished file C:\\Tick\\.gv7-8.");
+                              "\nRemoved unfinished file C:\\Tick\\.gv7-8."
+                              "\nRemoved unfinished file C:\\cased\\Dir\\.gv25-26.");
     // Directories of faulty lines and others are no places the run writes to.
     EXPECT_TRUE(dir.exists("Faulty/.gv21-22"));
     EXPECT_TRUE(dir.exists("Other/.gv23-24"));

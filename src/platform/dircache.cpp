@@ -231,6 +231,14 @@ const std::vector<long> &listednumbers(const DirListing &listing, const std::str
     return listing.numbered.back().numbers;
 }
 
+bool mightexist(const std::string &hostdir) {
+    auto parent = cache().find(hostparent(hostdir));
+    std::string name = lastcomponent(hostdir);
+    if (parent == cache().end() || name.empty() || name == "." || name == "..")
+        return true;
+    return listedspelling(parent->second.listing, name) != nullptr;
+}
+
 bool listedpresent(const DirListing &listing, const std::string &name) {
     auto group = listing.byfold.find(foldascii(name));
     if (group == listing.byfold.end())

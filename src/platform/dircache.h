@@ -45,6 +45,10 @@ const DirListing *listdirectory(const std::string &hostdir, bool checked = false
 const std::vector<long> &listednumbers(const DirListing &listing, const std::string &prefix,
                                        const std::string &suffix, std::size_t width);
 
+// False when the cached listing of the parent of host directory `hostdir` shows no entry of its
+// name in any case (nothing is there); true when it does, or when no such listing is cached.
+bool mightexist(const std::string &hostdir);
+
 // A number that changes whenever a cached listing is read, changed or dropped, or a directory
 // cannot be listed: what was worked out from the listings stays valid while it stays the same.
 unsigned long cachegeneration();

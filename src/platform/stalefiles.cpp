@@ -43,8 +43,9 @@ std::vector<std::string> removetemporaries(const std::string &directory) {
     std::vector<std::string> removed;
     std::optional<std::string> host = hostpath(directory);
     // The listing the run goes on to use: the directories looked at here are the ones it writes
-    // to, and some hold thousands of messages or tick files.
-    const DirListing *listing = host ? listdirectory(*host, true) : nullptr;
+    // to, and some hold thousands of messages or tick files. An area's directory is made with
+    // its first file, so many listed areas have none yet.
+    const DirListing *listing = host && mightexist(*host) ? listdirectory(*host, true) : nullptr;
     if (listing == nullptr)
         return removed;
     std::vector<std::string> names;
