@@ -43,8 +43,7 @@ bool namehere(const Cursor &line, const std::string &AREANAME) {
     std::size_t at = static_cast<std::size_t>(line.COUNTER);
     if (AREANAME.empty() || line.STRING.size() - at < AREANAME.size())
         return false;
-    return compareignorecase(line.STRING.substr(at, AREANAME.size()), AREANAME, AREANAME.size()) ==
-           0;
+    return equalsignorecase(std::string_view(line.STRING).substr(at, AREANAME.size()), AREANAME);
 }
 
 // Reads the fields of the line that matched, from the position behind the name. False when the

@@ -23,15 +23,17 @@ std::string grvlname(const std::string &directory, long n) {
 // The GRVL numbers taken in the directories that the search for a free one looks at.
 std::vector<long> takengrvlnumbers(const Run &run, bool looktickdest) {
     std::vector<long> taken;
+    // Each directory's numbers come in ascending order: merged, not sorted again.
     auto add = [&taken](const std::string &directory) {
         std::vector<long> numbers = dosnumberednames(directory + "GRVL", ".TIC", 4);
+        std::size_t before = taken.size();
         taken.insert(taken.end(), numbers.begin(), numbers.end());
+        std::inplace_merge(taken.begin(), taken.begin() + static_cast<long>(before), taken.end());
     };
     if (looktickdest)
         add(run.setting(TICKDEST));
     add(run.setting(BADTICKS));
     add(run.setting(INBOUND));
-    std::sort(taken.begin(), taken.end());
     return taken;
 }
 
