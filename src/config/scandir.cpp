@@ -2,13 +2,10 @@
 
 #include "console/console.h"
 #include "platform/dosfs.h"
+#include "platform/dospath.h"
 #include "platform/format.h"
 
 namespace {
-
-bool isseparator(char c) {
-    return c == '\\' || c == '/';
-}
 
 // The longest prefix that the walk below looks at: up to the last separator that has a
 // character before it and is not the first character.

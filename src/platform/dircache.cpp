@@ -31,10 +31,6 @@ struct CachedListing {
     DirListing listing;
 };
 
-long long nanoseconds(const timespec &t) {
-    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
-}
-
 bool sametime(const timespec &a, const timespec &b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -168,6 +164,10 @@ std::string lastcomponent(const std::string &path) {
 }
 
 } // namespace
+
+long long nanoseconds(const timespec &t) {
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
 
 const DirListing *listdirectory(const std::string &hostdir, bool checked) {
     auto &listings = cache();

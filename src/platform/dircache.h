@@ -4,6 +4,7 @@
 // programs are noticed. Changes made through this layer update the cached listing in place
 // (beforechange / afterchange around the system call) instead of dropping it, so a run that
 // creates files while it searches a large directory for free names never reads it again.
+#include <ctime>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +14,9 @@
 // listing of a directory changed that recently is read again at its next use until this time
 // has passed.
 constexpr long long SETTLE_NANOSECONDS = 50'000'000;
+
+// A file system time in nanoseconds.
+long long nanoseconds(const timespec &t);
 
 struct DirEntry {
     std::string name;

@@ -15,10 +15,6 @@
 
 namespace {
 
-bool isseparator(char c) {
-    return c == '\\' || c == '/';
-}
-
 std::string upperascii(const std::string &name) {
     std::string out = name;
     for (char &c : out)
@@ -31,10 +27,6 @@ std::string upperascii(const std::string &name) {
 bool &forcedcrossdevice() {
     static bool forced = false;
     return forced;
-}
-
-std::int64_t nanoseconds(const timespec &t) {
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 } // namespace

@@ -8,10 +8,6 @@
 
 namespace {
 
-bool isseparator(char c) {
-    return c == '\\' || c == '/';
-}
-
 bool isasciiletter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }

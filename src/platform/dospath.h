@@ -18,6 +18,11 @@ std::optional<std::string> hostpath(const std::string &dospath);
 // mapped; valid until the next call.
 const std::string *lasthostpath(const std::string &dospath);
 
+// Both "\\" and "/" separate the components of a DOS-style path.
+inline bool isseparator(char c) {
+    return c == '\\' || c == '/';
+}
+
 // ASCII case folding as strncasecmp does it; bytes above 127 are never folded.
 inline char lowerascii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
