@@ -312,11 +312,13 @@ TEST(PlainTerminal, OnARealTerminalControlBytesAreShownNotObeyed) {
         terminal->restore();
     }
     std::fclose(slave);
-    std::string received(256, '\0');
-    ssize_t got = read(master, received.data(), received.size());
+    // The terminal may hand the bytes over in pieces; with the other side closed, a read past
+    // them fails.
+    std::string received;
+    char piece[256];
+    for (ssize_t got; (got = read(master, piece, sizeof piece)) > 0;)
+        received.append(piece, static_cast<std::size_t>(got));
     close(master);
-    ASSERT_GT(got, 0);
-    received.resize(static_cast<std::size_t>(got));
     EXPECT_EQ(received, "\n?[2JA.ZIP moving to C:\\In\\?[2JA.ZIP??\n");
 }
 
