@@ -1,6 +1,5 @@
 #include "process/reports.h"
 
-
 #include "announce/announce.h"
 #include "console/console.h"
 #include "filelist/description.h"
