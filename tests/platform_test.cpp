@@ -2,6 +2,7 @@
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/dostext.h"
+#include "platform/linemasks.h"
 #include "platform/stalefiles.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -564,6 +566,46 @@ TEST_F(PlatformTest, CopiedLinesEqualLinesReadAndWritten) {
             }
             EXPECT_EQ(readfile("FAST.TXT"), readfile("SLOW.TXT"))
                 << way.name << ": " << input.substr(0, 40);
+        }
+    }
+}
+
+// Both ways of finding the masks agree with a byte-by-byte look, on bytes of every kind and for
+// a letter and a character that is none.
+TEST(LineMasksTest, FindersAgreeWithEachByte) {
+    std::mt19937 random(7);
+    const char pool[] = {'\n', '\r', '\0', '\x1a', '\t',   'T',
+                         't',  'x',  ' ',  '\x7f', '\x80', '\xff'};
+    std::string text(LINE_BLOCK * 40, ' ');
+    for (char &c : text)
+        c = pool[random() % sizeof pool];
+    const std::size_t blocks = text.size() / LINE_BLOCK;
+    for (auto [upper, lower] : {std::pair{'T', 't'}, std::pair{'\xff', '\xff'}}) {
+        std::vector<LineMasks> expected(blocks);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            LineMasks &m = expected[i / LINE_BLOCK];
+            std::uint32_t bit = std::uint32_t(1) << (i % LINE_BLOCK);
+            unsigned char c = static_cast<unsigned char>(text[i]);
+            m.linefeeds |= c == '\n' ? bit : 0;
+            m.returns |= c == '\r' ? bit : 0;
+            m.controls |= c < 0x20 ? bit : 0;
+            m.letters |= text[i] == upper || text[i] == lower ? bit : 0;
+        }
+        using Finder = void (*)(const char *, std::size_t, char, char, LineMasks *);
+        std::vector<Finder> finders = {findlinemasks, findlinemasksbasic};
+#ifdef GARVELIN_AVX2
+        if (__builtin_cpu_supports("avx2"))
+            finders.push_back(findlinemasksavx2);
+#endif
+        for (Finder find : finders) {
+            std::vector<LineMasks> found(blocks);
+            find(text.data(), blocks, upper, lower, found.data());
+            for (std::size_t b = 0; b < blocks; ++b) {
+                EXPECT_EQ(found[b].linefeeds, expected[b].linefeeds) << b;
+                EXPECT_EQ(found[b].returns, expected[b].returns) << b;
+                EXPECT_EQ(found[b].controls, expected[b].controls) << b;
+                EXPECT_EQ(found[b].letters, expected[b].letters) << b;
+            }
         }
     }
 }

@@ -107,9 +107,15 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
             return compareignorecase(line, areakey, areakey.size()) != 0 &&
                    !(beginswith(line, areaheader) &&
                      compareignorecase(areakey, line, areakey.size()) < 0);
-        bool sortsafter = compareignorecase(FNAME, line, FNAME.size()) < 0 &&
-                          line[2] != HORIZONTAL && line[0] != VERTICAL;
-        return !namesfile(line, t.filename) && !sortsafter && line[2] != HORIZONTAL;
+        if (line[2] == HORIZONTAL)
+            return false;
+        // Most entry lines differ from the name within its length: that difference alone says
+        // whether the line sorts after the new entry, and it cannot name the file.
+        int order = compareignorecase(t.filename, line, t.filename.size());
+        if (order != 0)
+            return order > 0 || line[0] == VERTICAL;
+        bool sortsafter = compareignorecase(FNAME, line, FNAME.size()) < 0 && line[0] != VERTICAL;
+        return !namesfile(line, t.filename) && !sortsafter;
     };
 
     // Once the entry is in, the rules copy every line but empty and total lines as it is.

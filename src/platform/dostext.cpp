@@ -3,7 +3,9 @@
 #include "platform/dircache.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
+#include "platform/linemasks.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -67,51 +69,53 @@ std::size_t plainline(const char *from, std::size_t size) {
                                                                                   : NOT_PLAIN;
 }
 
-// Goes through from[0, size) thirty-two bytes at a time and gives each plain line that ends in a
-// whole block to `copyable` (with `unlessletter`, only those that are empty or begin with it),
-// for as long as it holds; the length of the lines taken. Stops at a line that is not plain:
-// the control characters of a block must be just the line feeds and the carriage returns right
-// before them.
+// Goes through from[0, size) a block of LINE_BLOCK bytes at a time and gives each plain line
+// that ends in a whole block to `copyable` (with `unlessletter`, only those that are empty or
+// begin with it), for as long as it holds; the length of the lines taken. Stops at a line that
+// is not plain: the control characters of a block must be just the line feeds and the carriage
+// returns right before them.
 std::size_t plainlines(const char *from, std::size_t size,
                        const std::function<bool(std::string_view line)> &copyable,
                        char unlessletter) {
-    std::size_t start = 0; // where the line being looked at begins
-#ifdef __SSE2__
-    const __m128i highest = _mm_set1_epi8(0x1F), linefeed = _mm_set1_epi8('\n'),
-                  carriagereturn = _mm_set1_epi8('\r');
-    // One bit per byte of the 32 at `at` for which `test` gives true.
-    auto bits = [from](std::size_t at, auto test) {
-        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at));
-        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at + 16));
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(test(low))) |
-               static_cast<std::uint32_t>(_mm_movemask_epi8(test(high))) << 16;
+    // The masks are found for this many blocks at once; a stop wastes at most that many.
+    constexpr std::size_t BLOCKS_AT_ONCE = 64;
+    LineMasks masks[BLOCKS_AT_ONCE];
+    const char lower = lowerascii(unlessletter);
+    const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 32) : lower;
+    auto taken = [&](std::size_t start, std::size_t end) {
+        return unlessletter != '\0' && end - 1 > start && lowerascii(from[start]) != lower;
     };
+    std::size_t start = 0; // where the line being looked at begins
     std::uint32_t aftercr = 0;
-    for (std::size_t i = 0; i + 32 <= size; i += 32) {
-        std::uint32_t linefeeds = bits(i, [&](__m128i b) { return _mm_cmpeq_epi8(b, linefeed); });
-        std::uint32_t returns =
-            bits(i, [&](__m128i b) { return _mm_cmpeq_epi8(b, carriagereturn); });
-        std::uint32_t controls =
-            bits(i, [&](__m128i b) { return _mm_cmpeq_epi8(_mm_min_epu8(b, highest), b); });
-        std::uint32_t faults =
-            (controls ^ (returns | linefeeds)) | (linefeeds ^ ((returns << 1) | aftercr));
-        // The lines that end before the first fault are still plain.
-        std::uint32_t ends = faults == 0 ? linefeeds : linefeeds & ((faults & (0u - faults)) - 1);
-        for (; ends != 0; ends &= ends - 1) {
-            std::size_t end = i + static_cast<std::size_t>(std::countr_zero(ends));
-            bool taken = unlessletter != '\0' && end - 1 > start &&
-                         lowerascii(from[start]) != lowerascii(unlessletter);
-            if (!taken && !copyable(std::string_view(from + start, end - 1 - start)))
+    for (std::size_t i = 0; i + LINE_BLOCK <= size;) {
+        std::size_t count = std::min(BLOCKS_AT_ONCE, (size - i) / LINE_BLOCK);
+        findlinemasks(from + i, count, upper, lower, masks);
+        for (std::size_t block = 0; block < count; ++block, i += LINE_BLOCK) {
+            const LineMasks &m = masks[block];
+            std::uint32_t faults = (m.controls ^ (m.returns | m.linefeeds)) |
+                                   (m.linefeeds ^ ((m.returns << 1) | aftercr));
+            // The lines that end before the first fault are still plain.
+            std::uint32_t ends =
+                faults == 0 ? m.linefeeds : m.linefeeds & ((faults & (0u - faults)) - 1);
+            // With `unlessletter`, all the lines that end here are taken at once when none of
+            // them is empty (begins with its carriage return) or begins with the letter.
+            if (ends != 0 && taken(start, i + static_cast<std::size_t>(std::countr_zero(ends))) &&
+                ((ends << 1) & (m.returns | m.letters)) == 0) {
+                start = i + LINE_BLOCK - static_cast<std::size_t>(std::countl_zero(ends));
+                ends = 0;
+            }
+            for (; ends != 0; ends &= ends - 1) {
+                std::size_t end = i + static_cast<std::size_t>(std::countr_zero(ends));
+                if (!taken(start, end) &&
+                    !copyable(std::string_view(from + start, end - 1 - start)))
+                    return start;
+                start = end + 1;
+            }
+            if (faults != 0)
                 return start;
-            start = end + 1;
+            aftercr = m.returns >> (LINE_BLOCK - 1);
         }
-        if (faults != 0)
-            return start;
-        aftercr = returns >> 31;
     }
-#else
-    (void)from, (void)size, (void)copyable, (void)unlessletter;
-#endif
     return start;
 }
 
@@ -162,10 +166,17 @@ bool TextReader::fill() {
     if (unread >= 0)
         unread -= static_cast<std::int64_t>(filled);
     drained = got <= 0 || (unread == 0 && filled < BUFFER_SIZE);
-    // Most pieces hold neither a NUL nor a Ctrl-Z: their lines need not be searched for them.
-    plain = std::memchr(buffer.get(), '\0', filled) == nullptr &&
-            std::memchr(buffer.get(), CONTROL_Z, filled) == nullptr;
+    plain.reset();
     return filled > 0;
+}
+
+// Most pieces hold neither a NUL nor a Ctrl-Z: their lines need not be searched for them. Looked
+// at only when a line is read one by one (copylines finds them itself).
+bool TextReader::isplain() {
+    if (!plain)
+        plain = std::memchr(buffer.get(), '\0', filled) == nullptr &&
+                std::memchr(buffer.get(), CONTROL_Z, filled) == nullptr;
+    return *plain;
 }
 
 bool TextReader::getline(std::string &line, std::size_t room) {
@@ -180,6 +191,7 @@ bool TextReader::getline(std::string &line, std::size_t room) {
         // as the room goes, are taken at once.
         const char *from = buffer.get() + at;
         const std::size_t room = std::min(filled - at, limit - line.size());
+        const bool plain = isplain();
         if (plain) {
             // The usual line: plain text, perhaps a carriage return, then the line feed.
             const void *found = std::memchr(from, '\n', room);

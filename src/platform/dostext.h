@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,11 +41,12 @@ class TextReader {
 
   private:
     bool fill();
+    bool isplain();
 
     int fd = -1;
     std::unique_ptr<char[]> buffer;
     std::size_t at = 0, filled = 0; // the unread bytes are buffer[at, filled)
-    bool plain = false;             // the buffer holds no NUL and no Ctrl-Z
+    std::optional<bool> plain;      // the buffer holds no NUL and no Ctrl-Z (once looked at)
     std::int64_t unread = -1;       // bytes of a regular file not read yet, as of its opening
     bool drained = false;           // the end of the file has been read
     bool ended = false;
