@@ -94,9 +94,7 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
     // Continuation lines of entries (they begin with a blank) are copied as they are, but a
     // border, unless the new name sorts before a blank.
     const bool blankledcopied = static_cast<unsigned char>(lowerascii(FNAME[0])) >= ' ';
-    auto copiedasitis = [&](std::string_view line) {
-        if (blankledcopied && !line.empty() && line[0] == ' ')
-            return line.size() < 3 || line[2] != HORIZONTAL;
+    auto copiedbytherules = [&](std::string_view line) {
         if (line.size() < (AREAMATCH ? testedinarea : testedbeforearea))
             return false;
         if (line[0] == ';')
@@ -116,6 +114,12 @@ void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
             return order > 0 || line[0] == VERTICAL;
         bool sortsafter = compareignorecase(FNAME, line, FNAME.size()) < 0 && line[0] != VERTICAL;
         return !namesfile(line, t.filename) && !sortsafter;
+    };
+    // Most lines are continuation lines: those are told apart here, where the copy can inline it.
+    auto copiedasitis = [&](std::string_view line) {
+        if (blankledcopied && !line.empty() && line[0] == ' ')
+            return line.size() < 3 || line[2] != HORIZONTAL;
+        return copiedbytherules(line);
     };
 
     // Once the entry is in, the rules copy every line but empty and total lines as it is.

@@ -3,9 +3,8 @@
 #include "platform/dircache.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
-#include "platform/linemasks.h"
+#include "platform/plainlines.h"
 
-#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -58,68 +57,13 @@ std::size_t firstcontrol(const char *from, std::size_t size) {
     return size;
 }
 
-constexpr std::size_t NOT_PLAIN = std::size_t(-1);
+} // namespace
 
-// The length (without its line end) of the plain DOS line at the start of from[0, size): one
-// without a control character before the carriage return and line feed that end it. NOT_PLAIN
-// when the line is not plain or runs past the end.
 std::size_t plainline(const char *from, std::size_t size) {
     std::size_t length = firstcontrol(from, size);
     return length + 2 <= size && from[length] == '\r' && from[length + 1] == '\n' ? length
                                                                                   : NOT_PLAIN;
 }
-
-// Goes through from[0, size) a block of LINE_BLOCK bytes at a time and gives each plain line
-// that ends in a whole block to `copyable` (with `unlessletter`, only those that are empty or
-// begin with it), for as long as it holds; the length of the lines taken. Stops at a line that
-// is not plain: the control characters of a block must be just the line feeds and the carriage
-// returns right before them.
-std::size_t plainlines(const char *from, std::size_t size,
-                       const std::function<bool(std::string_view line)> &copyable,
-                       char unlessletter) {
-    // The masks are found for this many blocks at once; a stop wastes at most that many.
-    constexpr std::size_t BLOCKS_AT_ONCE = 64;
-    LineMasks masks[BLOCKS_AT_ONCE];
-    const char lower = lowerascii(unlessletter);
-    const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 32) : lower;
-    auto taken = [&](std::size_t start, std::size_t end) {
-        return unlessletter != '\0' && end - 1 > start && lowerascii(from[start]) != lower;
-    };
-    std::size_t start = 0; // where the line being looked at begins
-    std::uint32_t aftercr = 0;
-    for (std::size_t i = 0; i + LINE_BLOCK <= size;) {
-        std::size_t count = std::min(BLOCKS_AT_ONCE, (size - i) / LINE_BLOCK);
-        findlinemasks(from + i, count, upper, lower, masks);
-        for (std::size_t block = 0; block < count; ++block, i += LINE_BLOCK) {
-            const LineMasks &m = masks[block];
-            std::uint32_t faults = (m.controls ^ (m.returns | m.linefeeds)) |
-                                   (m.linefeeds ^ ((m.returns << 1) | aftercr));
-            // The lines that end before the first fault are still plain.
-            std::uint32_t ends =
-                faults == 0 ? m.linefeeds : m.linefeeds & ((faults & (0u - faults)) - 1);
-            // With `unlessletter`, all the lines that end here are taken at once when none of
-            // them is empty (begins with its carriage return) or begins with the letter.
-            if (ends != 0 && taken(start, i + static_cast<std::size_t>(std::countr_zero(ends))) &&
-                ((ends << 1) & (m.returns | m.letters)) == 0) {
-                start = i + LINE_BLOCK - static_cast<std::size_t>(std::countl_zero(ends));
-                ends = 0;
-            }
-            for (; ends != 0; ends &= ends - 1) {
-                std::size_t end = i + static_cast<std::size_t>(std::countr_zero(ends));
-                if (!taken(start, end) &&
-                    !copyable(std::string_view(from + start, end - 1 - start)))
-                    return start;
-                start = end + 1;
-            }
-            if (faults != 0)
-                return start;
-            aftercr = m.returns >> (LINE_BLOCK - 1);
-        }
-    }
-    return start;
-}
-
-} // namespace
 
 TextReader::~TextReader() {
     close();
@@ -166,17 +110,7 @@ bool TextReader::fill() {
     if (unread >= 0)
         unread -= static_cast<std::int64_t>(filled);
     drained = got <= 0 || (unread == 0 && filled < BUFFER_SIZE);
-    plain.reset();
     return filled > 0;
-}
-
-// Most pieces hold neither a NUL nor a Ctrl-Z: their lines need not be searched for them. Looked
-// at only when a line is read one by one (copylines finds them itself).
-bool TextReader::isplain() {
-    if (!plain)
-        plain = std::memchr(buffer.get(), '\0', filled) == nullptr &&
-                std::memchr(buffer.get(), CONTROL_Z, filled) == nullptr;
-    return *plain;
 }
 
 bool TextReader::getline(std::string &line, std::size_t room) {
@@ -191,27 +125,23 @@ bool TextReader::getline(std::string &line, std::size_t room) {
         // as the room goes, are taken at once.
         const char *from = buffer.get() + at;
         const std::size_t room = std::min(filled - at, limit - line.size());
-        const bool plain = isplain();
-        if (plain) {
-            // The usual line: plain text, perhaps a carriage return, then the line feed.
-            const void *found = std::memchr(from, '\n', room);
-            std::size_t end =
-                found ? static_cast<std::size_t>(static_cast<const char *>(found) - from) : room;
-            std::size_t text = end > 0 && from[end - 1] == '\r' ? end - 1 : end;
-            if (std::memchr(from, '\r', text) == nullptr) {
-                line.append(from, text);
-                at += end;
-                if (found == nullptr)
-                    continue;
-                ++at;
-                line.push_back('\n');
-                break;
-            }
+        // The usual line: plain text, perhaps a carriage return, then the line feed.
+        const void *found = std::memchr(from, '\n', room);
+        std::size_t end =
+            found ? static_cast<std::size_t>(static_cast<const char *>(found) - from) : room;
+        std::size_t text = end > 0 && from[end - 1] == '\r' ? end - 1 : end;
+        if (std::memchr(from, '\r', text) == nullptr && std::memchr(from, '\0', end) == nullptr &&
+            std::memchr(from, CONTROL_Z, end) == nullptr) {
+            line.append(from, text);
+            at += end;
+            if (found == nullptr)
+                continue;
+            ++at;
+            line.push_back('\n');
+            break;
         }
         std::size_t take = room;
         for (char special : {'\n', '\r', '\0', static_cast<char>(CONTROL_Z)}) {
-            if (plain && (special == '\0' || special == CONTROL_Z))
-                break;
             if (const void *found = std::memchr(from, special, take))
                 take = static_cast<std::size_t>(static_cast<const char *>(found) - from);
         }
@@ -232,29 +162,16 @@ bool TextReader::getline(std::string &line, std::size_t room) {
     return !line.empty();
 }
 
-void TextReader::copylines(FileWriter &out,
-                           const std::function<bool(std::string_view line)> &copyable,
-                           char unlessletter) {
-    if (fd < 0 || ended || error)
-        return;
-    for (;;) {
-        if (at == filled && !fill())
-            return;
-        const char *from = buffer.get() + at;
-        std::size_t size = filled - at;
-        std::size_t approved = plainlines(from, size, copyable, unlessletter);
-        // The lines the blocks leave (the last few bytes, or from a line that is not plain on),
-        // one by one.
-        for (std::size_t length; approved < size; approved += length + 2) {
-            length = plainline(from + approved, size - approved);
-            if (length == NOT_PLAIN || !copyable(std::string_view(from + approved, length)))
-                break;
-        }
-        out.writeraw(std::string_view(from, approved));
-        at += approved;
-        if (at < filled)
-            return;
-    }
+bool TextReader::nextunread(std::string_view &unread) {
+    if (fd < 0 || ended || error || (at == filled && !fill()))
+        return false;
+    unread = std::string_view(buffer.get() + at, filled - at);
+    return true;
+}
+
+bool TextReader::skip(std::size_t n) {
+    at += n;
+    return at == filled;
 }
 
 bool TextReader::failed() const {

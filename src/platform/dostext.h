@@ -4,12 +4,12 @@
 // becomes carriage return and line feed. Binary files are written byte for byte.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/plainlines.h"
 
 constexpr std::size_t WHOLE_LINE = std::numeric_limits<std::size_t>::max();
 
@@ -33,20 +33,23 @@ class TextReader {
     // that runs past the buffer), which getline then reads.
     // With `unlessletter`, the lines that are not empty and do not begin with that letter in
     // either case are taken without asking `copyable`: the caller copies all of them unchanged.
-    void copylines(FileWriter &out, const std::function<bool(std::string_view line)> &copyable,
-                   char unlessletter = '\0');
+    template <class Copyable>
+    void copylines(FileWriter &out, const Copyable &copyable, char unlessletter = '\0');
     // True when a read error (not the end of the text) stopped the reading.
     bool failed() const;
     void close();
 
   private:
     bool fill();
-    bool isplain();
+    // The bytes not read yet, filling the buffer when it is used up; false at the end of the
+    // text or on a read error.
+    bool nextunread(std::string_view &unread);
+    // Takes `n` of those bytes as read; true when the buffer is used up.
+    bool skip(std::size_t n);
 
     int fd = -1;
     std::unique_ptr<char[]> buffer;
     std::size_t at = 0, filled = 0; // the unread bytes are buffer[at, filled)
-    std::optional<bool> plain;      // the buffer holds no NUL and no Ctrl-Z (once looked at)
     std::int64_t unread = -1;       // bytes of a regular file not read yet, as of its opening
     bool drained = false;           // the end of the file has been read
     bool ended = false;
@@ -106,3 +109,14 @@ class FileWriter {
     bool good = true;
     bool unnamed = false; // made by openunnamed without a temporary name
 };
+
+template <class Copyable>
+void TextReader::copylines(FileWriter &out, const Copyable &copyable, char unlessletter) {
+    std::string_view unread;
+    while (nextunread(unread)) {
+        std::size_t approved = plainprefix(unread, copyable, unlessletter);
+        out.writeraw(unread.substr(0, approved));
+        if (!skip(approved))
+            return;
+    }
+}
