@@ -3,6 +3,7 @@
 #include "platform/dircache.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
+#include "platform/linemasks.h"
 #include "platform/plainlines.h"
 
 #include <bit>
@@ -12,9 +13,6 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -37,20 +35,14 @@ int openforwriting(const std::string &host, WriteMode mode) {
 }
 
 // The position of the first control character (a byte below 0x20: line feed, carriage return,
-// NUL, Ctrl-Z, ...) in from[0, size), or size. Sixteen bytes at a time where the processor can:
-// the lines of a list of a hundred thousand entries are looked at for every file added to it.
+// NUL, Ctrl-Z, ...) in from[0, size), or size; found a block at a time as the line walk does.
 std::size_t firstcontrol(const char *from, std::size_t size) {
     std::size_t i = 0;
-#ifdef __SSE2__
-    const __m128i highest = _mm_set1_epi8(0x1F);
-    for (; i + 16 <= size; i += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
-        // A byte is a control character when the unsigned minimum with 0x1F leaves it as it is.
-        int controls = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes));
-        if (controls != 0)
-            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(controls)));
+    for (LineMasks masks; i + LINE_BLOCK <= size; i += LINE_BLOCK) {
+        findlinemasks(from + i, 1, '\0', '\0', &masks);
+        if (masks.controls != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(masks.controls));
     }
-#endif
     for (; i < size; ++i)
         if (static_cast<unsigned char>(from[i]) < 0x20)
             return i;
