@@ -484,7 +484,7 @@ TEST_F(PlatformTest, NumberedNamesAsTheSearchFindsThem) {
 // and must leave to getline every line it is told to stop at.
 TEST_F(PlatformTest, CopiedLinesEqualLinesReadAndWritten) {
     const std::string LONG(70000, 'l');
-    // Control characters at every place in a sixteen-byte block.
+    // Control characters at every place in a block of the line walk.
     std::string shifted;
     for (std::size_t i = 0; i < 33; ++i)
         shifted += std::string(i, 'a') + "\r" + std::string(33 - i, 'b') + "\r\n" +

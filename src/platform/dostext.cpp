@@ -154,10 +154,10 @@ bool TextReader::getline(std::string &line, std::size_t room) {
     return !line.empty();
 }
 
-bool TextReader::nextunread(std::string_view &unread) {
+bool TextReader::nextpiece(std::string_view &piece) {
     if (fd < 0 || ended || error || (at == filled && !fill()))
         return false;
-    unread = std::string_view(buffer.get() + at, filled - at);
+    piece = std::string_view(buffer.get() + at, filled - at);
     return true;
 }
 

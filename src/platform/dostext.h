@@ -43,7 +43,7 @@ class TextReader {
     bool fill();
     // The bytes not read yet, filling the buffer when it is used up; false at the end of the
     // text or on a read error.
-    bool nextunread(std::string_view &unread);
+    bool nextpiece(std::string_view &piece);
     // Takes `n` of those bytes as read; true when the buffer is used up.
     bool skip(std::size_t n);
 
@@ -112,10 +112,10 @@ class FileWriter {
 
 template <class Copyable>
 void TextReader::copylines(FileWriter &out, const Copyable &copyable, char unlessletter) {
-    std::string_view unread;
-    while (nextunread(unread)) {
-        std::size_t approved = plainprefix(unread, copyable, unlessletter);
-        out.writeraw(unread.substr(0, approved));
+    std::string_view piece;
+    while (nextpiece(piece)) {
+        std::size_t approved = plainprefix(piece, copyable, unlessletter);
+        out.writeraw(piece.substr(0, approved));
         if (!skip(approved))
             return;
     }
