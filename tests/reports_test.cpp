@@ -53,7 +53,7 @@ TEST_P(FileHeaders, WrittenWhenOpened) {
     c.open(r.run);
     EXPECT_EQ(r.run.reports.NUMBERMSG, 0);
     EXPECT_TRUE((r.run.reports.*c.stream).isopen());
-    EXPECT_EQ(closereport(r.run.reports.*c.stream), 0);
+    EXPECT_EQ(closereport(r.run, r.run.reports.*c.stream), 0);
     EXPECT_EQ(r.dir.read(c.file), crlf(c.expected));
     EXPECT_TRUE(r.terminal.texts.empty());
 }
@@ -97,7 +97,7 @@ TEST(AreaHeaders, KnownShowsDescriptionUnlessAnnouncedPerArea) {
         r.run.areas.FILEECHODESC = "News of the net";
         openknownstream(r.run);
         writeheaderknown(r.run, 2);
-        closereport(r.run.reports.knownstream);
+        closereport(r.run, r.run.reports.knownstream);
         std::string expected =
             "Today Garvelin processed the following files which areas are defined.\n"
             "\n"
@@ -116,7 +116,7 @@ TEST(AreaHeaders, UnknownIsOneLineOf78Columns) {
     r.run.intake.tick[0].areaname = "NEWAREA";
     openunknownstream(r.run);
     writeheaderunknown(r.run, 0);
-    closereport(r.run.reports.unknownstream);
+    closereport(r.run, r.run.reports.unknownstream);
     std::string expected =
         "Today Garvelin processed the following files which areas are undefined.\n"
         "It is a good idea to run Garvelin again after defining these areas.\n"
@@ -154,7 +154,7 @@ TEST(Reports, ReportThatCannotBeCreatedIsReportedAndLeftAlone) {
     EXPECT_FALSE(r.run.reports.badstream.isopen());
     ASSERT_EQ(r.terminal.texts.size(), 1u);
     EXPECT_EQ(r.terminal.texts[0], "\nCannot create report file BAD.$GV.");
-    EXPECT_EQ(closereport(r.run.reports.badstream), 1);
+    EXPECT_EQ(closereport(r.run, r.run.reports.badstream), 1);
     EXPECT_TRUE(std::filesystem::is_directory(r.dir.host("BAD.$GV")));
 }
 
@@ -162,7 +162,7 @@ TEST(Reports, OpeningEmptiesAnOldReport) {
     ReportRun r;
     r.dir.write("DUPES.$GV", std::string(5000, 'x'));
     opendupestream(r.run);
-    closereport(r.run.reports.dupestream);
+    closereport(r.run, r.run.reports.dupestream);
     EXPECT_EQ(r.dir.read("DUPES.$GV").substr(0, 8), "Today Ga");
     EXPECT_LT(r.dir.read("DUPES.$GV").size(), 400u);
 }

@@ -3,6 +3,7 @@
 #include "announce/fields.h"
 #include "announce/report.h"
 #include "console/console.h"
+#include "journal/journal.h"
 #include "platform/dosfs.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
@@ -82,8 +83,10 @@ void makenetmailmsg(Run &run, const std::string &source, const std::string &text
                                   run.setting(MESSAGEBASE).c_str()));
         return;
     }
+    journalpublishing(run, temporary, run.journal.announcing);
     long n = renametofree(temporary, name, limit, free);
     if (n <= 0) {
+        journalwithdrawn(run, temporary);
         dosremove(temporary);
         if (n == 0)
             toomanymessages(run);
@@ -91,6 +94,7 @@ void makenetmailmsg(Run &run, const std::string &source, const std::string &text
                                   run.setting(MESSAGEBASE).c_str()));
         return;
     }
+    journalpublished(run, run.journal.announcing);
     report.close();
     dosremove(source);
 }

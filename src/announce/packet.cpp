@@ -4,6 +4,7 @@
 #include "announce/fields.h"
 #include "announce/report.h"
 #include "console/console.h"
+#include "journal/journal.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/dostext.h"
@@ -132,6 +133,9 @@ void makepacket(Run &run, const std::string &source, const std::string &text, lo
             run, format("\nCannot write packet in directory %s.", run.setting(INBOUND).c_str()));
         return;
     }
+    // Its entries are announced when the packet is named.
+    std::vector<long> &inpacket = run.journal.inpacket;
+    inpacket.insert(inpacket.end(), run.journal.announcing.begin(), run.journal.announcing.end());
     report.close();
     dosremove(source);
 }
@@ -148,7 +152,12 @@ void closepacket(Run &run) {
         return;
     }
     NumberedName name = packetname(run);
+    journalpublishing(run, temporary, run.journal.inpacket);
     long n = renametofree(temporary, name, PACKET_NUMBER_LIMIT);
+    if (n > 0)
+        journalpublished(run, run.journal.inpacket);
+    else
+        journalwithdrawn(run, temporary);
     if (n == 0)
         showtoomany(run);
     if (n <= 0)

@@ -6,6 +6,7 @@
 
 #include "config/scandir.h"
 #include "filelist/description.h"
+#include "journal/journal.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/format.h"
@@ -214,17 +215,24 @@ void discard(FileWriter &temp) {
 
 // Puts a complete temporary file in the list's place by one rename; on any failure the
 // temporary file goes and the list stays as it was.
-bool replacelist(FileWriter &temp, const std::string &ALLFILES, bool listisnew) {
+// The journal names the temporary file before the rename, so that the next run can tell
+// whether an interrupted rename was made.
+bool replacelist(Run &run, FileWriter &temp, const std::string &ALLFILES, bool listisnew) {
     std::string temppath = temp.path();
     if (!temp.close()) {
         dosremove(temppath);
         return false;
     }
+    journallisting(run, temppath);
     // A new list never replaces one that has appeared meanwhile.
     bool replaced = listisnew ? dosrenamenoreplace(temppath, ALLFILES)
                               : dosrename(temppath, ALLFILES) == RenameResult::ok;
-    if (!replaced)
+    if (replaced) {
+        journallisted(run);
+    } else {
+        journalwithdrawn(run, temppath);
         dosremove(temppath);
+    }
     return replaced;
 }
 
@@ -241,7 +249,7 @@ void createallfileslist(Run &run, int x) {
         writedescription(run, temp, x);
         temp.write(format("%s%-lld",
                           "\nTotal amount of bytes : ", static_cast<long long>(run.file.FILESIZE)));
-        made = replacelist(temp, ALLFILES, true);
+        made = replacelist(run, temp, ALLFILES, true);
     }
     if (!made)
         printactivity(run, format("\nCould not create file %s.", ALLFILES.c_str()));
@@ -273,7 +281,7 @@ void addtoallfileslist(Run &run, int x) {
         if (list.failed())
             discard(temp);
         else
-            updated = replacelist(temp, ALLFILES, false);
+            updated = replacelist(run, temp, ALLFILES, false);
     }
     if (!updated)
         printactivity(

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "intake/ticklist.h"
+#include "journal/journal.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "process/reports.h"
@@ -51,18 +52,20 @@ int processdupes(Run &run) {
             run.file.FILESIZE = 0;
             run.file.FILEDATE = "";
             if (inbound) {
+                journaltick(run, x, RecordKind::dupe, tickorigin, tickdestination, "", "");
                 writedupemessy(run, x, tickorigin);
             } else {
                 readtickvalues(run, tickorigin, x);
                 tick.processed = 1;
             }
             copyorrename(run, tickorigin, tickdestination, 1, x);
+            journaltickmoved(run);
         }
         LASTFILE = ticks[i].filename;
     }
     if (!DUPES)
         return 1;
-    return closereport(run.reports.dupestream);
+    return closereport(run, run.reports.dupestream);
 }
 
 int processbadtickfiles(Run &run) {
@@ -83,8 +86,12 @@ int processbadtickfiles(Run &run) {
             openbadstream(run);
             BAD = true;
         }
+        std::string filedestination =
+            reason == EMPTYFIELD ? run.setting(BADTICKS) + tick.filename : "";
+        if (inbound)
+            journaltick(run, i, RecordKind::bad, tickorigin, tickdestination,
+                        filedestination.empty() ? "" : fileorigin, filedestination, reason);
         if (reason == EMPTYFIELD) {
-            std::string filedestination = run.setting(BADTICKS) + tick.filename;
             copyorrename(run, fileorigin, filedestination, 0, i);
         } else {
             run.file.FILESIZE = -1;
@@ -97,8 +104,9 @@ int processbadtickfiles(Run &run) {
             tick.processed = 1;
         }
         copyorrename(run, tickorigin, tickdestination, 1, i);
+        journaltickmoved(run);
     }
     if (!BAD)
         return 1;
-    return closereport(run.reports.badstream);
+    return closereport(run, run.reports.badstream);
 }

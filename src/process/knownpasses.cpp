@@ -5,6 +5,7 @@
 #include "config/arealookup.h"
 #include "filelist/allfiles.h"
 #include "intake/ticklist.h"
+#include "journal/journal.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "process/reports.h"
@@ -38,6 +39,8 @@ int processknown(Run &run) {
         std::string fileorigin = workdir(run) + tick.filename;
         std::string filedestination = run.areas.FILEDEST + tick.filename;
 
+        journaltick(run, i, inbound ? RecordKind::known : RecordKind::pending, tickorigin,
+                    run.on(DELETETICK) ? "" : tickdestination, fileorigin, filedestination);
         copyorrename(run, fileorigin, filedestination, 0, i);
         if (inbound && !KNOWN) {
             openknownstream(run);
@@ -48,6 +51,7 @@ int processknown(Run &run) {
                 writeknownmessy(run, i, tickorigin);
             } else {
                 readtickvalues(run, tickorigin, i);
+                journalvalues(run);
                 tick.processed = 1;
             }
         } else if (inbound) {
@@ -61,6 +65,7 @@ int processknown(Run &run) {
         } else {
             tick.processed = 1;
             readtickvalues(run, tickorigin, i);
+            journalvalues(run);
         }
         LASTAREA = tick.areaname;
         run.reports.TOTALSIZEKNOWN = addsaturating(run.reports.TOTALSIZEKNOWN, run.file.FILESIZE);
@@ -69,12 +74,13 @@ int processknown(Run &run) {
             dosremove(tickorigin);
         else
             copyorrename(run, tickorigin, tickdestination, 1, i);
+        journaltickmoved(run);
         run.areas.OLDFILEECHODESC = run.areas.FILEECHODESC;
     }
     if (!inbound || !KNOWN)
         return 1;
     footer(run.reports.TOTALSIZEKNOWN, run.reports.knownstream);
-    return closereport(run.reports.knownstream);
+    return closereport(run, run.reports.knownstream);
 }
 
 int processunknown(Run &run) {
@@ -91,6 +97,8 @@ int processunknown(Run &run) {
         std::string fileorigin = workdir(run) + tick.filename;
         std::string filedestination = run.setting(UNKNOWNAREA) + tick.filename;
 
+        journaltick(run, i, RecordKind::unknown, tickorigin, tickdestination, fileorigin,
+                    filedestination);
         copyorrename(run, fileorigin, filedestination, 0, i);
         if (!UNKNOWN) {
             openunknownstream(run);
@@ -103,9 +111,10 @@ int processunknown(Run &run) {
         run.reports.TOTALSIZEUNKNOWN =
             addsaturating(run.reports.TOTALSIZEUNKNOWN, run.file.FILESIZE);
         copyorrename(run, tickorigin, tickdestination, 1, i);
+        journaltickmoved(run);
     }
     if (!UNKNOWN)
         return 1;
     footer(run.reports.TOTALSIZEUNKNOWN, run.reports.unknownstream);
-    return closereport(run.reports.unknownstream);
+    return closereport(run, run.reports.unknownstream);
 }

@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "filelist/description.h"
 #include "intake/ticklist.h"
+#include "journal/journal.h"
 #include "platform/format.h"
 #include "run/run.h"
 
@@ -19,15 +20,15 @@ void put(FileWriter &stream, const std::string &text) {
 
 void create(Run &run, FileWriter &stream, const char *name) {
     run.reports.NUMBERMSG = 0;
+    // Entries of an earlier report of this name that was never announced stay pending.
+    run.journal.inreport.erase(name);
     if (!stream.open(name, WriteMode::truncate, true))
         printactivity(run, format("\nCannot create report file %s.", name));
 }
 
-// Closes a full report and announces it, unless it could not be created.
+// Closes a full report and announces it, unless it could not be written.
 void announcefull(Run &run, FileWriter &stream, const char *name, const std::string &subject) {
-    bool written = stream.isopen();
-    stream.close();
-    if (written)
+    if (closereport(run, stream) == 0)
         makemessage(run, name, subject);
 }
 
@@ -35,9 +36,12 @@ bool full(const Run &run) {
     return run.reports.NUMBERMSG >= run.settings.MAXMSG;
 }
 
-void readandmark(Run &run, int x, const std::string &tickfilename) {
+// Reads the tick's values into the entry and the journal; the entry goes into `report`.
+void readandmark(Run &run, int x, const std::string &tickfilename, const char *report) {
     readtickvalues(run, tickfilename, x);
     run.intake.tick[x].processed = 1;
+    journalvalues(run);
+    journalentry(run, report);
 }
 
 void fileentry(Run &run, FileWriter &stream, int x) {
@@ -57,10 +61,14 @@ void tickentry(Run &run, FileWriter &stream, int x) {
 
 } // namespace
 
-int closereport(FileWriter &stream) {
-    bool written = stream.isopen();
-    stream.close();
-    return written ? 0 : 1;
+int closereport(Run &run, FileWriter &stream) {
+    if (!stream.isopen())
+        return 1;
+    std::string name = stream.path();
+    if (stream.close())
+        return 0;
+    printactivity(run, format("\nCould not write report file %s.", name.c_str()));
+    return 1;
 }
 
 void openknownstream(Run &run) {
@@ -119,56 +127,99 @@ void writeheaderunknown(Run &run, int x) {
     put(stream, SEPARATOR);
 }
 
-void writeknownmessy(Run &run, int x, const std::string &tickfilename) {
+namespace {
+
+// When the report holds MAXMSG entries: finishes and announces it and begins a new one.
+void splitknown(Run &run, int x) {
     Reports &reports = run.reports;
-    if (full(run)) {
-        footer(reports.TOTALSIZEKNOWN, reports.knownstream);
-        reports.TOTALSIZEKNOWN = 0;
-        announcefull(run, reports.knownstream, KNOWNREPORT,
-                     run.on(ANNOUNCEPERAREA) ? run.areas.OLDFILEECHODESC : KNOWNSUBJECT);
-        openknownstream(run);
-        writeheaderknown(run, x);
-    }
-    readandmark(run, x, tickfilename);
-    fileentry(run, reports.knownstream, x);
-    ++reports.NUMBERMSG;
+    if (!full(run))
+        return;
+    footer(reports.TOTALSIZEKNOWN, reports.knownstream);
+    reports.TOTALSIZEKNOWN = 0;
+    announcefull(run, reports.knownstream, KNOWNREPORT,
+                 run.on(ANNOUNCEPERAREA) ? run.areas.OLDFILEECHODESC : KNOWNSUBJECT);
+    openknownstream(run);
+    writeheaderknown(run, x);
+}
+
+void splitunknown(Run &run, int x) {
+    Reports &reports = run.reports;
+    if (!full(run))
+        return;
+    footer(reports.TOTALSIZEUNKNOWN, reports.unknownstream);
+    reports.TOTALSIZEUNKNOWN = 0;
+    announcefull(run, reports.unknownstream, UNKNOWNREPORT, UNKNOWNSUBJECT);
+    openunknownstream(run);
+    writeheaderunknown(run, x);
+}
+
+void splitdupes(Run &run) {
+    if (!full(run))
+        return;
+    announcefull(run, run.reports.dupestream, DUPESREPORT, DUPESSUBJECT);
+    opendupestream(run);
+}
+
+void splitbad(Run &run) {
+    if (!full(run))
+        return;
+    announcefull(run, run.reports.badstream, BADREPORT, BADSUBJECT);
+    openbadstream(run);
+}
+
+void badentry(Run &run, const std::string &errormessage, int x) {
+    put(run.reports.badstream, format(">Error              : %s\n", errormessage.c_str()));
+    tickentry(run, run.reports.badstream, x);
+}
+
+} // namespace
+
+void writeknownmessy(Run &run, int x, const std::string &tickfilename) {
+    splitknown(run, x);
+    readandmark(run, x, tickfilename, KNOWNREPORT);
+    fileentry(run, run.reports.knownstream, x);
+    ++run.reports.NUMBERMSG;
 }
 
 void writeunknownmessy(Run &run, int x, const std::string &tickfilename) {
-    Reports &reports = run.reports;
-    if (full(run)) {
-        footer(reports.TOTALSIZEUNKNOWN, reports.unknownstream);
-        reports.TOTALSIZEUNKNOWN = 0;
-        announcefull(run, reports.unknownstream, UNKNOWNREPORT, UNKNOWNSUBJECT);
-        openunknownstream(run);
-        writeheaderunknown(run, x);
-    }
-    readandmark(run, x, tickfilename);
-    fileentry(run, reports.unknownstream, x);
-    ++reports.NUMBERMSG;
+    splitunknown(run, x);
+    readandmark(run, x, tickfilename, UNKNOWNREPORT);
+    fileentry(run, run.reports.unknownstream, x);
+    ++run.reports.NUMBERMSG;
 }
 
 void writedupemessy(Run &run, int x, const std::string &tickfilename) {
-    Reports &reports = run.reports;
-    if (full(run)) {
-        announcefull(run, reports.dupestream, DUPESREPORT, DUPESSUBJECT);
-        opendupestream(run);
-    }
-    readandmark(run, x, tickfilename);
-    tickentry(run, reports.dupestream, x);
-    ++reports.NUMBERMSG;
+    splitdupes(run);
+    readandmark(run, x, tickfilename, DUPESREPORT);
+    tickentry(run, run.reports.dupestream, x);
+    ++run.reports.NUMBERMSG;
 }
 
 void writebadmessy(Run &run, const std::string &errormessage, int x,
                    const std::string &tickfilename) {
+    splitbad(run);
+    readandmark(run, x, tickfilename, BADREPORT);
+    badentry(run, errormessage, x);
+    ++run.reports.NUMBERMSG;
+}
+
+void writerecordedentry(Run &run, const std::string &report, const std::string &errormessage,
+                        int x) {
     Reports &reports = run.reports;
-    if (full(run)) {
-        announcefull(run, reports.badstream, BADREPORT, BADSUBJECT);
-        openbadstream(run);
+    if (report == KNOWNREPORT) {
+        splitknown(run, x);
+        fileentry(run, reports.knownstream, x);
+    } else if (report == UNKNOWNREPORT) {
+        splitunknown(run, x);
+        fileentry(run, reports.unknownstream, x);
+    } else if (report == DUPESREPORT) {
+        splitdupes(run);
+        tickentry(run, reports.dupestream, x);
+    } else {
+        splitbad(run);
+        badentry(run, errormessage, x);
     }
-    readandmark(run, x, tickfilename);
-    put(reports.badstream, format(">Error              : %s\n", errormessage.c_str()));
-    tickentry(run, reports.badstream, x);
+    journalentry(run, report);
     ++reports.NUMBERMSG;
 }
 

@@ -47,6 +47,11 @@ void writebadmessy(Run &run, const std::string &errormessage, int x,
 // The separator line and the byte total SIZE.
 void footer(std::int64_t SIZE, FileWriter &towrite);
 
-// Closes a finished report: 0 when it was written, 1 when it could not be created (so there
-// is nothing to announce).
-int closereport(FileWriter &stream);
+// The entry of tick x into `report` (one of the four names) from the values held now, as an
+// interrupted run read them: the tick file is not read again.
+void writerecordedentry(Run &run, const std::string &report, const std::string &errormessage,
+                        int x);
+
+// Closes a finished report: 0 when it was written, 1 when it could not be created or written
+// (so there is nothing to announce; a failed write is shown).
+int closereport(Run &run, FileWriter &stream);

@@ -1,9 +1,12 @@
 #include "announce/announce.h"
 #include "console/console.h"
+#include "journal/journal.h"
 #include "run/run.h"
 
 void cleanup(Run &run, int x) {
     closepacket(run);
+    // After the packet is named, which announces its records.
+    closejournal(run);
     run.reports.knownstream.close();
     run.reports.unknownstream.close();
     run.reports.dupestream.close();

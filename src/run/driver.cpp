@@ -5,9 +5,11 @@
 #include "config/configfile.h"
 #include "config/months.h"
 #include "console/console.h"
+#include "journal/journal.h"
 #include "platform/dosfs.h"
 #include "platform/format.h"
 #include "platform/runlock.h"
+#include "run/recovery.h"
 #include "run/run.h"
 #include "run/stages.h"
 #include "run/unfinished.h"
@@ -33,8 +35,11 @@ namespace {
     setupscreen2(run);
     showdateline(run);
     // After the date line, so that the removals reach the log and the date line stays the
-    // first text of the run there.
+    // first text of the run there. The journal first: it tells which hidden files of an
+    // interrupted run were put in place before they go.
+    openjournal(run);
     removeunfinishedfiles(run);
+    finishrecords(run);
     runstages(run);
     cleanup(run, 0);
 }

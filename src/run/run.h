@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "filelist/state.h"
 #include "intake/state.h"
+#include "journal/state.h"
 #include "platform/clock.h"
 #include "platform/terminal.h"
 #include "process/state.h"
@@ -25,6 +26,7 @@ struct Run {
     Reports reports;
     Announce announce;
     FileList filelist;
+    Journal journal;
 
     const std::string &setting(int slot) const { return settings[slot]; }
     bool on(int slot, char letter = 'Y') const { return switchon(settings[slot], letter); }

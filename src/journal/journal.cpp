@@ -1,0 +1,234 @@
+#include "journal/journal.h"
+
+#include "console/console.h"
+#include "journal/records.h"
+#include "platform/binaryreader.h"
+#include "platform/dosfs.h"
+#include "platform/format.h"
+#include "run/run.h"
+
+namespace {
+
+void showfailed(Run &run) {
+    if (run.journal.failed)
+        return;
+    run.journal.failed = true;
+    printactivity(run, format("\nCould not write journal %s.", JOURNAL_FILE));
+}
+
+// One line, written through at once: a kill right after loses nothing of it.
+void append(Run &run, const std::string &line) {
+    FileWriter &file = run.journal.file;
+    if (file.isopen() && file.ok()) {
+        file.write(line);
+        file.flush();
+    }
+    if (!file.isopen() || !file.ok())
+        showfailed(run);
+}
+
+JournalRecord *currentrecord(Run &run) {
+    auto found = run.journal.records.find(run.journal.current);
+    return run.journal.active && found != run.journal.records.end() ? &found->second : nullptr;
+}
+
+// The whole journal file, or none when there is none.
+std::optional<std::string> readwhole(const std::string &path) {
+    BinaryReader reader;
+    if (!reader.open(path))
+        return std::nullopt;
+    std::string text;
+    char buffer[64 * 1024];
+    while (std::size_t got = reader.read(buffer, sizeof buffer))
+        text.append(buffer, got);
+    return text;
+}
+
+// Keeps the bytes of a journal that could not be read whole under the first free name
+// Garvelin.jnl.1, .2, ...
+void setaside(Run &run, const std::string &text) {
+    for (int n = 1; n < 1000; ++n) {
+        std::string name = format("%s.%d", JOURNAL_FILE, n);
+        FileWriter copy;
+        if (!copy.open(name, WriteMode::exclusive, false)) {
+            if (dosexists(name))
+                continue;
+            break;
+        }
+        copy.write(text);
+        if (copy.close()) {
+            printactivity(run, format("\nJournal %s set aside as %s.", JOURNAL_FILE, name.c_str()));
+            return;
+        }
+        dosremove(name);
+        break;
+    }
+    printactivity(run, format("\nCould not set journal %s aside.", JOURNAL_FILE));
+}
+
+// Replaces the journal by one that holds the unfinished records alone.
+bool rewrite(Run &run) {
+    FileWriter temporary;
+    if (!temporary.opentemporary("", false))
+        return false;
+    for (JournalRecord *record : unfinishedrecords(run))
+        temporary.write(recordlines(*record));
+    std::string name = temporary.path();
+    if (temporary.close() && dosrename(name, JOURNAL_FILE) == RenameResult::ok)
+        return true;
+    dosremove(name);
+    return false;
+}
+
+} // namespace
+
+std::vector<JournalRecord *> unfinishedrecords(Run &run) {
+    std::vector<JournalRecord *> records;
+    for (auto &[id, record] : run.journal.records)
+        if (!record.finished())
+            records.push_back(&record);
+    return records;
+}
+
+void openjournal(Run &run) {
+    Journal &journal = run.journal;
+    journal.active = true;
+    if (std::optional<std::string> text = readwhole(JOURNAL_FILE)) {
+        JournalText read =
+            readjournal(*text, [](const std::string &path) { return dosexists(path); });
+        for (int line : read.badlines)
+            printactivity(run, format("\nJournal %s line %d cannot be read, it is left out.",
+                                      JOURNAL_FILE, line));
+        if (!read.badlines.empty())
+            setaside(run, *text);
+        journal.records = std::move(read.records);
+        journal.nextid = read.nextid;
+        // What the lines about replacements told is settled now, before the hidden files of
+        // the earlier run go.
+        if (!rewrite(run)) {
+            showfailed(run);
+            return;
+        }
+    }
+    if (!journal.file.open(JOURNAL_FILE, WriteMode::append, false))
+        showfailed(run);
+}
+
+void closejournal(Run &run) {
+    Journal &journal = run.journal;
+    if (!journal.active)
+        return;
+    journal.file.close();
+    journal.active = false;
+    if (unfinishedrecords(run).empty()) {
+        dosremove(JOURNAL_FILE);
+        return;
+    }
+    if (!rewrite(run))
+        showfailed(run);
+}
+
+void journaltick(Run &run, int x, RecordKind kind, const std::string &tickorigin,
+                 const std::string &tickdestination, const std::string &fileorigin,
+                 const std::string &filedestination, const std::string &reason) {
+    Journal &journal = run.journal;
+    if (!journal.active)
+        return;
+    const TICK &tick = run.intake.tick[x];
+    JournalRecord r;
+    r.id = journal.nextid++;
+    r.kind = kind;
+    r.announce = kind != RecordKind::pending && run.on(ANNOUNCEFILES);
+    r.tickfilename = tick.tickfilename;
+    r.filename = tick.filename;
+    r.areaname = tick.areaname;
+    r.tickorigin = tickorigin;
+    r.tickdestination = tickdestination;
+    r.fileorigin = fileorigin;
+    r.filedestination = filedestination;
+    if (r.needslist()) {
+        r.FILEDEST = run.areas.FILEDEST;
+        r.FILEECHODESC = run.areas.FILEECHODESC;
+        r.ALLFILES = run.areas.ALLFILES;
+    }
+    r.reason = reason;
+    journal.records[r.id] = r;
+    journal.current = r.id;
+    append(run, tickline(r));
+}
+
+void journalvalues(Run &run) {
+    JournalRecord *r = currentrecord(run);
+    if (!r || r->hasvalues)
+        return;
+    r->hasvalues = true;
+    r->FILESIZE = run.file.FILESIZE;
+    r->FILEDATE = run.file.FILEDATE;
+    r->TICKORIGIN = run.intake.TICKORIGIN;
+    r->TICKDESCRIPTION = run.intake.TICKDESCRIPTION;
+    append(run, valuesline(*r));
+}
+
+void journalentry(Run &run, const std::string &report) {
+    JournalRecord *r = currentrecord(run);
+    if (r && r->announce && !r->announced)
+        run.journal.inreport[report].push_back(r->id);
+}
+
+void journaltickmoved(Run &run) {
+    JournalRecord *r = currentrecord(run);
+    run.journal.current = 0;
+    if (!r)
+        return;
+    // A tick file that is still there (its move failed) is moved by the next run.
+    bool gone = !dosexists(r->tickorigin) ||
+                (!r->tickdestination.empty() && dossamefile(r->tickorigin, r->tickdestination));
+    if (!gone)
+        return;
+    r->ticked = true;
+    append(run, markline('T', r->id));
+}
+
+void journallisting(Run &run, const std::string &temporary) {
+    if (JournalRecord *r = currentrecord(run))
+        append(run, listingline(r->id, temporary));
+}
+
+void journallisted(Run &run) {
+    if (JournalRecord *r = currentrecord(run)) {
+        r->listed = true;
+        append(run, markline('S', r->id));
+    }
+}
+
+void journaldropped(Run &run, JournalRecord &record) {
+    append(run, markline('X', record.id));
+    record.hasvalues = record.listed = record.ticked = true;
+    record.announce = false;
+}
+
+void journalwithdrawn(Run &run, const std::string &temporary) {
+    if (run.journal.active)
+        append(run, withdrawnline(temporary));
+}
+
+void journalannouncing(Run &run, const std::string &report) {
+    Journal &journal = run.journal;
+    journal.announcing.clear();
+    auto found = journal.inreport.find(report);
+    if (found == journal.inreport.end())
+        return;
+    journal.announcing = std::move(found->second);
+    journal.inreport.erase(found);
+}
+
+void journalpublishing(Run &run, const std::string &temporary, const std::vector<long> &ids) {
+    if (run.journal.active && !ids.empty())
+        append(run, publishingline(temporary, ids));
+}
+
+void journalpublished(Run &run, const std::vector<long> &ids) {
+    for (long id : ids)
+        if (auto found = run.journal.records.find(id); found != run.journal.records.end())
+            found->second.announced = true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The journal Garvelin.jnl in the current directory: before each step that changes the tree, a
+// line says what the step does, so that the next run can finish what an interrupted run left:
+// a tick's record (where its files go, what its report entry shows) before its first change,
+// then a mark as each of its steps is done. A replacement that is put in place by a rename (an
+// all-files list, a message, the packet) is named in a line before the rename: when the next
+// run finds it gone, the rename was made.
+#include <string>
+#include <vector>
+
+#include "journal/state.h"
+
+struct Run;
+
+// Reads what an earlier run left in the journal (telling of lines that cannot be used and
+// setting such a journal aside), keeps the records that are not finished and starts this run's
+// journal with them. Before the hidden files of an earlier run are removed.
+void openjournal(Run &run);
+// At the end of the run: removes the journal when every record is finished, or leaves only
+// the unfinished ones in it for the next run.
+void closejournal(Run &run);
+// The records that are not finished, in the order they were made.
+std::vector<JournalRecord *> unfinishedrecords(Run &run);
+
+// A tick of the tick list about to be handled: its record becomes the current one. Without a
+// journal (a single module under test) these do nothing.
+void journaltick(Run &run, int x, RecordKind kind, const std::string &tickorigin,
+                 const std::string &tickdestination, const std::string &fileorigin,
+                 const std::string &filedestination, const std::string &reason = "");
+// The current record's entry values: FILESIZE, FILEDATE, TICKORIGIN, TICKDESCRIPTION.
+void journalvalues(Run &run);
+// The current record's entry is in the report file `report`.
+void journalentry(Run &run, const std::string &report);
+// The current record's tick file has been moved or deleted (marked only when it has gone).
+void journaltickmoved(Run &run);
+// The current record's list entry is in the hidden `temporary`, about to replace the list.
+void journallisting(Run &run, const std::string &temporary);
+void journallisted(Run &run);
+// The record is given up before anything was done for its tick, which is handled anew.
+void journaldropped(Run &run, JournalRecord &record);
+// A hidden replacement named in the journal is not put in place after all; before it goes.
+void journalwithdrawn(Run &run, const std::string &temporary);
+
+// The report file `report` is being announced: its records become the ones announcing.
+void journalannouncing(Run &run, const std::string &report);
+// The announcement in the hidden `temporary`, carrying the records `ids`, is about to be named.
+void journalpublishing(Run &run, const std::string &temporary, const std::vector<long> &ids);
+void journalpublished(Run &run, const std::vector<long> &ids);

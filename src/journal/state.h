@@ -1,0 +1,52 @@
+#pragma once
+// What the journal holds about the ticks of this run and of interrupted runs before it.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dostext.h"
+
+inline constexpr const char *JOURNAL_FILE = "Garvelin.jnl";
+
+// The kinds of record: a tick of a listed area in the inbound stage and in the pending stage, of
+// an unlisted area, a dupe and a bad tick.
+enum class RecordKind : char { known = 'K', pending = 'P', unknown = 'U', dupe = 'D', bad = 'B' };
+
+// One tick as it was handled: where its files went, what its report entry shows and which of
+// its steps are done.
+struct JournalRecord {
+    long id = 0;
+    RecordKind kind = RecordKind::known;
+    bool announce = false; // its entry goes into an announcement
+    std::string tickfilename, filename, areaname;
+    std::string tickorigin, tickdestination; // no destination: the tick file is deleted
+    std::string fileorigin, filedestination; // none: the file does not move
+    std::string FILEDEST, FILEECHODESC, ALLFILES, reason;
+    // The values of its entry, known once the file has moved and the tick file has been read.
+    bool hasvalues = false;
+    std::int64_t FILESIZE = -1;
+    std::string FILEDATE, TICKORIGIN, TICKDESCRIPTION;
+    bool listed = false;    // its all-files list entry is written
+    bool ticked = false;    // its tick file has left its directory
+    bool announced = false; // an announcement carrying its entry is published
+    std::string listing;    // the list's hidden replacement while it is being put in place
+
+    bool needslist() const { return kind == RecordKind::known || kind == RecordKind::pending; }
+    bool finished() const {
+        return hasvalues && (listed || !needslist()) && ticked && (announced || !announce);
+    }
+    bool operator==(const JournalRecord &) const = default;
+};
+
+struct Journal {
+    bool active = false; // the run keeps a journal (a run of single modules in a test does not)
+    FileWriter file;     // Garvelin.jnl, appended a line at a time
+    bool failed = false; // a line could not be written (shown once)
+    std::map<long, JournalRecord> records; // in the order they were made
+    long nextid = 1;
+    long current = 0; // the record of the tick being handled, 0 for none
+    std::map<std::string, std::vector<long>> inreport; // report file -> records of its entries
+    std::vector<long> announcing;                      // records of the report being announced now
+    std::vector<long> inpacket; // records announced in the run's packet, not yet named
+};
