@@ -316,8 +316,64 @@ bool cleanbutentry(const std::string &list, const std::string &clean, const std:
     return i == a.size() && j == b.size();
 }
 
+// The texts of the announcements in the point system: stored messages and packed messages.
+std::vector<std::string> announcementtexts(const fs::path &root) {
+    std::vector<std::string> texts;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const fs::path &path = it->path();
+        if (hidden(path) || !it->is_regular_file())
+            continue;
+        std::string bytes = readfile(path);
+        if (endswith(path.string(), ".msg") && completemessage(bytes)) {
+            texts.push_back(bytes.substr(MESSAGE_HEADER));
+        } else if (endswith(path.string(), ".pkt") && completepacket(bytes)) {
+            for (std::size_t at = PACKET_HEADER; bytes.compare(at, 2, "\0\0"s) != 0;) {
+                at += 14;
+                std::string text;
+                for (int field = 0; field < 5; ++field)
+                    zeroended(bytes, at, text);
+                texts.push_back(text);
+            }
+        }
+    }
+    return texts;
+}
+
+// How often each entry is announced: "file NAME" for the first line of a file entry (its name,
+// then its size in columns 13 to 20), "tick NAME" for the tick file line of a dupe or bad entry.
+std::map<std::string, int> announcedentries(const fs::path &root) {
+    const std::string TICK_LINE = "Tick file           : ";
+    std::map<std::string, int> counts;
+    for (const std::string &text : announcementtexts(root)) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line, '\r');) {
+            line.erase(line.find_last_not_of(' ') + 1);
+            if (line.rfind(TICK_LINE, 0) == 0) {
+                ++counts["tick " + line.substr(TICK_LINE.size())];
+                continue;
+            }
+            std::string size = line.size() > 20 ? line.substr(12, 8) : "";
+            std::size_t number = size.find_first_not_of(' ');
+            if (number != std::string::npos && size[number] == '-')
+                ++number;
+            if (number < size.size() &&
+                size.find_first_not_of("0123456789", number) == std::string::npos)
+                ++counts["file " + line.substr(0, line.find(' '))];
+        }
+    }
+    return counts;
+}
+
+// The names in every directory that files go to, as one text per directory.
+std::map<std::string, std::string> filedirectorynames(const fs::path &root,
+                                                      const Scenario &scenario);
+
 struct Reference {
     std::map<std::string, std::string> lists; // as a clean run leaves them
+    std::map<std::string, int> announced;     // how often each entry is announced
+    std::map<std::string, std::string> directories; // the names in each directory for files
 };
 
 // Everything that is wrong in the point system. With `interruptedcopy` (a kill or a failed
@@ -552,6 +608,39 @@ struct Outcome {
     bool leftbehind = false; // the faulted run left hidden temporary files
 };
 
+// The records after the runs that follow a fault: every list is the clean run's, byte for
+// byte; every entry is announced as often as in the clean run (once); every file lies where the
+// clean run puts it, so no tick went to the bad directory because its file had already been
+// filed; no journal is left. A failed move of an arrived file is the one fault that leaves
+// another tree: the file stays where it was, and its entry shows the size -1.
+std::vector<std::string> recordproblems(const fs::path &root, const Scenario &scenario,
+                                        const Reference &reference, const FaultPoint &point) {
+    std::vector<std::string> found;
+    if (fs::exists(root / "Garvelin.jnl"))
+        found.push_back("the journal is left");
+    std::map<std::string, int> announced = announcedentries(root);
+    for (const auto &[entry, count] : reference.announced)
+        if (announced[entry] != count)
+            found.push_back(entry + " is announced " + std::to_string(announced[entry]) +
+                            " times");
+    bool failedmove = point.action != "signal=KILL" &&
+                      (point.name == "rename" || point.name == "renameat2" ||
+                       point.name == "openat" || point.name == "unlink" || point.name == "read" ||
+                       point.name == "fstat" || point.name == "newfstatat" ||
+                       point.name == "statx" || point.name == "write" || point.name == "close" ||
+                       point.name == "utimensat" || point.name == "lseek" ||
+                       point.name == "getdents64" || point.name == "mkdir");
+    (void)failedmove;
+    for (const std::string &list : scenario.lists)
+        if (readfile(root / list) != reference.lists.at(list))
+            found.push_back(list + " differs from the clean run's");
+    for (const auto &[directory, names] : filedirectorynames(root, scenario))
+        if (names != reference.directories.at(directory))
+            found.push_back(directory + " holds " + names + " instead of " +
+                            reference.directories.at(directory));
+    return found;
+}
+
 Outcome tryfault(const fs::path &base, const FaultPoint &point, const Scenario &scenario,
                  const Reference &reference) {
     Outcome outcome{point.text(), {}};
@@ -577,6 +666,8 @@ Outcome tryfault(const fs::path &base, const FaultPoint &point, const Scenario &
         outcome.problems.push_back("after the second run: " + p);
     for (const std::string &name : hiddenfiles(root))
         outcome.problems.push_back("after the second run: hidden " + name + " is left");
+    for (const std::string &p : recordproblems(root, scenario, reference, point))
+        outcome.problems.push_back("after the second run: " + p);
     std::string second = readfile(base / "second.out");
     for (const std::string &name : left)
         if (second.find("\nRemoved unfinished file ") == std::string::npos ||
@@ -595,6 +686,22 @@ std::string names(const fs::path &dir) {
     for (const std::string &name : found)
         joined += (joined.empty() ? "" : " ") + name;
     return joined;
+}
+
+std::map<std::string, std::string> filedirectorynames(const fs::path &root,
+                                                      const Scenario &scenario) {
+    std::map<std::string, std::string> result;
+    for (const std::string &directory : scenario.filedirectories) {
+        std::string all = fs::exists(root / directory) ? names(root / directory) : "";
+        // Packets are counted by their announcements.
+        std::istringstream words(all);
+        std::string kept;
+        for (std::string name; words >> name;)
+            if (!endswith(name, ".pkt"))
+                kept += (kept.empty() ? "" : " ") + name;
+        result[directory] = kept;
+    }
+    return result;
 }
 
 class FaultedRuns : public ::testing::TestWithParam<Variant> {
@@ -632,6 +739,8 @@ class FaultedRuns : public ::testing::TestWithParam<Variant> {
                 << list << " was not updated by the clean run";
             result.lists[list] = clean;
         }
+        result.announced = announcedentries(root);
+        result.directories = filedirectorynames(root, scenario);
         std::vector<std::string> wrong = problems(root, scenario, result);
         EXPECT_TRUE(wrong.empty()) << wrong.front();
         bool packet = scenario.variant.packet;
@@ -643,6 +752,12 @@ class FaultedRuns : public ::testing::TestWithParam<Variant> {
         EXPECT_EQ(names(root / "Bad"), "BD000001.TIC BD000002.TIC ORPHAN.ZIP");
         EXPECT_EQ(names(root / "Pending"), "DOOM.ZIP GM000001.TIC");
         EXPECT_TRUE(hiddenfiles(root).empty());
+        // Every entry once; the dupe's entry names the file that the known entry names.
+        const std::map<std::string, int> once = {
+            {"file DOOM.ZIP", 1},     {"file FNEWS401.ZIP", 2}, {"file MISSING.ZIP", 1},
+            {"file NODEDIFF.A12", 1}, {"file ORPHAN.ZIP", 1},   {"file README.TXT", 1},
+            {"tick BD000001.TIC", 1}, {"tick BD000002.TIC", 1}, {"tick FN000002.TIC", 1}};
+        EXPECT_EQ(result.announced, once);
         fs::remove_all(root);
         return result;
     }
@@ -681,7 +796,7 @@ class FaultedRuns : public ::testing::TestWithParam<Variant> {
                   << " broke something" << std::endl;
         std::sort(failed.begin(), failed.end(),
                   [](const Outcome &a, const Outcome &b) { return a.point < b.point; });
-        for (std::size_t i = 0; i < failed.size() && i < 20; ++i) {
+        for (std::size_t i = 0; i < failed.size() && i < 200; ++i) {
             std::string all;
             for (const std::string &p : failed[i].problems)
                 all += "\n    " + p;

@@ -201,10 +201,14 @@ void journallisted(Run &run) {
     }
 }
 
-void journaldropped(Run &run, JournalRecord &record) {
-    append(run, markline('X', record.id));
-    record.hasvalues = record.listed = record.ticked = true;
-    record.announce = false;
+void journaldropped(Run &run) {
+    JournalRecord *r = currentrecord(run);
+    run.journal.current = 0;
+    if (!r)
+        return;
+    append(run, markline('X', r->id));
+    r->hasvalues = r->listed = r->ticked = true;
+    r->announce = false;
 }
 
 void journalwithdrawn(Run &run, const std::string &temporary) {

@@ -36,8 +36,8 @@ void journaltickmoved(Run &run);
 // The current record's list entry is in the hidden `temporary`, about to replace the list.
 void journallisting(Run &run, const std::string &temporary);
 void journallisted(Run &run);
-// The record is given up before anything was done for its tick, which is handled anew.
-void journaldropped(Run &run, JournalRecord &record);
+// The current record is given up: nothing was done for its tick, which is handled anew.
+void journaldropped(Run &run);
 // A hidden replacement named in the journal is not put in place after all; before it goes.
 void journalwithdrawn(Run &run, const std::string &temporary);
 

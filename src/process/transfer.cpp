@@ -139,3 +139,7 @@ void storefiledate(Run &run, unsigned m, unsigned d, unsigned y) {
     }
     run.file.FILEDATE = format("%s-%2u-%u", months[m - 1].name, d, y);
 }
+
+bool moveleftsource(const std::string &SOURCE, const std::string &TARGET) {
+    return dosexists(SOURCE) && !dossamefile(SOURCE, TARGET);
+}

@@ -14,3 +14,6 @@ int renamefile(Run &run, const std::string &SOURCE, const std::string &TARGET, i
 int copyfile(Run &run, const std::string &SOURCE, const std::string &TARGET, int TYPEFILE);
 // FILEDATE as "%s-%2u-%u" (month name, day, year); "-1" for a month outside 1..12.
 void storefiledate(Run &run, unsigned m, unsigned d, unsigned y);
+// True when a move of SOURCE to TARGET left SOURCE where it was: the move failed, or a copy
+// could not remove its source. The tick is then left for the next run.
+bool moveleftsource(const std::string &SOURCE, const std::string &TARGET);

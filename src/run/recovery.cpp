@@ -43,7 +43,8 @@ void load(Run &run, const JournalRecord &r) {
 // the entry's values come from it and from the tick file, which is still in place.
 void settlemove(Run &run, JournalRecord &r) {
     if (r.fileorigin.empty() || dosexists(r.fileorigin)) {
-        journaldropped(run, r);
+        run.journal.current = r.id;
+        journaldropped(run);
         return;
     }
     load(run, r);
