@@ -93,6 +93,8 @@ int processbadtickfiles(Run &run) {
                         filedestination.empty() ? "" : fileorigin, filedestination, reason);
         if (reason == EMPTYFIELD) {
             copyorrename(run, fileorigin, filedestination, 0, i);
+            if (tickleftfornextrun(run, i, fileorigin, filedestination))
+                continue;
         } else {
             run.file.FILESIZE = -1;
             run.file.FILEDATE = "-1";
@@ -108,5 +110,12 @@ int processbadtickfiles(Run &run) {
     }
     if (!BAD)
         return 1;
+    // A report whose only tick was left for the next run has nothing to announce.
+    if (run.reports.NUMBERMSG == 0) {
+        std::string name = run.reports.badstream.path();
+        run.reports.badstream.close();
+        dosremove(name);
+        return 1;
+    }
     return closereport(run, run.reports.badstream);
 }

@@ -9,25 +9,10 @@
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "process/reports.h"
-#include "console/console.h"
-#include "platform/format.h"
 #include "process/transfer.h"
 #include "run/run.h"
 
 namespace {
-
-// A file that did not move leaves its tick where it is, unhandled, so that the next run tries
-// again: the tick is neither reported nor listed, and its file is not lost beside it.
-bool leftfornextrun(Run &run, TICK &tick, const std::string &fileorigin,
-                    const std::string &filedestination) {
-    if (!moveleftsource(fileorigin, filedestination))
-        return false;
-    tick.processed = 1;
-    journaldropped(run);
-    printactivity(run,
-                  format("\nTick file %s is left for the next run.", tick.tickfilename.c_str()));
-    return true;
-}
 
 bool inboundstage(const Run &run) {
     return run.intake.INBOUNDDIR == INBOUND;
@@ -57,7 +42,7 @@ int processknown(Run &run) {
         journaltick(run, i, inbound ? RecordKind::known : RecordKind::pending, tickorigin,
                     run.on(DELETETICK) ? "" : tickdestination, fileorigin, filedestination);
         copyorrename(run, fileorigin, filedestination, 0, i);
-        if (leftfornextrun(run, tick, fileorigin, filedestination))
+        if (tickleftfornextrun(run, i, fileorigin, filedestination))
             continue;
         if (inbound && !KNOWN) {
             openknownstream(run);
@@ -117,7 +102,7 @@ int processunknown(Run &run) {
         journaltick(run, i, RecordKind::unknown, tickorigin, tickdestination, fileorigin,
                     filedestination);
         copyorrename(run, fileorigin, filedestination, 0, i);
-        if (leftfornextrun(run, tick, fileorigin, filedestination))
+        if (tickleftfornextrun(run, i, fileorigin, filedestination))
             continue;
         if (!UNKNOWN) {
             openunknownstream(run);

@@ -4,6 +4,7 @@
 
 #include "config/months.h"
 #include "config/scandir.h"
+#include "journal/journal.h"
 #include "console/console.h"
 #include "platform/binaryreader.h"
 #include "platform/dosfs.h"
@@ -140,6 +141,14 @@ void storefiledate(Run &run, unsigned m, unsigned d, unsigned y) {
     run.file.FILEDATE = format("%s-%2u-%u", months[m - 1].name, d, y);
 }
 
-bool moveleftsource(const std::string &SOURCE, const std::string &TARGET) {
-    return dosexists(SOURCE) && !dossamefile(SOURCE, TARGET);
+bool tickleftfornextrun(Run &run, int x, const std::string &fileorigin,
+                        const std::string &filedestination) {
+    if (!dosexists(fileorigin) || dossamefile(fileorigin, filedestination))
+        return false;
+    TICK &tick = run.intake.tick[x];
+    tick.processed = 1;
+    journaldropped(run);
+    printactivity(run,
+                  format("\nTick file %s is left for the next run.", tick.tickfilename.c_str()));
+    return true;
 }

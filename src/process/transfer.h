@@ -14,6 +14,9 @@ int renamefile(Run &run, const std::string &SOURCE, const std::string &TARGET, i
 int copyfile(Run &run, const std::string &SOURCE, const std::string &TARGET, int TYPEFILE);
 // FILEDATE as "%s-%2u-%u" (month name, day, year); "-1" for a month outside 1..12.
 void storefiledate(Run &run, unsigned m, unsigned d, unsigned y);
-// True when a move of SOURCE to TARGET left SOURCE where it was: the move failed, or a copy
-// could not remove its source. The tick is then left for the next run.
-bool moveleftsource(const std::string &SOURCE, const std::string &TARGET);
+// After the move of the file of tick x: when it left the file where it was (the move failed,
+// or a copy could not remove its source), the tick is left where it is, unhandled but marked
+// processed for this run, so that the next run tries again; true then. The file is then never
+// left behind without its tick.
+bool tickleftfornextrun(Run &run, int x, const std::string &fileorigin,
+                        const std::string &filedestination);
