@@ -371,8 +371,8 @@ std::map<std::string, std::string> filedirectorynames(const fs::path &root,
                                                       const Scenario &scenario);
 
 struct Reference {
-    std::map<std::string, std::string> lists; // as a clean run leaves them
-    std::map<std::string, int> announced;     // how often each entry is announced
+    std::map<std::string, std::string> lists;       // as a clean run leaves them
+    std::map<std::string, int> announced;           // how often each entry is announced
     std::map<std::string, std::string> directories; // the names in each directory for files
 };
 
@@ -628,16 +628,14 @@ std::vector<std::string> recordproblems(const fs::path &root, const Scenario &sc
     if (point.action != "signal=KILL" && (!point.changesfiles || point.name == "openat"))
         return found;
     const std::string again = "GRVL0002.TIC";
-    bool convertedtwice =
-        fs::exists(root / "Dupes" / again) || fs::exists(root / "Bad" / again);
+    bool convertedtwice = fs::exists(root / "Dupes" / again) || fs::exists(root / "Bad" / again);
     std::map<std::string, int> expected = reference.announced;
     if (convertedtwice)
         ++expected["file README.TXT"];
     std::map<std::string, int> announced = announcedentries(root);
     for (const auto &[entry, count] : expected)
         if (announced[entry] != count)
-            found.push_back(entry + " is announced " + std::to_string(announced[entry]) +
-                            " times");
+            found.push_back(entry + " is announced " + std::to_string(announced[entry]) + " times");
     for (const std::string &list : scenario.lists)
         if (readfile(root / list) != reference.lists.at(list))
             found.push_back(list + " differs from the clean run's");

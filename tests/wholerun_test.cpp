@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/records.h"
 #include "support/crashmail.h"
 #include "support/pointsystem.h"
 
@@ -375,6 +376,91 @@ TEST(WholeRun, UnfinishedFilesOfAKilledRunAreRemoved) {
     EXPECT_EQ(point.dir.read("Garvelin.log"), logof(texts));
     EXPECT_EQ(listing(point.dir, "In"), ".gv4711-815.txt");
     EXPECT_EQ(listing(point.dir, "Files/Nodediff"), "");
+}
+
+// The record of the NODEDIFF tick as the journal holds it once its file has moved.
+JournalRecord nodediffrecord() {
+    JournalRecord r;
+    r.id = 1;
+    r.kind = RecordKind::known;
+    r.announce = true;
+    r.tickfilename = "ND000001.TIC";
+    r.filename = "NODEDIFF.A12";
+    r.areaname = "NODEDIFF";
+    r.tickorigin = "C:\\In\\ND000001.TIC";
+    r.tickdestination = "C:\\Tick\\ND000001.TIC";
+    r.fileorigin = "C:\\In\\NODEDIFF.A12";
+    r.filedestination = "C:\\Files\\Nodediff\\NODEDIFF.A12";
+    r.FILEDEST = "C:\\Files\\Nodediff\\";
+    r.FILEECHODESC = "Nodelist differences";
+    r.ALLFILES = "C:\\Files\\ALLFILES.LST";
+    r.hasvalues = true;
+    r.FILESIZE = 10;
+    r.FILEDATE = "Oct- 5-1996";
+    r.TICKORIGIN = "2:280/1";
+    r.TICKDESCRIPTION = "Weekly nodelist diff";
+    return r;
+}
+
+// A run killed after filing the file, before its list entry: the next run writes the entry,
+// moves the tick file and announces the file, whether the values of the entry were written
+// to the journal or the kill came as the file moved.
+TEST(WholeRun, KilledAfterFilingTheNextRunFinishesTheRecord) {
+    REQUIRE_FAKETIME();
+    JournalRecord record = nodediffrecord();
+    for (const std::string &journal : {tickline(record) + valuesline(record), tickline(record)}) {
+        PointSystem point;
+        point.tick("In/ND000001.TIC", "Area NODEDIFF\nFile NODEDIFF.A12\nOrigin 2:280/1\n"
+                                      "Desc Weekly nodelist diff\nPath 2:280/1\n");
+        point.file("Files/Nodediff/NODEDIFF.A12", "0123456789");
+        point.dir.write("Garvelin.jnl", journal);
+        ProgramResult result = point.run();
+        std::string texts = "\nFinishing the records of an interrupted run (1)."
+                            "\nAdding description to file " +
+                            padded("C:\\Files\\ALLFILES.LST", 45) +
+                            "\nND000001.TIC moving to C:\\Tick\\ND000001.TIC"
+                            "\nDirectory C:\\Tick created."
+                            "\nAnnouncing Arrived files." +
+                            NO_PENDING + NO_INBOUND;
+        EXPECT_EQ(result.exitcode, 0);
+        EXPECT_EQ(result.output, READING + DATE_LINE + texts + "\n");
+        EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST);
+        EXPECT_EQ(listing(point.dir, "In"), "");
+        EXPECT_EQ(listing(point.dir, "Tick"), "ND000001.TIC");
+        EXPECT_EQ(listing(point.dir, "Mail"), "1.msg");
+        EXPECT_EQ(point.dir.read("Mail/1.msg"),
+                  storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));
+        EXPECT_FALSE(point.dir.exists("Garvelin.jnl"));
+    }
+}
+
+// A journal edited by hand and cut short: the readable record is finished, the other lines
+// are told by number, and the journal is kept as it was under another name.
+TEST(WholeRun, GarbledJournalIsReadAsFarAsItCanAndSetAside) {
+    REQUIRE_FAKETIME();
+    PointSystem point;
+    point.file("Files/Nodediff/NODEDIFF.A12", "0123456789");
+    point.tick("Tick/ND000001.TIC", "Area NODEDIFF\nFile NODEDIFF.A12\n");
+    point.dir.write("Files/ALLFILES.LST", NODEDIFF_LIST);
+    JournalRecord record = nodediffrecord();
+    std::string cut = markline('M', 1);
+    std::string journal = tickline(record) + valuesline(record) + markline('S', 1) +
+                          markline('T', 1) + "the sysop was here\n" + cut.substr(0, cut.size() - 3);
+    point.dir.write("Garvelin.jnl", journal);
+    ProgramResult result = point.run();
+    std::string texts = "\nJournal Garvelin.jnl line 5 cannot be read, it is left out."
+                        "\nJournal Garvelin.jnl line 6 cannot be read, it is left out."
+                        "\nJournal Garvelin.jnl set aside as Garvelin.jnl.1."
+                        "\nFinishing the records of an interrupted run (1)."
+                        "\nAnnouncing Arrived files." +
+                        NO_PENDING + NO_INBOUND;
+    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(result.output, READING + DATE_LINE + texts + "\n");
+    EXPECT_EQ(point.dir.read("Garvelin.jnl.1"), journal);
+    EXPECT_FALSE(point.dir.exists("Garvelin.jnl"));
+    EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST);
+    EXPECT_EQ(point.dir.read("Mail/1.msg"),
+              storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 
 #include "config/months.h"
 #include "config/scandir.h"
-#include "journal/journal.h"
 #include "console/console.h"
+#include "journal/journal.h"
 #include "platform/binaryreader.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"

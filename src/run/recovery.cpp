@@ -150,7 +150,7 @@ void finishrecords(Run &run) {
     std::vector<JournalRecord *> records = unfinishedrecords(run);
     if (records.empty())
         return;
-    printactivity(run, format("\nFinishing %d records of an interrupted run.",
+    printactivity(run, format("\nFinishing the records of an interrupted run (%d).",
                               static_cast<int>(records.size())));
     for (JournalRecord *r : records)
         if (!r->hasvalues)

@@ -1,0 +1,152 @@
+// The journal's lines and how a journal is read back: what an interrupted run left is kept,
+// what cannot be read is told by its line number, and a replacement named before its rename
+// counts as put in place exactly when it is gone.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "journal/line.h"
+#include "journal/records.h"
+
+namespace {
+
+TEST(JournalLine, FieldsComeBackAsWritten) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"S", "1"},
+        {"V", "7", "-1", "-1", "", ""},
+        {"I", "a\tb", "back\\slash", "cr\rlf\n", std::string("nul\0z", 5), "\x1A\x7F", "\xB3\xC4"},
+        {""},
+    };
+    for (const auto &fields : cases) {
+        std::string line = encodejournalline(fields);
+        ASSERT_EQ(line.back(), '\n');
+        // One line: no line feed, carriage return or tab inside a field reaches the file.
+        EXPECT_EQ(line.find('\n'), line.size() - 1);
+        EXPECT_EQ(line.find('\r'), std::string::npos);
+        std::optional<std::vector<std::string>> back =
+            decodejournalline(std::string_view(line).substr(0, line.size() - 1));
+        ASSERT_TRUE(back.has_value()) << line;
+        EXPECT_EQ(*back, fields);
+    }
+}
+
+TEST(JournalLine, EditedOrCutLinesAreRefused) {
+    std::string line = encodejournalline({"V", "7", "1234", "Oct- 5-1996", "2:280/1", "Diff"});
+    line.pop_back();
+    std::string edited = line;
+    edited[edited.find("1234")] = '9';
+    const std::vector<std::string> refused = {
+        edited,                            // a figure changed by hand
+        line.substr(0, line.size() - 3),   // cut inside the check sum
+        line.substr(0, line.find("Diff")), // cut inside a field
+        "",                                // nothing
+        "V\t7\t00000000",                  // a made-up check sum
+    };
+    for (const std::string &text : refused)
+        EXPECT_FALSE(decodejournalline(text).has_value()) << text;
+}
+
+JournalRecord knownrecord(long id) {
+    JournalRecord r;
+    r.id = id;
+    r.kind = RecordKind::known;
+    r.announce = true;
+    r.tickfilename = "ND000001.TIC";
+    r.filename = "NODEDIFF.A12";
+    r.areaname = "NODEDIFF";
+    r.tickorigin = "C:\\In\\ND000001.TIC";
+    r.tickdestination = "C:\\Tick\\ND000001.TIC";
+    r.fileorigin = "C:\\In\\NODEDIFF.A12";
+    r.filedestination = "C:\\Files\\Nodediff\\NODEDIFF.A12";
+    r.FILEDEST = "C:\\Files\\Nodediff\\";
+    r.FILEECHODESC = "Nodelist differences";
+    r.ALLFILES = "C:\\Files\\ALLFILES.LST";
+    return r;
+}
+
+JournalRecord withvalues(JournalRecord r) {
+    r.hasvalues = true;
+    r.FILESIZE = 10;
+    r.FILEDATE = "Oct- 5-1996";
+    r.TICKORIGIN = "2:280/1";
+    r.TICKDESCRIPTION = "Weekly nodelist diff";
+    return r;
+}
+
+JournalText read(const std::string &text, const std::set<std::string> &present = {}) {
+    return readjournal(text, [&present](const std::string &path) { return present.count(path); });
+}
+
+TEST(JournalRead, RecordsKeepTheStepsDoneAndFinishedOnesGo) {
+    JournalRecord r = withvalues(knownrecord(3));
+    std::string lines = tickline(r) + valuesline(r) + markline('S', 3) + markline('T', 3);
+    JournalText text = read(lines);
+    ASSERT_EQ(text.records.size(), 1u);
+    JournalRecord expected = r;
+    expected.listed = expected.ticked = true;
+    EXPECT_EQ(text.records.at(3), expected);
+    EXPECT_TRUE(text.badlines.empty());
+    EXPECT_EQ(text.nextid, 4);
+
+    // Announced as well: finished, left out; its number is not given out again.
+    JournalText finished = read(lines + markline('M', 3));
+    EXPECT_TRUE(finished.records.empty());
+    EXPECT_EQ(finished.nextid, 4);
+    // Dropped: the tick is handled anew.
+    EXPECT_TRUE(read(tickline(r) + markline('X', 3)).records.empty());
+    // A record's lines as the compacted journal holds them read back the same.
+    EXPECT_EQ(read(recordlines(expected)).records.at(3), expected);
+}
+
+TEST(JournalRead, ReplacementsCountAsPutInPlaceWhenGone) {
+    JournalRecord r = withvalues(knownrecord(1));
+    const std::string list = "C:\\Files\\.gv9-1", message = "C:\\Mail\\.gv9-2";
+    std::string base = tickline(r) + valuesline(r) + markline('T', 1);
+    struct Case {
+        const char *what;
+        std::string lines;
+        std::set<std::string> present;
+        bool listed, announced;
+    };
+    const Case cases[] = {
+        {"list renamed", base + listingline(1, list), {}, true, false},
+        {"list not renamed", base + listingline(1, list), {list}, false, false},
+        {"list rename failed", base + listingline(1, list) + withdrawnline(list), {}, false, false},
+        {"message named", base + publishingline(message, {1}), {}, false, true},
+        {"message not named", base + publishingline(message, {1}), {message}, false, false},
+        {"message withdrawn",
+         base + publishingline(message, {1}) + withdrawnline(message),
+         {},
+         false,
+         false},
+    };
+    for (const Case &c : cases) {
+        JournalText text = read(c.lines, c.present);
+        ASSERT_EQ(text.records.size(), 1u) << c.what;
+        EXPECT_EQ(text.records.at(1).listed, c.listed) << c.what;
+        EXPECT_EQ(text.records.at(1).announced, c.announced) << c.what;
+        EXPECT_TRUE(text.records.at(1).listing.empty()) << c.what;
+    }
+}
+
+TEST(JournalRead, GarbledLinesAreToldAndTheRestIsUsed) {
+    JournalRecord first = withvalues(knownrecord(1)), second = knownrecord(2);
+    second.tickfilename = "ND000002.TIC";
+    std::string edited = valuesline(second);
+    edited[edited.find("\t-1\t") + 1] = '7';
+    std::string cut = markline('T', 1);
+    std::string text = tickline(first) + "hand-written note\n" + valuesline(first) +
+                       tickline(second) + edited + markline('S', 9) + tickline(first) +
+                       cut.substr(0, cut.size() - 4);
+    JournalText read = readjournal(text, [](const std::string &) { return false; });
+    // The note, the edited values, a mark of a record that does not exist, a second record
+    // under a number in use, the line cut short.
+    EXPECT_EQ(read.badlines, (std::vector<int>{2, 5, 6, 7, 8}));
+    ASSERT_EQ(read.records.size(), 2u);
+    EXPECT_EQ(read.records.at(1), first);
+    EXPECT_EQ(read.records.at(2), second);
+}
+
+} // namespace
