@@ -9,11 +9,11 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build-fuzz
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-config ticklist arealookup fileid allfiles description}
+targets=${FUZZ_TARGETS:-config ticklist arealookup fileid allfiles description journal}
 
 # Longest input per target: a few times what a realistic file of its kind holds.
 declare -A maxlen=([config]=4096 [ticklist]=4096 [arealookup]=2048 [fileid]=2048
-                   [allfiles]=8192 [description]=1200)
+                   [allfiles]=8192 [description]=1200 [journal]=8192)
 
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j"$(nproc)"
