@@ -12,7 +12,8 @@ ctest --test-dir build -j"$jobs" --output-on-failure
 
 scripts/fuzz.sh
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGARVELIN_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGARVELIN_SANITIZE=ON \
+    -DBUILD_TESTING=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 # faketime preloads a library, which ASan accepts only with verify_asan_link_order=0.
 ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -23,5 +23,6 @@ if cmake -S "$source" -B "$work/tests" -G Ninja $nogoogletest -DBUILD_TESTING=ON
     >"$work/tests.log" 2>&1; then
     fail "BUILD_TESTING=ON without GoogleTest configured"
 fi
-grep -q GTest "$work/tests.log" || fail "the failure does not name GoogleTest: $(cat "$work/tests.log")"
+grep -q GTest "$work/tests.log" ||
+    fail "the failure does not name GoogleTest: $(cat "$work/tests.log")"
 echo "builds without GoogleTest; BUILD_TESTING=ON needs it"
