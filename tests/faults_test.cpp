@@ -636,7 +636,7 @@ class FaultedRuns : public ::testing::TestWithParam<Variant> {
         EXPECT_TRUE(wrong.empty()) << wrong.front();
         bool packet = scenario.variant.packet;
         EXPECT_EQ(names(root / "In"), packet ? "GV1.pkt" : "");
-        EXPECT_EQ(names(root / "Mail"), packet ? "" : "1.msg 2.msg 3.msg 4.msg 5.msg 6.msg");
+        EXPECT_EQ(names(root / "Mail"), packet ? "" : "2.msg 3.msg 4.msg 5.msg 6.msg 7.msg");
         EXPECT_EQ(names(root / scenario.tick),
                   "FN000001.TIC GRVL0001.TIC ND000001.TIC UT000001.TIC");
         EXPECT_EQ(names(root / "Dupes"), "FN000002.TIC");

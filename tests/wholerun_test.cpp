@@ -203,8 +203,8 @@ TEST(WholeRun, KnownFileIsFiledListedAndAnnouncedAsStoredMessage) {
     EXPECT_EQ(point.dir.read("Files/Nodediff/NODEDIFF.A12"), "0123456789");
     EXPECT_EQ(listing(point.dir, "Tick"), "ND000001.TIC");
     EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST);
-    EXPECT_EQ(listing(point.dir, "Mail"), "1.msg");
-    EXPECT_EQ(point.dir.read("Mail/1.msg"),
+    EXPECT_EQ(listing(point.dir, "Mail"), "2.msg");
+    EXPECT_EQ(point.dir.read("Mail/2.msg"),
               storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));
     EXPECT_FALSE(point.dir.exists("KNOWN.$GV"));
 }
@@ -334,7 +334,7 @@ TEST(WholeRun, FileIdListingWithoutTickFiles) {
     EXPECT_EQ(point.dir.read("Files/Local/README.TXT"), "read me");
     EXPECT_EQ(point.dir.read("Tick/GRVL0001.TIC"),
               "Area FILE_ID\r\nFile README.TXT  \r\nOrigin 2:280/1234.5\r\nDesc Read me first\r\n");
-    EXPECT_EQ(listing(point.dir, "Mail"), "1.msg");
+    EXPECT_EQ(listing(point.dir, "Mail"), "2.msg");
 }
 
 TEST(WholeRun, FatalStopClosesTheOpenPacket) {
