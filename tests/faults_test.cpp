@@ -543,6 +543,29 @@ std::vector<FaultPoint> errorpoints(const std::vector<TracedCall> &calls) {
     return points;
 }
 
+// The MSGID lines that stand in more than one announcement among the visible stored messages
+// and packets.
+std::vector<std::string> repeatedmsgids(const fs::path &root) {
+    std::map<std::string, int> seen;
+    std::vector<std::string> repeated;
+    for (const char *directory : {"Mail", "In"}) {
+        std::error_code error;
+        for (const auto &entry : fs::directory_iterator(root / directory, error)) {
+            std::string extension = entry.path().extension().string();
+            if (hidden(entry.path()) || (extension != ".msg" && extension != ".pkt"))
+                continue;
+            std::string bytes = readfile(entry.path());
+            for (std::size_t at = bytes.find("\x01MSGID: "); at != std::string::npos;
+                 at = bytes.find("\x01MSGID: ", at + 1)) {
+                std::string line = bytes.substr(at + 1, bytes.find('\r', at) - at - 1);
+                if (++seen[line] == 2)
+                    repeated.push_back(line);
+            }
+        }
+    }
+    return repeated;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The faulted run and the clean second run on a fresh point system, with every check.
 
@@ -577,6 +600,11 @@ Outcome tryfault(const fs::path &base, const FaultPoint &point, const Scenario &
         outcome.problems.push_back("after the second run: " + p);
     for (const std::string &name : hiddenfiles(root))
         outcome.problems.push_back("after the second run: hidden " + name + " is left");
+    // The last serial is kept before an announcement is published, so a kill never lets the
+    // next run hand it out again.
+    if (point.action == "signal=KILL")
+        for (const std::string &msgid : repeatedmsgids(root))
+            outcome.problems.push_back("after the second run: " + msgid + " is given out twice");
     std::string second = readfile(base / "second.out");
     for (const std::string &name : left)
         if (second.find("\nRemoved unfinished file ") == std::string::npos ||
