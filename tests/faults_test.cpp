@@ -7,7 +7,7 @@
 // second run: every file that arrived exists exactly once, complete, in the inbound, pending, tick,
 // dupe, bad or an area directory; every all-files list is the old one or the complete new one;
 // every visible message and packet is complete; and after the second run no hidden temporary file
-// is left anywhere.
+// is left anywhere and, after a kill, no MSGID stands in two announcements.
 #include <gtest/gtest.h>
 
 #include <algorithm>
