@@ -1,6 +1,6 @@
 // The journal reader on any bytes: whatever a hand edit, a cut or garbage leaves, the reader
-// keeps only unfinished records, tells each line it cannot use once and in order, and the
-// records it keeps, written out as the compacted journal, read back unchanged and whole.
+// keeps only unfinished records and conversions, tells each line it cannot use once and in order,
+// and the records it keeps, written out as the compacted journal, read back unchanged and whole.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,8 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(record.listing.empty(), "a replacement is left unsettled");
         compacted += recordlines(record);
     }
+    for (const auto &[listing, conversion] : read.conversions) {
+        require(!conversion.converted.empty(), "an empty conversion is kept");
+        compacted += conversionlines(listing, conversion);
+    }
     JournalText again = readjournal(compacted, present);
     require(again.badlines.empty(), "the compacted journal cannot be read whole");
     require(again.records == read.records, "the compacted journal reads back otherwise");
+    require(again.conversions == read.conversions, "the conversions read back otherwise");
     return 0;
 }

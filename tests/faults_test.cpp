@@ -640,36 +640,24 @@ struct Outcome {
 // look-up, which is no interruption (a tick that cannot be read is handled as the run sees it,
 // for example as a bad tick), nor after a failed openat: which openat a number names varies
 // from run to run (the listing cache decides by time), so it may have been a read.
-// One interruption is left open: a kill or a failed removal between naming the tick files of a
-// FILE_ID listing and removing the listing converts it again, so its second tick file is a dupe
-// (or, once the first has been filed, a bad tick) and its file is announced twice.
 std::vector<std::string> recordproblems(const fs::path &root, const Scenario &scenario,
                                         const Reference &reference, const FaultPoint &point) {
     std::vector<std::string> found;
     if (fs::exists(root / "Garvelin.jnl"))
-        found.push_back("the journal is left");
+        found.push_back("the journal is left, holding:\n" + readfile(root / "Garvelin.jnl"));
     if (point.action != "signal=KILL" && (!point.changesfiles || point.name == "openat"))
         return found;
-    const std::string again = "GRVL0002.TIC";
-    bool convertedtwice = fs::exists(root / "Dupes" / again) || fs::exists(root / "Bad" / again);
-    std::map<std::string, int> expected = reference.announced;
-    if (convertedtwice)
-        ++expected["file README.TXT"];
     std::map<std::string, int> announced = announcedentries(root);
-    for (const auto &[entry, count] : expected)
+    for (const auto &[entry, count] : reference.announced)
         if (announced[entry] != count)
             found.push_back(entry + " is announced " + std::to_string(announced[entry]) + " times");
     for (const std::string &list : scenario.lists)
         if (readfile(root / list) != reference.lists.at(list))
             found.push_back(list + " differs from the clean run's");
-    for (auto [directory, names] : filedirectorynames(root, scenario)) {
-        if (convertedtwice && (directory == "Dupes" || directory == "Bad"))
-            if (std::size_t at = names.find(" " + again); at != std::string::npos)
-                names.erase(at, again.size() + 1);
+    for (const auto &[directory, names] : filedirectorynames(root, scenario))
         if (names != reference.directories.at(directory))
             found.push_back(directory + " holds " + names + " instead of " +
                             reference.directories.at(directory));
-    }
     return found;
 }
 

@@ -149,4 +149,44 @@ TEST(JournalRead, GarbledLinesAreToldAndTheRestIsUsed) {
     EXPECT_EQ(read.records.at(2), second);
 }
 
+TEST(JournalRead, ListingEntriesCountAsConvertedWhenTheirTickFilesExist) {
+    const std::string listing = "C:\\In\\FILE_ID.LST", grvl = "C:\\In\\GRVL0001.TIC";
+    ListingConversion stamp{28, 844516800000000000, {}};
+    ListingConversion changed{29, 844516800000000000, {}};
+    struct Case {
+        const char *what;
+        std::string lines;
+        std::set<std::string> present;
+        std::set<int> converted; // none: no conversion is kept
+    };
+    const Case cases[] = {
+        {"named", convertingline(listing, stamp, 0, grvl), {listing, grvl}, {0}},
+        {"killed before the name", convertingline(listing, stamp, 0, grvl), {listing}, {}},
+        {"known to be named",
+         convertingline(listing, stamp, 0, grvl) + convertingline(listing, stamp, 0, "") +
+             convertingline(listing, stamp, 2, ""),
+         {listing},
+         {0, 2}},
+        {"the listing removed", convertingline(listing, stamp, 0, ""), {}, {}},
+        {"removal written",
+         convertingline(listing, stamp, 0, "") + convertedline(listing),
+         {listing},
+         {}},
+        {"a new listing of that name",
+         convertingline(listing, stamp, 0, "") + convertingline(listing, changed, 1, ""),
+         {listing},
+         {1}},
+    };
+    for (const Case &c : cases) {
+        JournalText text = read(c.lines, c.present);
+        EXPECT_TRUE(text.badlines.empty()) << c.what;
+        if (c.converted.empty()) {
+            EXPECT_TRUE(text.conversions.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(text.conversions.size(), 1u) << c.what;
+        EXPECT_EQ(text.conversions.at(listing).converted, c.converted) << c.what;
+    }
+}
+
 } // namespace

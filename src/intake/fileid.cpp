@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "journal/journal.h"
 #include "platform/dosfs.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
@@ -85,8 +86,11 @@ bool closeidtic(Run &run) {
     if (!idtic.isopen())
         return true;
     idtic.write("\n");
-    if (idtic.publish(run.intake.IDTICNAME))
+    journalnaming(run, run.intake.IDTICNAME);
+    if (idtic.publish(run.intake.IDTICNAME)) {
+        journalnamed(run);
         return true;
+    }
     // Written completely but not named: the name could not be created.
     const char *text = idtic.ok() ? "\nCannot create tick file %s, entry skipped."
                                   : "\nCannot write tick file %s, entry skipped.";
@@ -99,6 +103,7 @@ bool closeidtic(Run &run) {
 bool convertlisting(Run &run, const std::vector<std::string> &lines) {
     FileWriter &idtic = run.intake.idtic;
     bool complete = true;
+    int entry = -1;
     for (const std::string &line : lines) {
         if (blankonly(line))
             continue;
@@ -111,6 +116,9 @@ bool convertlisting(Run &run, const std::vector<std::string> &lines) {
             continue;
         }
         complete = closeidtic(run) && complete;
+        // An entry whose tick file an interrupted run has made already is not made again.
+        if (journalconvertingentry(run, ++entry))
+            continue;
         if (getnewnameandopentic(run, line.substr(0, NAME_FIELD)) != 0) {
             complete = false;
             continue;
@@ -148,9 +156,11 @@ void convert_id_to_tic(Run &run) {
             printactivity(run, format("\nCannot read file %s, it is kept.", path.c_str()));
             continue;
         }
-        if (convertlisting(run, lines))
-            dosremove(path);
-        else
+        journalconverting(run, path);
+        if (convertlisting(run, lines)) {
+            if (dosremove(path))
+                journalconverted(run);
+        } else
             printactivity(
                 run, format("\nNot every entry of %s was converted, it is kept.", path.c_str()));
     }

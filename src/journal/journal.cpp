@@ -73,6 +73,8 @@ bool rewrite(Run &run) {
         return false;
     for (JournalRecord *record : unfinishedrecords(run))
         temporary.write(recordlines(*record));
+    for (const auto &[listing, conversion] : run.journal.conversions)
+        temporary.write(conversionlines(listing, conversion));
     std::string name = temporary.path();
     if (temporary.close() && dosrename(name, JOURNAL_FILE) == RenameResult::ok)
         return true;
@@ -102,6 +104,7 @@ void openjournal(Run &run) {
         if (!read.badlines.empty())
             setaside(run, *text);
         journal.records = std::move(read.records);
+        journal.conversions = std::move(read.conversions);
         journal.nextid = read.nextid;
         // What the lines about replacements told is settled now, before the hidden files of
         // the earlier run go.
@@ -120,7 +123,7 @@ void closejournal(Run &run) {
         return;
     journal.file.close();
     journal.active = false;
-    if (unfinishedrecords(run).empty()) {
+    if (unfinishedrecords(run).empty() && journal.conversions.empty()) {
         dosremove(JOURNAL_FILE);
         return;
     }
@@ -214,6 +217,58 @@ void journaldropped(Run &run) {
 void journalwithdrawn(Run &run, const std::string &temporary) {
     if (run.journal.active)
         append(run, withdrawnline(temporary));
+}
+
+void journalconverting(Run &run, const std::string &listing) {
+    Journal &journal = run.journal;
+    if (!journal.active)
+        return;
+    journal.listing = listing;
+    journal.entry = -1;
+    std::optional<FileStamp> stamp = dosfilestamp(listing);
+    auto found = journal.conversions.find(listing);
+    if (found == journal.conversions.end())
+        return;
+    if (!stamp || stamp->size != found->second.size || stamp->modified != found->second.modified)
+        journal.conversions.erase(found);
+}
+
+bool journalconvertingentry(Run &run, int entry) {
+    Journal &journal = run.journal;
+    if (!journal.active)
+        return false;
+    journal.entry = entry;
+    auto found = journal.conversions.find(journal.listing);
+    return found != journal.conversions.end() && found->second.converted.count(entry);
+}
+
+void journalnaming(Run &run, const std::string &name) {
+    Journal &journal = run.journal;
+    if (!journal.active || journal.entry < 0)
+        return;
+    ListingConversion &conversion = journal.conversions[journal.listing];
+    if (conversion.converted.empty()) {
+        std::optional<FileStamp> stamp = dosfilestamp(journal.listing);
+        conversion.size = stamp ? stamp->size : -1;
+        conversion.modified = stamp ? stamp->modified : -1;
+    }
+    append(run, convertingline(journal.listing, conversion, journal.entry, name));
+}
+
+void journalnamed(Run &run) {
+    Journal &journal = run.journal;
+    if (!journal.active || journal.entry < 0)
+        return;
+    ListingConversion &conversion = journal.conversions[journal.listing];
+    conversion.converted.insert(journal.entry);
+    append(run, convertingline(journal.listing, conversion, journal.entry, ""));
+}
+
+void journalconverted(Run &run) {
+    Journal &journal = run.journal;
+    if (!journal.active || !journal.conversions.erase(journal.listing))
+        return;
+    append(run, convertedline(journal.listing));
 }
 
 void journalannouncing(Run &run, const std::string &report) {

@@ -41,6 +41,17 @@ void journaldropped(Run &run);
 // A hidden replacement named in the journal is not put in place after all; before it goes.
 void journalwithdrawn(Run &run, const std::string &temporary);
 
+// The FILE_ID listing `listing` is about to be converted; a conversion of another listing of
+// that name, or of this one before it changed, is forgotten.
+void journalconverting(Run &run, const std::string &listing);
+// Entry `entry` (from 0) of it is next; true when an interrupted run made its tick file already.
+bool journalconvertingentry(Run &run, int entry);
+// The tick file of that entry is about to get its name `name`, and has got it.
+void journalnaming(Run &run, const std::string &name);
+void journalnamed(Run &run);
+// The listing has been removed: its conversion is finished.
+void journalconverted(Run &run);
+
 // The report file `report` is being announced: its records become the ones announcing.
 void journalannouncing(Run &run, const std::string &report);
 // The announcement in the hidden `temporary`, carrying the records `ids`, is about to be named.

@@ -40,6 +40,8 @@ bool validkind(const std::string &text) {
 struct Reading {
     std::map<long, JournalRecord> records;
     std::map<std::string, std::vector<long>> publishing; // hidden announcement -> its records
+    std::map<std::string, ListingConversion> conversions;
+    std::map<std::string, std::map<int, std::string>> naming; // listing -> entries being named
     long highest = 0;
 
     JournalRecord *record(const std::string &id) {
@@ -141,6 +143,33 @@ struct Reading {
         return true;
     }
 
+    bool converting(const std::vector<std::string> &f) {
+        std::optional<std::int64_t> size = f.size() == 6 ? parsenumber(f[2]) : std::nullopt;
+        std::optional<std::int64_t> modified = size ? parsenumber(f[3]) : std::nullopt;
+        std::optional<std::int64_t> entry = modified ? parsenumber(f[4]) : std::nullopt;
+        if (!entry || f[1].empty() || *entry < 0 || *entry > 1'000'000)
+            return false;
+        ListingConversion &c = conversions[f[1]];
+        if (c.size != *size || c.modified != *modified) {
+            c = ListingConversion{*size, *modified, {}};
+            naming.erase(f[1]);
+        }
+        int n = static_cast<int>(*entry);
+        if (f[5].empty())
+            c.converted.insert(n);
+        else
+            naming[f[1]][n] = f[5];
+        return true;
+    }
+
+    bool converted(const std::vector<std::string> &f) {
+        if (f.size() != 2 || f[1].empty())
+            return false;
+        conversions.erase(f[1]);
+        naming.erase(f[1]);
+        return true;
+    }
+
     bool apply(const std::vector<std::string> &f) {
         if (f.empty() || f[0].size() != 1)
             return false;
@@ -160,6 +189,10 @@ struct Reading {
             return publish(f);
         case 'W':
             return withdrawn(f);
+        case 'C':
+            return converting(f);
+        case 'c':
+            return converted(f);
         default:
             return false;
         }
@@ -172,6 +205,10 @@ struct Reading {
                 r.listed = true;
             r.listing.clear();
         }
+        for (const auto &[listing, entries] : naming)
+            for (const auto &[entry, name] : entries)
+                if (exists(name))
+                    conversions[listing].converted.insert(entry);
         for (const auto &[temporary, ids] : publishing)
             if (!exists(temporary))
                 for (long id : ids)
@@ -213,6 +250,23 @@ std::string withdrawnline(const std::string &temporary) {
     return encodejournalline({"W", temporary});
 }
 
+std::string convertingline(const std::string &listing, const ListingConversion &c, int entry,
+                           const std::string &name) {
+    return encodejournalline(
+        {"C", listing, number(c.size), number(c.modified), number(entry), name});
+}
+
+std::string convertedline(const std::string &listing) {
+    return encodejournalline({"c", listing});
+}
+
+std::string conversionlines(const std::string &listing, const ListingConversion &c) {
+    std::string lines;
+    for (int entry : c.converted)
+        lines += convertingline(listing, c, entry, "");
+    return lines;
+}
+
 std::string recordlines(const JournalRecord &r) {
     std::string lines = tickline(r);
     if (r.hasvalues)
@@ -246,6 +300,10 @@ JournalText readjournal(std::string_view text,
     for (auto &[id, r] : reading.records)
         if (!r.finished())
             result.records[id] = r;
+    // A listing that is gone has been converted and removed.
+    for (auto &[listing, c] : reading.conversions)
+        if (!c.converted.empty() && exists(listing))
+            result.conversions[listing] = c;
     result.nextid = reading.highest + 1;
     return result;
 }

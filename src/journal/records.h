@@ -16,15 +16,26 @@ std::string markline(char mark, long id); // 'S' listed, 'T' tick moved, 'M' ann
 std::string listingline(long id, const std::string &temporary);
 std::string publishingline(const std::string &temporary, const std::vector<long> &ids);
 std::string withdrawnline(const std::string &temporary);
+// Entry `entry` of the listing becomes the tick file `name` (named after the line, when it is
+// not known to be named already: then "" ).
+std::string convertingline(const std::string &listing, const ListingConversion &conversion,
+                           int entry, const std::string &name);
+// The listing is gone: its conversion is done.
+std::string convertedline(const std::string &listing);
+// The lines of a listing's conversion as they stand.
+std::string conversionlines(const std::string &listing, const ListingConversion &conversion);
 
 struct JournalText {
     std::map<long, JournalRecord> records;
+    std::map<std::string, ListingConversion> conversions;
     std::vector<int> badlines; // numbers (from 1) of the lines that could not be used
     long nextid = 1;           // above every number the journal uses
 };
 
 // Reads a journal. A hidden replacement that a line names as about to be put in place (a list,
-// a message, a packet) has been put in place when it no longer exists: `exists` tells.
+// a message, a packet) has been put in place when it no longer exists, and a tick file named
+// as about to be made from a listing entry has been made when it exists; a listing that no
+// longer exists has been converted whole: `exists` tells.
 // Records that are finished are left out.
 JournalText readjournal(std::string_view text,
                         const std::function<bool(const std::string &)> &exists);

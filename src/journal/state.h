@@ -2,6 +2,7 @@
 // What the journal holds about the ticks of this run and of interrupted runs before it.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,15 @@ struct JournalRecord {
     bool operator==(const JournalRecord &) const = default;
 };
 
+// The entries of a FILE_ID listing that have become tick files, while the listing is still
+// there: a run that converts it again skips them. Only for the listing as it was (its size and
+// time): a new listing of the same name is converted whole.
+struct ListingConversion {
+    std::int64_t size = 0, modified = 0;
+    std::set<int> converted; // numbers (from 0) of the entries whose tick files are made
+    bool operator==(const ListingConversion &) const = default;
+};
+
 struct Journal {
     bool active = false; // the run keeps a journal (a run of single modules in a test does not)
     FileWriter file;     // Garvelin.jnl, appended a line at a time
@@ -49,4 +59,7 @@ struct Journal {
     std::map<std::string, std::vector<long>> inreport; // report file -> records of its entries
     std::vector<long> announcing;                      // records of the report being announced now
     std::vector<long> inpacket; // records announced in the run's packet, not yet named
+    std::map<std::string, ListingConversion> conversions; // listing path -> what is converted
+    std::string listing;                                  // the listing being converted now
+    int entry = -1; // its entry whose tick file is being written
 };
