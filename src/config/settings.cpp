@@ -23,6 +23,11 @@ Settings::Settings() {
         "",
         "NETMAIL",
         "N",
+        "N",
+        "",
+        "0",
+        "N",
+        "N",
         "",
     };
     for (int slot = 0; slot < NUMBER_OF_SLOTS; ++slot)

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "config/nodeaddress.h"
 
 // Keyword slots, in the order of the configuration keywords.
 enum Keyword {
@@ -26,13 +29,25 @@ enum Keyword {
     PKT,
     PKTAREA,
     FILE_ID,
+    CHECKCRC,
+    TICPASSWORD,
+    HOLDMISSING,
+    REPLACES,
+    LDESC,
 };
 
-constexpr int NUMBER_OF_SLOTS = 22;
+constexpr int NUMBER_OF_SLOTS = 27;
 constexpr std::size_t VALUE_ROOM = 79; // characters of one setting value
 
 struct KEYWORDCODE {
     std::string NAME;
+};
+
+// The password that ticks from one address must carry (a TICPASSWORD line). Its slot in the
+// settings table stays empty: a password is kept here only, never in a text that is shown.
+struct TicPassword {
+    NodeAddress address;
+    std::string password;
 };
 
 struct Settings {
@@ -40,6 +55,7 @@ struct Settings {
     std::array<KEYWORDCODE, NUMBER_OF_SLOTS> DEFAULT;
     std::int16_t ZONE = 0, NET = 0, NODE = 0, POINT = 0;
     std::int64_t MAXMSG = 20;
+    std::vector<TicPassword> TICPASSWORDS;
 
     const std::string &operator[](int slot) const { return DEFAULT[slot].NAME; }
 };
