@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "check/check.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
@@ -12,15 +13,18 @@ namespace {
 const char USAGE[] =
     "Garvelin v1.00  FidoNet tick file processor\n"
     "\n"
-    "Usage: garvelin [--help | --version]\n"
+    "Usage: garvelin [--help | --version | --check]\n"
     "\n"
     "Run it in the directory that holds Garvelin.cfg; it processes the tick\n"
     "files of the pending and inbound directories named there and ends.\n"
     "DOS drive letters in the configuration are mapped to host directories by\n"
     "environment variables: GARVELIN_DRIVE_C=/srv/fido makes C:\\ that directory.\n"
+    "--check shows how the configuration and the file-area list are read and\n"
+    "what is wrong with them, changing nothing.\n"
     "\n"
     "Exit codes: 0 after a normal run (or when the disk is too full to start),\n"
-    "            1 after a fatal error.\n";
+    "            1 after a fatal error.\n"
+    "            With --check: 0 when a run could work, 1 otherwise.\n";
 
 } // namespace
 
@@ -33,6 +37,11 @@ int main(int argc, char **argv) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::puts("Garvelin v1.00");
             return 0;
+        }
+        if (std::strcmp(argv[i], "--check") == 0) {
+            SystemClock clock;
+            NullTerminal terminal;
+            return checkconfiguration(clock, terminal);
         }
     }
     ignorefilesizesignal();

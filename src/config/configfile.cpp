@@ -139,6 +139,10 @@ int validkeyword(const std::string &KEY) {
     return 0;
 }
 
+const char *validkeywordname(int slot) {
+    return slot >= 1 && slot <= LAST_KEYWORD ? KEYWORDS[slot] : "";
+}
+
 std::size_t checklineconfig(const ConfigMessage &show, std::size_t COUNTER, std::size_t length) {
     if (COUNTER + 1 < length)
         return COUNTER + 1;

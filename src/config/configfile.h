@@ -37,6 +37,8 @@ void readconfiglines(Settings &settings, TextReader &config, const NumberedMessa
 void finishsettings(Settings &settings);
 // Slot 1..20 of the keyword that equals KEY ignoring case, 0 for none.
 int validkeyword(const std::string &KEY);
+// The keyword of slot 1..LAST_KEYWORD, "" for any other slot.
+const char *validkeywordname(int slot);
 // COUNTER + 1 while that position is inside the line, else 0 with the error message.
 std::size_t checklineconfig(const ConfigMessage &show, std::size_t COUNTER, std::size_t length);
 
