@@ -59,8 +59,8 @@ void placefiles(const Run &run) {
 }
 
 bool knownplace(const std::filesystem::path &relative) {
-    static const std::set<std::string> places = {"In",   "Pending", "Bad",       "Dupes",
-                                                 "Tick", "Area",    "Areas.cfg", "Area.LST",
+    static const std::set<std::string> places = {"In",    "Pending",   "Bad",       "Dupes",
+                                                 "Tick",  "Area",      "Areas.cfg", "Area.LST",
                                                  "Other", "Victim.txt"};
     std::string first = relative.begin()->string();
     return places.count(first) > 0 || relative.extension() == ".$GV";
@@ -70,18 +70,18 @@ bool knownplace(const std::filesystem::path &relative) {
 // file outside the directories they work on, nor ever write the password anywhere.
 void checkedpasses(FuzzRun &r, bool hold, bool passwordininput) {
     Run &run = r.run;
-    for (auto [slot, value] : std::vector<std::pair<int, const char *>>{
-             {UNKNOWNAREA, "C:\\Pending\\"},
-             {BADTICKS, "C:\\Bad\\"},
-             {DUPES, "C:\\Dupes\\"},
-             {TICKDEST, "C:\\Tick\\"},
-             {FILEAREADESC, "C:\\Areas.cfg"},
-             {ANNOUNCEFILES, "N"},
-             {DELETETICK, "N"},
-             {CHECKCRC, "Y"},
-             {HOLDMISSING, hold ? "1" : "0"},
-             {REPLACES, "Y"},
-             {LDESC, "Y"}})
+    for (auto [slot, value] :
+         std::vector<std::pair<int, const char *>>{{UNKNOWNAREA, "C:\\Pending\\"},
+                                                   {BADTICKS, "C:\\Bad\\"},
+                                                   {DUPES, "C:\\Dupes\\"},
+                                                   {TICKDEST, "C:\\Tick\\"},
+                                                   {FILEAREADESC, "C:\\Areas.cfg"},
+                                                   {ANNOUNCEFILES, "N"},
+                                                   {DELETETICK, "N"},
+                                                   {CHECKCRC, "Y"},
+                                                   {HOLDMISSING, hold ? "1" : "0"},
+                                                   {REPLACES, "Y"},
+                                                   {LDESC, "Y"}})
         run.settings.DEFAULT[slot].NAME = value;
     run.settings.TICPASSWORDS = {{*parsenodeaddress("2:280/1"), PASSWORD}};
     // The tick files were written just now: with HOLDMISSING each one without its file waits.

@@ -34,68 +34,67 @@ TEST(Check, BundledExampleCouldRun) {
     ProgramResult result = rungarvelin(dir.path(), "", {"--check"});
     EXPECT_EQ(result.exitcode, 0);
     const char *missing = ", does not exist, will be created";
-    EXPECT_EQ(
-        withroot(result.output, dir.path()),
-        std::string("Garvelin v1.00: check of Garvelin.cfg, nothing is changed.\n"
-                    "\n"
-                    "Faults in Garvelin.cfg:\n"
-                    "  none\n"
-                    "\n"
-                    "Directories:\n"
-                    "  INBOUND      C:\\Mail\\Inbound\\ -> R/Mail/Inbound\n"
-                    "  UNKNOWNAREA  C:\\Files\\Pending\\ -> R/Files/Pending") +
-            missing +
-            "\n"
-            "  TICKDEST     C:\\Files\\Tick\\ -> R/Files/Tick" +
-            missing +
-            "\n"
-            "  BADTICKS     C:\\Files\\BadTick\\ -> R/Files/BadTick" +
-            missing +
-            "\n"
-            "  DUPES        C:\\Files\\Dupes\\ -> R/Files/Dupes" +
-            missing +
-            "\n"
-            "  MESSAGEBASE  C:\\Mail\\NetMail\\ -> R/Mail/NetMail" +
-            missing +
-            "\n"
-            "\n"
-            "Files:\n"
-            "  FILEAREADESC C:\\Garvelin\\FileEcho.cfg -> R/Garvelin/FileEcho.cfg\n"
-            "  LOGFILE      C:\\Logs\\Garvelin.log -> R/Logs/Garvelin.log" +
-            missing +
-            "\n"
-            "\n"
-            "Areas in C:\\Garvelin\\FileEcho.cfg:\n"
-            "  NODEDIFF \"Weekly nodelist differences\"\n"
-            "    directory  C:\\Files\\Nodediff\\ -> R/Files/Nodediff" +
-            missing +
-            "\n"
-            "    list       C:\\Files\\ALLFILES.LST -> R/Files/ALLFILES.LST" +
-            missing +
-            "\n"
-            "  FIDONEWS \"FidoNews, the weekly newsletter\"\n"
-            "    directory  C:\\Files\\FidoNews\\ -> R/Files/FidoNews" +
-            missing +
-            "\n"
-            "    list       C:\\Files\\ALLFILES.LST -> R/Files/ALLFILES.LST" +
-            missing +
-            "\n"
-            "  FILE_ID \"Files that came with a listing\"\n"
-            "    directory  C:\\Files\\Local\\ -> R/Files/Local" +
-            missing +
-            "\n"
-            "    list       C:\\Files\\LOCAL.LST -> R/Files/LOCAL.LST" +
-            missing +
-            "\n"
-            "\n"
-            "Checks of arriving ticks:\n"
-            "  CHECKCRC     N\n"
-            "  TICPASSWORD  none\n"
-            "  HOLDMISSING  0\n"
-            "  REPLACES     N\n"
-            "  LDESC        N\n"
-            "\n"
-            "A run could work.\n");
+    EXPECT_EQ(withroot(result.output, dir.path()),
+              std::string("Garvelin v1.00: check of Garvelin.cfg, nothing is changed.\n"
+                          "\n"
+                          "Faults in Garvelin.cfg:\n"
+                          "  none\n"
+                          "\n"
+                          "Directories:\n"
+                          "  INBOUND      C:\\Mail\\Inbound\\ -> R/Mail/Inbound\n"
+                          "  UNKNOWNAREA  C:\\Files\\Pending\\ -> R/Files/Pending") +
+                  missing +
+                  "\n"
+                  "  TICKDEST     C:\\Files\\Tick\\ -> R/Files/Tick" +
+                  missing +
+                  "\n"
+                  "  BADTICKS     C:\\Files\\BadTick\\ -> R/Files/BadTick" +
+                  missing +
+                  "\n"
+                  "  DUPES        C:\\Files\\Dupes\\ -> R/Files/Dupes" +
+                  missing +
+                  "\n"
+                  "  MESSAGEBASE  C:\\Mail\\NetMail\\ -> R/Mail/NetMail" +
+                  missing +
+                  "\n"
+                  "\n"
+                  "Files:\n"
+                  "  FILEAREADESC C:\\Garvelin\\FileEcho.cfg -> R/Garvelin/FileEcho.cfg\n"
+                  "  LOGFILE      C:\\Logs\\Garvelin.log -> R/Logs/Garvelin.log" +
+                  missing +
+                  "\n"
+                  "\n"
+                  "Areas in C:\\Garvelin\\FileEcho.cfg:\n"
+                  "  NODEDIFF \"Weekly nodelist differences\"\n"
+                  "    directory  C:\\Files\\Nodediff\\ -> R/Files/Nodediff" +
+                  missing +
+                  "\n"
+                  "    list       C:\\Files\\ALLFILES.LST -> R/Files/ALLFILES.LST" +
+                  missing +
+                  "\n"
+                  "  FIDONEWS \"FidoNews, the weekly newsletter\"\n"
+                  "    directory  C:\\Files\\FidoNews\\ -> R/Files/FidoNews" +
+                  missing +
+                  "\n"
+                  "    list       C:\\Files\\ALLFILES.LST -> R/Files/ALLFILES.LST" +
+                  missing +
+                  "\n"
+                  "  FILE_ID \"Files that came with a listing\"\n"
+                  "    directory  C:\\Files\\Local\\ -> R/Files/Local" +
+                  missing +
+                  "\n"
+                  "    list       C:\\Files\\LOCAL.LST -> R/Files/LOCAL.LST" +
+                  missing +
+                  "\n"
+                  "\n"
+                  "Checks of arriving ticks:\n"
+                  "  CHECKCRC     N\n"
+                  "  TICPASSWORD  none\n"
+                  "  HOLDMISSING  0\n"
+                  "  REPLACES     N\n"
+                  "  LDESC        N\n"
+                  "\n"
+                  "A run could work.\n");
     EXPECT_EQ(tree(dir.path()), before);
 }
 
@@ -111,8 +110,9 @@ TEST(Check, FaultyConfigurationShowsEveryFault) {
                               "FILEAREADESC C:\\FileEcho.cfg\r\n"
                               "CHECKCRC Y\r\n"
                               "HOLDMISSING 12\r\n");
-    dir.write("FileEcho.cfg", "NODEDIFF \"Nodelist\" C:\\Files\\Nodediff C:\\Files\\ALLFILES.LST\r\n"
-                              "BROKEN \"No closing quote\r\n");
+    dir.write("FileEcho.cfg",
+              "NODEDIFF \"Nodelist\" C:\\Files\\Nodediff C:\\Files\\ALLFILES.LST\r\n"
+              "BROKEN \"No closing quote\r\n");
     dir.write("In/README.TXT", "");
     std::string before = tree(dir.path());
     ProgramResult result = rungarvelin(dir.path(), "", {"--check"});

@@ -52,18 +52,19 @@ struct Arrival {
     Run run{clock, terminal};
 
     Arrival() {
-        for (auto [slot, value] : std::vector<std::pair<int, const char *>>{
-                 {INBOUND, "C:\\In\\"},
-                 {UNKNOWNAREA, "C:\\Pending\\"},
-                 {TICKDEST, "C:\\Ticks\\"},
-                 {BADTICKS, "C:\\Bad\\"},
-                 {DUPES, "C:\\Dupes\\"},
-                 {FILEAREADESC, "C:\\FileEcho.cfg"},
-                 {ANNOUNCEFILES, "N"},
-                 {DELETETICK, "Y"},
-                 {ANNOUNCEPERAREA, "N"}})
+        for (auto [slot, value] :
+             std::vector<std::pair<int, const char *>>{{INBOUND, "C:\\In\\"},
+                                                       {UNKNOWNAREA, "C:\\Pending\\"},
+                                                       {TICKDEST, "C:\\Ticks\\"},
+                                                       {BADTICKS, "C:\\Bad\\"},
+                                                       {DUPES, "C:\\Dupes\\"},
+                                                       {FILEAREADESC, "C:\\FileEcho.cfg"},
+                                                       {ANNOUNCEFILES, "N"},
+                                                       {DELETETICK, "Y"},
+                                                       {ANNOUNCEPERAREA, "N"}})
             run.settings.DEFAULT[slot].NAME = value;
-        dir.write("FileEcho.cfg", "ALPHA \"Files of alpha\" C:\\Files\\ALPHA\\ C:\\Lists\\ALPHA.LST\n");
+        dir.write("FileEcho.cfg",
+                  "ALPHA \"Files of alpha\" C:\\Files\\ALPHA\\ C:\\Lists\\ALPHA.LST\n");
         dir.write("In/.keep", "");
         dir.write("Pending/.keep", "");
     }
@@ -130,22 +131,22 @@ TEST_P(Content, FileMustMatchTheTicksCrcAndSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     CheckCrc, Content,
-    testing::Values(
-        ContentCase{"MatchingCrcAndSize", "Y", "Crc 414FA339\nSize 43\n", ""},
-        ContentCase{"LowerCaseHexAndTrailingBlanks", "y", "Crc 414fa339  \n", ""},
-        ContentCase{"NeitherLine", "Y", "", ""},
-        ContentCase{"FirstCrcLineCounts", "Y", "Crc 414FA339\nCrc 00000000\n", ""},
-        ContentCase{"WrongCrc", "Y", "Crc 414FA338\n", "Wrong CRC in tick file."},
-        ContentCase{"WrongSize", "Y", "Crc 414FA339\nSize 42\n", "Wrong size in tick file."},
-        ContentCase{"SizeOnly", "Y", "Size 44\n", "Wrong size in tick file."},
-        ContentCase{"NineHexDigits", "Y", "Crc 0414FA339\n", "Wrong CRC in tick file."},
-        ContentCase{"BinaryCrc", "Y", std::string("Crc \x01\xff\0", 7) + "\n",
-                    "Wrong CRC in tick file."},
-        ContentCase{"EmptyCrc", "Y", "Crc \n", "Wrong CRC in tick file."},
-        ContentCase{"HugeSize", "Y", "Size 99999999999999999999999999\n",
-                    "Wrong size in tick file."},
-        ContentCase{"NegativeSize", "Y", "Size -43\n", "Wrong size in tick file."},
-        ContentCase{"SettingOff", "N", "Crc 00000000\nSize 1\n", ""}),
+    testing::Values(ContentCase{"MatchingCrcAndSize", "Y", "Crc 414FA339\nSize 43\n", ""},
+                    ContentCase{"LowerCaseHexAndTrailingBlanks", "y", "Crc 414fa339  \n", ""},
+                    ContentCase{"NeitherLine", "Y", "", ""},
+                    ContentCase{"FirstCrcLineCounts", "Y", "Crc 414FA339\nCrc 00000000\n", ""},
+                    ContentCase{"WrongCrc", "Y", "Crc 414FA338\n", "Wrong CRC in tick file."},
+                    ContentCase{"WrongSize", "Y", "Crc 414FA339\nSize 42\n",
+                                "Wrong size in tick file."},
+                    ContentCase{"SizeOnly", "Y", "Size 44\n", "Wrong size in tick file."},
+                    ContentCase{"NineHexDigits", "Y", "Crc 0414FA339\n", "Wrong CRC in tick file."},
+                    ContentCase{"BinaryCrc", "Y", std::string("Crc \x01\xff\0", 7) + "\n",
+                                "Wrong CRC in tick file."},
+                    ContentCase{"EmptyCrc", "Y", "Crc \n", "Wrong CRC in tick file."},
+                    ContentCase{"HugeSize", "Y", "Size 99999999999999999999999999\n",
+                                "Wrong size in tick file."},
+                    ContentCase{"NegativeSize", "Y", "Size -43\n", "Wrong size in tick file."},
+                    ContentCase{"SettingOff", "N", "Crc 00000000\nSize 1\n", ""}),
     [](const testing::TestParamInfo<ContentCase> &info) { return std::string(info.param.name); });
 
 TEST(Crc32, KnownValuesAndPiecewiseEqualsWhole) {
@@ -209,8 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
         SenderCase{"NoneConfigured", {}, "From 9:9/9\n", ""},
         SenderCase{"RightPassword", ONE, "From 2:280/1\nPw Secret\n", ""},
         SenderCase{"PasswordIgnoresCase", ONE, "FROM 2:280/1\nPW sECRET\n", ""},
-        SenderCase{"PointAndDomain", {{"2:280/1.5", "Secret"}},
-                   "From 2:280/1.5@fidonet\nPw Secret\n", ""},
+        SenderCase{
+            "PointAndDomain", {{"2:280/1.5", "Secret"}}, "From 2:280/1.5@fidonet\nPw Secret\n", ""},
         SenderCase{"SecondAddress",
                    {{"2:280/1", "Secret"}, {"2:280/9", "Other"}},
                    "From 2:280/9\nPw other\n",
@@ -315,15 +316,14 @@ const std::string BOTTOM = "\xC0" + std::string(76, '\xC4') + "\xD9\n";
 
 std::string box(const std::string &area, const std::string &description) {
     std::string directory = "Directory C:\\Files\\" + area + "\\ \xB3";
-    return TOP + "\xB3 Area " + padded(area, 15) + " " +
-           std::string(55 - directory.size(), ' ') + directory + "\n\xB3 Desc : " +
-           padded(description, 67) + " \xB3\n" + BOTTOM;
+    return TOP + "\xB3 Area " + padded(area, 15) + " " + std::string(55 - directory.size(), ' ') +
+           directory + "\n\xB3 Desc : " + padded(description, 67) + " \xB3\n" + BOTTOM;
 }
 
 const std::string LIST_HEAD = "; C:\\Lists\\ALPHA.LST created by Garvelin v1.00.\n"
                               "; Kept up to date by Garvelin v1.00.\n";
-const std::string OLD_ENTRY = "OLD.ZIP            5 Oct- 5-1996 Old version\n" +
-                              std::string(33, ' ') + "of the file\n";
+const std::string OLD_ENTRY =
+    "OLD.ZIP            5 Oct- 5-1996 Old version\n" + std::string(33, ' ') + "of the file\n";
 const std::string ZZZ_ENTRY = "ZZZ.ZIP            7 Oct- 5-1996 Stays\n";
 const std::string NEW_ENTRY = "NEW.ZIP            3 Oct- 5-1996 Fox\n";
 // BETA lists a file of the same name, which no tick of ALPHA may remove.
@@ -348,8 +348,7 @@ TEST_P(Replace, OlderFileOfTheAreaGoesWithItsEntry) {
     Arrival a;
     a.set(REPLACES, c.replaces);
     a.dir.write("Lists/ALPHA.LST", crlf(LIST_HEAD + box("ALPHA", "Files of alpha") + OLD_ENTRY +
-                                        ZZZ_ENTRY + BETA_SECTION +
-                                        "\nTotal amount of bytes : 21"));
+                                        ZZZ_ENTRY + BETA_SECTION + "\nTotal amount of bytes : 21"));
     a.file("Files/ALPHA/OLD.ZIP", "old!!");
     a.file("Files/OTHER.ZIP", "outside");
     a.file("Victim.txt", "precious");
@@ -365,8 +364,8 @@ TEST_P(Replace, OlderFileOfTheAreaGoesWithItsEntry) {
     std::string section = box("ALPHA", "Files of alpha") + NEW_ENTRY +
                           (c.replaced ? "" : OLD_ENTRY) + ZZZ_ENTRY + BETA_SECTION;
     EXPECT_EQ(a.dir.read("Lists/ALPHA.LST"),
-              crlf(LIST_HEAD + section + "\nTotal amount of bytes : " +
-                   (c.replaced ? "19" : "24") + "\n"));
+              crlf(LIST_HEAD + section + "\nTotal amount of bytes : " + (c.replaced ? "19" : "24") +
+                   "\n"));
     std::string replacedline = std::string(33, ' ') + "Replaces " + (c.line.substr(9)) + "\n";
     EXPECT_NE(a.dir.read("KNOWN.$GV").find(crlf(NEW_ENTRY + (c.replaced ? replacedline : ""))),
               std::string::npos);

@@ -5,8 +5,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "support/crashmail.h"

@@ -6,8 +6,8 @@
 #include "console/console.h"
 #include "intake/ticklines.h"
 #include "platform/dosfs.h"
-#include "platform/dostext.h"
 #include "platform/dosname.h"
+#include "platform/dostext.h"
 #include "platform/format.h"
 #include "run/run.h"
 
@@ -103,9 +103,8 @@ void readtickfile(Run &run) {
                                    record.filename.c_str(), record.tickfilename.c_str()),
                             std::move(record));
     }
-    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
-        return sort_function(a.first, b.first) < 0;
-    });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto &a, const auto &b) { return sort_function(a.first, b.first) < 0; });
     for (int i = 0; i < intake.NUMBEROFTICKS; ++i) {
         const std::string &entry = sorted[i].first;
         TICK &record = intake.tick[i];

@@ -21,7 +21,8 @@ std::string replaceolderfile(Run &run, int x) {
         !dospresent(FILEDEST + tick.filename) || !dospresent(FILEDEST + name))
         return "";
     std::string older = FILEDEST + name;
-    printactivity(run, format("\nRemoving %s, replaced by %s.", older.c_str(), tick.filename.c_str()));
+    printactivity(run,
+                  format("\nRemoving %s, replaced by %s.", older.c_str(), tick.filename.c_str()));
     if (!dosremove(older)) {
         printactivity(run, format("\nCould not remove %s.", older.c_str()));
         return "";

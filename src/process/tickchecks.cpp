@@ -30,7 +30,7 @@ std::optional<std::uint64_t> number(std::string_view text, int base, std::size_t
     std::uint64_t value = 0;
     for (char c : text) {
         char lower = lowerascii(c);
-        int digit = c >= '0' && c <= '9'                      ? c - '0'
+        int digit = c >= '0' && c <= '9'                         ? c - '0'
                     : base == 16 && lower >= 'a' && lower <= 'f' ? lower - 'a' + 10
                                                                  : -1;
         if (digit < 0)
@@ -49,9 +49,8 @@ const char *senderfault(const Run &run, const TICK &tick) {
     std::optional<NodeAddress> from;
     if (tick.checks.From)
         from = parsenodeaddress(withouttrailingblanks(*tick.checks.From));
-    auto known = std::find_if(passwords.begin(), passwords.end(), [&](const TicPassword &p) {
-        return from && p.address == *from;
-    });
+    auto known = std::find_if(passwords.begin(), passwords.end(),
+                              [&](const TicPassword &p) { return from && p.address == *from; });
     if (known == passwords.end())
         return UNKNOWNSENDER;
     if (!tick.checks.Pw || !equalsignorecase(*tick.checks.Pw, known->password))
