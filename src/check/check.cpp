@@ -136,7 +136,10 @@ void showtickchecks(Check &check, const Run &run) {
 
 } // namespace
 
-int checkconfiguration(Clock &clock, Terminal &terminal) {
+int checkconfiguration() {
+    // Nothing is shown on the screen: the check writes plain text only.
+    SystemClock clock;
+    NullTerminal terminal;
     Run run(clock, terminal);
     Check check;
     check.line(format("%s: check of Garvelin.cfg, nothing is changed.\n", PROGRAM_ID));

@@ -1,8 +1,7 @@
 #pragma once
 // `garvelin --check`: reads the configuration and the file-area list as a run would, changes
 // nothing, and shows where every setting leads and what is wrong with them.
-#include "platform/clock.h"
-#include "platform/terminal.h"
 
-// Writes the check to standard output as plain text; 0 when a run could work, 1 otherwise.
-int checkconfiguration(Clock &clock, Terminal &terminal);
+// Checks Garvelin.cfg and the file-area list of the current directory and writes what it found
+// to standard output as plain text; 0 when a run could work, 1 otherwise.
+int checkconfiguration();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "config/directoryend.h"
 #include "config/scandir.h"
 #include "console/console.h"
 #include "platform/dosfs.h"
@@ -36,6 +37,7 @@ const char *const KEYWORDS[] = {
     "PKT",
     "PKTAREA",
     "FILE_ID",
+    "PKTNAME",
     "CHECKCRC",
     "TICPASSWORD",
     "HOLDMISSING",
@@ -51,6 +53,14 @@ bool isdirectorysetting(int slot) {
         if (directory == slot)
             return true;
     return false;
+}
+
+// A directory setting as every path is built from it: a DOS-style text (its one trailing
+// backslash already removed) gets a backslash, a Linux-style text ends in "/".
+std::string completeddirectory(const std::string &value) {
+    if (linuxstyle(value) && value.back() == '/')
+        return value;
+    return value + directoryseparator(value);
 }
 
 // One configuration line and the position in it; `advance` moves on through checklineconfig.
@@ -187,7 +197,7 @@ int readkeywords(Settings &settings, const std::string &CONFIGLINE, const Config
     if (!value.empty() && value.back() == '\\')
         value.pop_back();
     if (!over && isdirectorysetting(KY))
-        over = toolong(show, keyword, value, VALUE_ROOM - 1);
+        over = toolong(show, keyword, completeddirectory(value), VALUE_ROOM);
     if (over)
         return 1;
 
@@ -246,7 +256,7 @@ void readconfiglines(Settings &settings, TextReader &config, const NumberedMessa
 
 void finishsettings(Settings &settings) {
     for (int slot : DIRECTORY_SETTINGS)
-        settings.DEFAULT[slot].NAME += '\\';
+        settings.DEFAULT[slot].NAME = completeddirectory(settings[slot]);
     deriveaddress(settings, settings[ADDRESS]);
     settings.MAXMSG = textnumber(settings[MAXNUMBER]);
     if (settings.MAXMSG == 0)

@@ -23,6 +23,7 @@ Settings::Settings() {
         "",
         "NETMAIL",
         "N",
+        "GV",
         "N",
         "",
         "0",

@@ -29,6 +29,7 @@ enum Keyword {
     PKT,
     PKTAREA,
     FILE_ID,
+    PKTNAME,
     CHECKCRC,
     TICPASSWORD,
     HOLDMISSING,
@@ -36,7 +37,7 @@ enum Keyword {
     LDESC,
 };
 
-constexpr int NUMBER_OF_SLOTS = 27;
+constexpr int NUMBER_OF_SLOTS = 28;    // the keywords and an empty slot on either side
 constexpr std::size_t VALUE_ROOM = 79; // characters of one setting value
 
 struct KEYWORDCODE {
