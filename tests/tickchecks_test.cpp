@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/nodeaddress.h"
+#include "intake/fileid.h"
 #include "intake/ticklist.h"
 #include "platform/crc32.h"
 #include "process/badpasses.h"
@@ -243,12 +244,16 @@ TEST(TicPassword, OnlyArrivingTicksOfOthersAreChecked) {
     processbadtickfiles(a.run);
     EXPECT_TRUE(a.dir.exists("Pending/T.TIC"));
 
+    // A GRVL tick file left by an earlier run, and one that comes from elsewhere.
     a.dir.write("In/GRVL0001.TIC", "Area ALPHA\nFile FOX.TXT\nDesc Fox\n");
     a.dir.write("In/OTHER.TIC", "Area ALPHA\nFile FOX.TXT\nDesc Fox\n");
     a.file("In/FOX.TXT", FOX);
-    a.file("In/GRVL0002.TIC", "Area ALPHA\nFile DOG.TXT\nDesc Dog\n");
+    a.dir.write("In/FILE_ID.LST", "DOG.TXT      A dog\n");
     a.file("In/DOG.TXT", "dog");
-    a.run.intake.OWNTICKS = {"C:\\In\\grvl0002.tic"};
+    a.run.intake.INBOUNDDIR = INBOUND;
+    ASSERT_EQ(checkinbound_file_ids(a.run), 0);
+    convert_id_to_tic(a.run);
+    ASSERT_TRUE(a.dir.exists("In/GRVL0002.TIC"));
     a.scan(INBOUND);
     processbadtickfiles(a.run);
     EXPECT_TRUE(a.dir.exists("In/GRVL0002.TIC"));
