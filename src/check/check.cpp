@@ -29,9 +29,10 @@ struct Check {
 
 // A message of the configuration reader, without its leading line feed and filling blanks.
 std::string plain(const std::string &message) {
-    std::string text = message.substr(message.find_first_not_of('\n') == std::string::npos
-                                          ? message.size()
-                                          : message.find_first_not_of('\n'));
+    std::size_t start = message.find_first_not_of('\n');
+    if (start == std::string::npos)
+        return "";
+    std::string text = message.substr(start);
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 

@@ -23,7 +23,7 @@ const std::string &workdir(const Run &run) {
 }
 
 // True for a tick file that the FILE_ID step of this run wrote: it is the system's own.
-bool ownticket(const Run &run, const std::string &tickorigin) {
+bool owntick(const Run &run, const std::string &tickorigin) {
     for (const std::string &own : run.intake.OWNTICKS)
         if (equalsignorecase(own, tickorigin))
             return true;
@@ -34,7 +34,7 @@ bool ownticket(const Run &run, const std::string &tickorigin) {
 // first, where ticks arrive; the file's contents last, when everything else is in order.
 const char *badreason(const Run &run, const TICK &tick, const std::string &tickorigin,
                       const std::string &fileorigin, bool fileexists) {
-    if (inboundstage(run) && !ownticket(run, tickorigin))
+    if (inboundstage(run) && !owntick(run, tickorigin))
         if (const char *fault = senderfault(run, tick))
             return fault;
     if (tick.not83)
