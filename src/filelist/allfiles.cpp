@@ -52,13 +52,17 @@ std::int64_t numberafter(const std::string &line, std::size_t at) {
     return at < line.size() ? std::strtoll(line.c_str() + at, nullptr, 10) : 0;
 }
 
+void writetotalline(FileWriter &temp, std::int64_t total) {
+    temp.write(format("%s%lld\n", "\nTotal amount of bytes : ", static_cast<long long>(total)));
+}
+
 // Writes the total line from the total line L of the old list: its number plus the new file's
 // size, less the size of the entry replaced (0 while none is).
 void writetotal(Run &run, FileWriter &temp, const std::string &L) {
     std::int64_t OLDTOTAL = numberafter(L, TOTAL_NUMBER_AT);
     std::int64_t total =
         subtractsaturating(addsaturating(OLDTOTAL, run.file.FILESIZE), run.filelist.EXISTOLDTOTAL);
-    temp.write(format("%s%lld\n", "\nTotal amount of bytes : ", static_cast<long long>(total)));
+    writetotalline(temp, total);
 }
 
 // True when the entry line names the file: its first 12 columns without trailing blanks equal
@@ -215,22 +219,25 @@ void discard(FileWriter &temp) {
 
 // Puts a complete temporary file in the list's place by one rename; on any failure the
 // temporary file goes and the list stays as it was.
-// The journal names the temporary file before the rename, so that the next run can tell
-// whether an interrupted rename was made.
-bool replacelist(Run &run, FileWriter &temp, const std::string &ALLFILES, bool listisnew) {
+// When the list gets the entry of the journal's current record, the journal names the temporary
+// file before the rename, so that the next run can tell whether an interrupted rename was made.
+bool replacelist(Run &run, FileWriter &temp, const std::string &ALLFILES, bool listisnew,
+                 bool recordsentry = true) {
     std::string temppath = temp.path();
     if (!temp.close()) {
         dosremove(temppath);
         return false;
     }
-    journallisting(run, temppath);
+    if (recordsentry)
+        journallisting(run, temppath);
     // A new list never replaces one that has appeared meanwhile.
     bool replaced = listisnew ? dosrenamenoreplace(temppath, ALLFILES)
                               : dosrename(temppath, ALLFILES) == RenameResult::ok;
-    if (replaced) {
+    if (replaced && recordsentry) {
         journallisted(run);
-    } else {
-        journalwithdrawn(run, temppath);
+    } else if (!replaced) {
+        if (recordsentry)
+            journalwithdrawn(run, temppath);
         dosremove(temppath);
     }
     return replaced;
@@ -286,4 +293,66 @@ void addtoallfileslist(Run &run, int x) {
     if (!updated)
         printactivity(
             run, format("\nCould not update file %s, it is left as it was.", ALLFILES.c_str()));
+}
+
+void removefromallfileslist(Run &run, int x, const std::string &filename) {
+    const std::string &ALLFILES = run.areas.ALLFILES;
+    TextReader list;
+    if (!list.open(ALLFILES))
+        return; // no list: nothing is listed
+    FileWriter temp;
+    if (!temp.opentemporary(dosdirectory(ALLFILES), true)) {
+        printactivity(
+            run, format("\nCould not update file %s, it is left as it was.", ALLFILES.c_str()));
+        return;
+    }
+    const std::string areakey =
+        std::string(1, VERTICAL) + " Area " + run.intake.tick[x].areaname + " ";
+    const std::string areaheader = std::string(1, VERTICAL) + " Area ";
+    bool inarea = false;
+    bool removed = false;
+    std::int64_t removedsize = 0;
+    std::string L;
+    bool readahead = false; // L holds the line after a removed entry, not yet handled
+    while (temp.ok() && (readahead || list.getline(L))) {
+        readahead = false;
+        if (beginswith(L, ";")) {
+            temp.write(L);
+        } else if (L == "\n") {
+            // Dropped as by an update; the one before the total is written anew with it.
+        } else if (istotalline(L)) {
+            writetotalline(temp, subtractsaturating(numberafter(L, TOTAL_NUMBER_AT), removedsize));
+        } else if (inarea && !removed && namesfile(L, filename)) {
+            // The entry and its continuation lines go.
+            removedsize = numberafter(L, NAME_FIELD);
+            removed = true;
+            while (list.getline(L))
+                if (!beginswith(L, CONTINUATION)) {
+                    readahead = true;
+                    break;
+                }
+        } else if (compareignorecase(L, areakey, areakey.size()) == 0) {
+            // The area's header line, its description line and its bottom border.
+            temp.write(L);
+            for (int i = 0; i < 2 && list.getline(L); ++i)
+                temp.write(L);
+            inarea = true;
+        } else {
+            // A border or another area's header ends the area's section.
+            if (charat(L, 2) == HORIZONTAL || beginswith(L, areaheader))
+                inarea = false;
+            temp.write(L);
+        }
+    }
+    if (!removed) {
+        discard(temp); // not listed: the list stays as it is
+        return;
+    }
+    bool updated = !list.failed() && replacelist(run, temp, ALLFILES, false, false);
+    if (!updated) {
+        if (temp.isopen())
+            discard(temp);
+        printactivity(
+            run, format("\nCould not update file %s, it is left as it was.", ALLFILES.c_str()));
+    }
 }

@@ -89,6 +89,7 @@ bool closeidtic(Run &run) {
     journalnaming(run, run.intake.IDTICNAME);
     if (idtic.publish(run.intake.IDTICNAME)) {
         journalnamed(run);
+        run.intake.OWNTICKS.push_back(run.intake.IDTICNAME);
         return true;
     }
     // Written completely but not named: the name could not be created.

@@ -169,6 +169,7 @@ void journalvalues(Run &run) {
     r->FILEDATE = run.file.FILEDATE;
     r->TICKORIGIN = run.intake.TICKORIGIN;
     r->TICKDESCRIPTION = run.intake.TICKDESCRIPTION;
+    r->REPLACED = run.file.REPLACED;
     append(run, valuesline(*r));
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr std::size_t TICK_FIELDS = 15;
-constexpr std::size_t VALUES_FIELDS = 6;
+constexpr std::size_t VALUES_FIELDS = 7;
 
 std::string number(std::int64_t n) {
     return std::to_string(n);
@@ -86,6 +86,7 @@ struct Reading {
         r->FILEDATE = f[3];
         r->TICKORIGIN = f[4];
         r->TICKDESCRIPTION = f[5];
+        r->REPLACED = f[6];
         return true;
     }
 
@@ -227,8 +228,8 @@ std::string tickline(const JournalRecord &r) {
 }
 
 std::string valuesline(const JournalRecord &r) {
-    return encodejournalline(
-        {"V", number(r.id), number(r.FILESIZE), r.FILEDATE, r.TICKORIGIN, r.TICKDESCRIPTION});
+    return encodejournalline({"V", number(r.id), number(r.FILESIZE), r.FILEDATE, r.TICKORIGIN,
+                              r.TICKDESCRIPTION, r.REPLACED});
 }
 
 std::string markline(char mark, long id) {

@@ -28,6 +28,7 @@ struct JournalRecord {
     bool hasvalues = false;
     std::int64_t FILESIZE = -1;
     std::string FILEDATE, TICKORIGIN, TICKDESCRIPTION;
+    std::string REPLACED;   // the older file it replaced, or ""
     bool listed = false;    // its all-files list entry is written
     bool ticked = false;    // its tick file has left its directory
     bool announced = false; // an announcement carrying its entry is published

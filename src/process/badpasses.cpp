@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "console/console.h"
 #include "intake/ticklist.h"
 #include "journal/journal.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
+#include "platform/format.h"
 #include "process/reports.h"
+#include "process/tickchecks.h"
 #include "process/transfer.h"
 #include "run/run.h"
 
@@ -20,13 +23,30 @@ const std::string &workdir(const Run &run) {
     return run.setting(run.intake.INBOUNDDIR);
 }
 
-// The reason a tick is bad, or none when it is left for the area passes.
-const char *badreason(const TICK &tick, bool fileexists) {
+// True for a tick file that the FILE_ID step of this run wrote: it is the system's own.
+bool owntick(const Run &run, const std::string &tickorigin) {
+    for (const std::string &own : run.intake.OWNTICKS)
+        if (equalsignorecase(own, tickorigin))
+            return true;
+    return false;
+}
+
+// The reason a tick is bad, or none when it is left for the area passes. The sender is checked
+// first, where ticks arrive; the file's contents last, when everything else is in order.
+const char *badreason(const Run &run, const TICK &tick, const std::string &tickorigin,
+                      const std::string &fileorigin, bool fileexists) {
+    if (inboundstage(run) && !owntick(run, tickorigin))
+        if (const char *fault = senderfault(run, tick))
+            return fault;
+    if (tick.not83)
+        return NOT83NAME;
     if (tick.filename.empty())
         return NOFILENAME;
     if (tick.areaname.empty())
         return fileexists ? EMPTYFIELD : NOFILEFOUND;
-    return fileexists ? nullptr : FILENOTFOUND;
+    if (!fileexists)
+        return FILENOTFOUND;
+    return run.on(CHECKCRC) ? contentfault(tick, fileorigin) : nullptr;
 }
 
 } // namespace
@@ -79,19 +99,28 @@ int processbadtickfiles(Run &run) {
         if (tick.processed)
             continue;
         // A file counts as there when the directory search finds it.
-        const char *reason = badreason(tick, !tick.filename.empty() && dospresent(fileorigin));
+        bool fileexists = !tick.filename.empty() && !tick.not83 && dospresent(fileorigin);
+        const char *reason = badreason(run, tick, tickorigin, fileorigin, fileexists);
         if (reason == nullptr)
             continue;
+        if (reason == FILENOTFOUND && inbound && waitsforfile(run, tickorigin)) {
+            // Left where it is for a later run; the passes after this one skip it.
+            printactivity(run, format("\n%s waits for its file %s.", tick.tickfilename.c_str(),
+                                      tick.filename.c_str()));
+            tick.processed = 1;
+            continue;
+        }
         if (inbound && !BAD) {
             openbadstream(run);
             BAD = true;
         }
-        std::string filedestination =
-            reason == EMPTYFIELD ? run.setting(BADTICKS) + tick.filename : "";
+        std::string filedestination = fileexists ? run.setting(BADTICKS) + tick.filename : "";
         if (inbound)
             journaltick(run, i, RecordKind::bad, tickorigin, tickdestination,
-                        filedestination.empty() ? "" : fileorigin, filedestination, reason);
-        if (reason == EMPTYFIELD) {
+                        fileexists ? fileorigin : "", filedestination, reason);
+        // A file that is there goes to the bad-tick directory with its tick file, so that a
+        // file of a bad tick never reaches an area.
+        if (fileexists) {
             copyorrename(run, fileorigin, filedestination, 0, i);
             if (tickleftfornextrun(run, i, fileorigin, filedestination))
                 continue;

@@ -8,6 +8,7 @@
 #include "journal/journal.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
+#include "process/replaces.h"
 #include "process/reports.h"
 #include "process/transfer.h"
 #include "run/run.h"
@@ -44,6 +45,7 @@ int processknown(Run &run) {
         copyorrename(run, fileorigin, filedestination, 0, i);
         if (tickleftfornextrun(run, i, fileorigin, filedestination))
             continue;
+        run.file.REPLACED = run.on(REPLACES) ? replaceolderfile(run, i) : "";
         if (inbound && !KNOWN) {
             openknownstream(run);
             KNOWN = true;

@@ -167,6 +167,13 @@ void splitbad(Run &run) {
     openbadstream(run);
 }
 
+// A known entry: the file entry, and the older file it replaced.
+void knownentry(Run &run, int x) {
+    fileentry(run, run.reports.knownstream, x);
+    if (!run.file.REPLACED.empty())
+        put(run.reports.knownstream, format("%33sReplaces %s\n", "", run.file.REPLACED.c_str()));
+}
+
 void badentry(Run &run, const std::string &errormessage, int x) {
     put(run.reports.badstream, format(">Error              : %s\n", errormessage.c_str()));
     tickentry(run, run.reports.badstream, x);
@@ -177,7 +184,7 @@ void badentry(Run &run, const std::string &errormessage, int x) {
 void writeknownmessy(Run &run, int x, const std::string &tickfilename) {
     splitknown(run, x);
     readandmark(run, x, tickfilename, KNOWNREPORT);
-    fileentry(run, run.reports.knownstream, x);
+    knownentry(run, x);
     ++run.reports.NUMBERMSG;
 }
 
@@ -208,7 +215,7 @@ void writerecordedentry(Run &run, const std::string &report, const std::string &
     Reports &reports = run.reports;
     if (report == KNOWNREPORT) {
         splitknown(run, x);
-        fileentry(run, reports.knownstream, x);
+        knownentry(run, x);
     } else if (report == UNKNOWNREPORT) {
         splitunknown(run, x);
         fileentry(run, reports.unknownstream, x);

@@ -30,6 +30,7 @@ void load(Run &run, const JournalRecord &r) {
     tick.processed = 1;
     run.file.FILESIZE = r.FILESIZE;
     run.file.FILEDATE = r.FILEDATE;
+    run.file.REPLACED = r.REPLACED;
     run.intake.TICKORIGIN = r.TICKORIGIN;
     run.intake.TICKDESCRIPTION = r.TICKDESCRIPTION;
     run.areas.FILEDEST = r.FILEDEST;
