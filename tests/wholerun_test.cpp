@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -493,6 +494,36 @@ TEST(WholeRun, KilledAfterFilingTheNextRunFinishesTheRecord) {
                   storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));
         EXPECT_FALSE(point.dir.exists("Garvelin.jnl"));
     }
+}
+
+// A file that cannot be moved (a plain file stands where its area's directory should be made)
+// leaves its tick where it is, neither reported nor listed; the next run files it.
+TEST(WholeRun, FileThatCannotBeMovedLeavesItsTickForTheNextRun) {
+    REQUIRE_FAKETIME();
+    PointSystem point;
+    nodedifftick(point);
+    point.dir.write("Files", "in the way");
+    ProgramResult first = point.run();
+    std::string texts = NO_PENDING + "\n1 Tick files found in directory : C:\\In\\" +
+                        "\nNODEDIFF.A12 moving to C:\\Files\\Nodediff\\NODEDIFF.A12"
+                        "\nUnable to create directory C:\\Files."
+                        "\nUnable to create directory C:\\Files\\Nodediff."
+                        "\nError renaming file!"
+                        "\nTick file ND000001.TIC is left for the next run.";
+    EXPECT_EQ(first.exitcode, 0);
+    EXPECT_EQ(first.output, READING + DATE_LINE + texts + "\n");
+    EXPECT_EQ(listing(point.dir, "In"), "ND000001.TIC NODEDIFF.A12");
+    EXPECT_EQ(listing(point.dir, "Mail"), "");
+    EXPECT_FALSE(point.dir.exists("Garvelin.jnl"));
+
+    std::filesystem::remove(point.dir.host("Files"));
+    ProgramResult second = point.run();
+    EXPECT_EQ(second.output, READING + DATE_LINE + NO_PENDING +
+                                 "\n1 Tick files found in directory : C:\\In\\" + KNOWN_MOVES +
+                                 "\nAnnouncing Arrived files.\n");
+    EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST);
+    EXPECT_EQ(point.dir.read("Mail/2.msg"),
+              storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));
 }
 
 // A journal edited by hand and cut short: the readable record is finished, the other lines
