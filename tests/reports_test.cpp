@@ -158,6 +158,17 @@ TEST(Reports, ReportThatCannotBeCreatedIsReportedAndLeftAlone) {
     EXPECT_TRUE(std::filesystem::is_directory(r.dir.host("BAD.$GV")));
 }
 
+// A report whose writes fail (the disk is full) is told and not announced.
+TEST(Reports, ReportThatCannotBeWrittenIsToldAndNotAnnounced) {
+    ReportRun r;
+    std::filesystem::create_symlink("/dev/full", r.dir.host("KNOWN.$GV"));
+    openknownstream(r.run);
+    ASSERT_TRUE(r.run.reports.knownstream.isopen());
+    EXPECT_EQ(closereport(r.run, r.run.reports.knownstream), 1);
+    ASSERT_EQ(r.terminal.texts.size(), 1u);
+    EXPECT_EQ(r.terminal.texts[0], "\nCould not write report file KNOWN.$GV.");
+}
+
 TEST(Reports, OpeningEmptiesAnOldReport) {
     ReportRun r;
     r.dir.write("DUPES.$GV", std::string(5000, 'x'));
