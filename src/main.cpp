@@ -25,6 +25,8 @@ const char USAGE[] =
 } // namespace
 
 int main(int argc, char **argv) {
+    if (!preparestandardprocess())
+        return 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(USAGE, stdout);
@@ -35,7 +37,6 @@ int main(int argc, char **argv) {
             return 0;
         }
     }
-    ignorefilesizesignal();
     SystemClock clock;
     auto terminal = openterminal();
     return garvelin(clock, *terminal);

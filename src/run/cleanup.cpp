@@ -1,5 +1,7 @@
 #include "announce/announce.h"
 #include "console/console.h"
+#include "platform/format.h"
+#include "platform/signals.h"
 #include "run/run.h"
 
 void cleanup(Run &run, int x) {
@@ -12,4 +14,12 @@ void cleanup(Run &run, int x) {
     run.console.logstream.close();
     restoreconsole(run);
     throw RunEnded{x};
+}
+
+void stopifasked(Run &run) {
+    int signal = stoprequested();
+    if (signal == 0)
+        return;
+    printactivity(run, format("\nStopped by %s.", signalname(signal)));
+    cleanup(run, 128 + signal);
 }

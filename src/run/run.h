@@ -38,3 +38,8 @@ struct RunEnded {
 // The one way out once the screen is set up: closes the packet with its end mark, closes every
 // file, gives the console back and ends the run with exit code x (by throwing RunEnded).
 [[noreturn]] void cleanup(Run &run, int x);
+
+// A safe point, where the run may stop without leaving a step half done: when SIGINT, SIGTERM or
+// SIGHUP has asked it to, shows and logs which, and ends the run through cleanup with exit code
+// 128 + the signal's number.
+void stopifasked(Run &run);
