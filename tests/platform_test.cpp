@@ -154,6 +154,33 @@ TEST_F(PlatformTest, HostPathMapping) {
     }
 }
 
+// As on DOS, ".." goes back one directory and never above the drive's root; "." stays.
+TEST_F(PlatformTest, DotsNeverLeaveTheDrive) {
+    writefile("IN/A.TIC", "");
+    struct Case {
+        const char *dos, *host;
+    } cases[] = {
+        {"C:\\..\\X", "X"},
+        {"C:\\..\\..\\X", "X"},
+        {"C:..\\X", "X"},
+        {"C:\\..", ""},
+        {"C:/../../in/a.tic", "IN/A.TIC"},
+        {"C:\\IN\\..\\..\\X", "X"},
+        {"C:\\IN\\..\\IN\\A.TIC", "IN/A.TIC"},
+        {"C:\\new\\sub\\..\\..\\..\\in", "IN"},
+        {"C:\\.\\IN\\.\\A.TIC", "IN/A.TIC"},
+        {"C:\\IN\\..\\", ""},
+    };
+    for (const Case &c : cases) {
+        std::string expected = *c.host ? at(c.host) : root;
+        EXPECT_EQ(hostpath(c.dos), expected) << c.dos;
+    }
+    // The drive is the directory itself, so its root is the host's.
+    ScopedEnv slash("GARVELIN_DRIVE_D", "/");
+    EXPECT_EQ(hostpath("D:\\..\\tmp"), "/tmp");
+    EXPECT_EQ(hostpath("D:\\tmp\\..\\.."), "/");
+}
+
 TEST_F(PlatformTest, HostPathWithoutDrive) {
     writefile("IN/A.TIC", "");
     std::string backslashed = root;
