@@ -22,6 +22,14 @@ LockResult trylockexclusive(int fd) {
     return errno == EWOULDBLOCK ? LockResult::busy : LockResult::failed;
 }
 
+LockResult lockexclusive(int fd) {
+    int result;
+    do
+        result = ::flock(fd, LOCK_EX);
+    while (result != 0 && errno == EINTR);
+    return result == 0 ? LockResult::taken : LockResult::failed;
+}
+
 LockResult waitlockexclusive(int fd) {
     // A blocking flock would not see the signal: the handler lets system calls go on.
     for (;;) {

@@ -11,6 +11,8 @@ enum class LockResult {
 
 // Takes the exclusive lock without waiting.
 LockResult trylockexclusive(int fd);
+// Waits until the exclusive lock is free and takes it, for a lock that is held only for moments.
+LockResult lockexclusive(int fd);
 // Waits until the exclusive lock is free and takes it. Tries again every few milliseconds and
 // gives up with `stopped` once a stop signal has come, so that SIGTERM ends a waiting run.
 LockResult waitlockexclusive(int fd);
