@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "config/scandir.h"
 #include "filelist/description.h"
@@ -230,7 +231,6 @@ bool replacelist(FileWriter &temp, const std::string &ALLFILES, bool listisnew) 
 
 void createallfileslist(Run &run, int x) {
     const std::string &ALLFILES = run.areas.ALLFILES;
-    scandir(run, ALLFILES);
     FileWriter temp;
     bool made = false;
     if (temp.opentemporary(dosdirectory(ALLFILES), true)) {
@@ -247,6 +247,25 @@ void createallfileslist(Run &run, int x) {
         printactivity(run, format("\nCould not create file %s.", ALLFILES.c_str()));
 }
 
+// Keeps runs of other working directories out of the list's directory while this run reads and
+// rewrites the list, for as long as `turn` lasts. The directory is made first when it is
+// missing, as a new list needs it. A stop signal while waiting ends the run before the list is
+// touched.
+void locklistdirectory(Run &run, const std::string &ALLFILES, DirectoryTurn &turn) {
+    std::optional<DirectoryIdentity> directory;
+    std::optional<std::string> host = hostpath(dosdirectory(ALLFILES));
+    if (host)
+        directory = run.directories.open(*host);
+    if (!directory) {
+        scandir(run, ALLFILES); // shows what it cannot make, as for every new list
+        host = hostpath(dosdirectory(ALLFILES));
+        if (host)
+            directory = run.directories.open(*host);
+    }
+    if (directory && turn.wait(*directory) == LockResult::stopped)
+        stopifasked(run);
+}
+
 } // namespace
 
 void writeheadertofile(Run &run, FileWriter &destination, int z) {
@@ -261,6 +280,8 @@ void addtoallfileslist(Run &run, int x) {
     run.filelist.EXISTOLDTOTAL = 0;
     printactivity(run, format("\nAdding description to file %-45s", ALLFILES.c_str()));
 
+    DirectoryTurn turn(run.directories);
+    locklistdirectory(run, ALLFILES, turn);
     TextReader list;
     if (!list.open(ALLFILES) && !dosexists(ALLFILES)) {
         createallfileslist(run, x);

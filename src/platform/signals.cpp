@@ -49,8 +49,12 @@ bool preparestandardprocess() {
     // System calls go on after the handler: the run stops where it checks, not in the middle
     // of a write.
     stop.sa_flags = SA_RESTART;
-    for (int signal : STOP_SIGNALS)
-        sigaction(signal, &stop, nullptr);
+    for (int signal : STOP_SIGNALS) {
+        // One ignored by whoever started the run (nohup, a background job) stays ignored.
+        struct sigaction found {};
+        if (sigaction(signal, nullptr, &found) == 0 && found.sa_handler != SIG_IGN)
+            sigaction(signal, &stop, nullptr);
+    }
     return true;
 }
 

@@ -6,7 +6,8 @@
 // its number and receives console text. Ignores SIGPIPE (a reader of standard output that went
 // away must not end the run; the failed write is ignored) and SIGXFSZ (a write past the file
 // size limit then fails with an error that the program reports). Catches SIGINT, SIGTERM and
-// SIGHUP: they only ask the run to stop, which it does at its next safe point (stoprequested).
+// SIGHUP: they only ask the run to stop, which it does at its next safe point (stoprequested);
+// one that was ignored when the process started (nohup) stays ignored.
 // False when /dev/null cannot be opened: the run must not start then.
 bool preparestandardprocess();
 

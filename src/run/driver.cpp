@@ -10,6 +10,7 @@
 #include "platform/runlock.h"
 #include "platform/signals.h"
 #include "run/run.h"
+#include "run/sharedlocks.h"
 #include "run/stages.h"
 #include "run/unfinished.h"
 
@@ -34,6 +35,7 @@ namespace {
     setupscreen2(run);
     showdateline(run);
     stopifasked(run);
+    lockshareddirectories(run);
     // After the date line, so that the removals reach the log and the date line stays the
     // first text of the run there.
     removeunfinishedfiles(run);

@@ -7,6 +7,7 @@
 #include "filelist/state.h"
 #include "intake/state.h"
 #include "platform/clock.h"
+#include "platform/dirlock.h"
 #include "platform/terminal.h"
 #include "process/state.h"
 
@@ -25,6 +26,7 @@ struct Run {
     Reports reports;
     Announce announce;
     FileList filelist;
+    DirectoryLocks directories; // kept out of by runs of other working directories
 
     const std::string &setting(int slot) const { return settings[slot]; }
     bool on(int slot, char letter = 'Y') const { return switchon(settings[slot], letter); }
