@@ -10,6 +10,10 @@
 // emptied). Gives the process id, or -1.
 pid_t startprocess(const std::vector<std::string> &argv, const std::string &cwd,
                    const std::vector<std::string> &env, const std::string &output);
+// The same with the standard descriptors given: `in`, `out` and `err` become descriptors 0, 1 and
+// 2 of the program, and one that is -1 is closed there.
+pid_t startprocesswith(const std::vector<std::string> &argv, const std::string &cwd,
+                       const std::vector<std::string> &env, int in, int out, int err);
 // Waits for the process and gives its wait status.
 int waitprocess(pid_t pid);
 // startprocess and waitprocess.
