@@ -404,6 +404,33 @@ TEST(WholeRun, ClosedStandardDescriptors) {
     }
 }
 
+// Standard output a pipe whose reader has gone (`garvelin | head -c 8000` once head has ended):
+// every write to it fails, and the run does all its work as it would otherwise.
+TEST(WholeRun, ReaderOfStandardOutputGone) {
+    std::string faketime = programpath("faketime");
+    if (faketime.empty())
+        GTEST_SKIP() << "faketime is not installed";
+    PointSystem point;
+    nodedifftick(point);
+    int pipeends[2];
+    ASSERT_EQ(pipe2(pipeends, O_CLOEXEC), 0);
+    close(pipeends[0]);
+    pid_t run = startprocesswith({faketime, "-f", FROZEN_TIME, GARVELIN_BINARY}, point.dir.path(),
+                                 {"GARVELIN_DRIVE_C=" + point.dir.path(), "NO_FAKE_STAT=1",
+                                  "PATH=/usr/bin:/bin", "ASAN_OPTIONS=verify_asan_link_order=0"},
+                                 -1, pipeends[1], pipeends[1]);
+    close(pipeends[1]);
+    int status = waitprocess(run);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(point.dir.read("Garvelin.log"),
+              logof(NO_PENDING + "\n1 Tick files found in directory : C:\\In\\" + KNOWN_MOVES +
+                    "\nAnnouncing Arrived files."));
+    EXPECT_EQ(listing(point.dir, "In"), "");
+    EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST);
+    EXPECT_EQ(point.dir.read("Mail/1.msg"),
+              storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));
+}
+
 // Hidden temporary files of a killed run are removed by the next one, after its date line.
 TEST(WholeRun, UnfinishedFilesOfAKilledRunAreRemoved) {
     REQUIRE_FAKETIME();
