@@ -21,16 +21,6 @@ const std::string WAITING =
 const std::string NO_PENDING = "\nNo tick files found in directory : C:\\Pending\\";
 const std::string NO_INBOUND = "\nNo tick files found in directory : C:\\In\\";
 
-// True once `done` holds, false when it has not within ten seconds.
-template <typename Condition> bool waitfor(Condition done) {
-    for (int i = 0; i < 1000; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 bool running(pid_t pid) {
     int status;
     return waitpid(pid, &status, WNOHANG) == 0;

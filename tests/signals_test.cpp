@@ -2,12 +2,10 @@
 // says and logs why, and exits with 128 + the signal's number (not killed by it).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 
 #include "support/pointsystem.h"
 #include "support/process.h"
@@ -40,12 +38,8 @@ TEST(StopSignals, RunEndsAtASafePointWithItsExitCode) {
         pid_t run =
             startprocess({GARVELIN_BINARY}, point.dir.path(),
                          {"GARVELIN_DRIVE_C=" + point.dir.path()}, point.dir.host("run.out"));
-        bool started = false;
-        for (int i = 0; i < 1000 && !started; ++i) {
-            started = point.dir.read("run.out").find("\nDate: ") != std::string::npos;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(started);
+        ASSERT_TRUE(waitfor(
+            [&] { return point.dir.read("run.out").find("\nDate: ") != std::string::npos; }));
         kill(run, signal);
         int status = waitprocess(run);
         ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself: " << status;
