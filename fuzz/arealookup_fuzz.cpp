@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/arealookup.h"
+#include "config/directoryend.h"
 #include "fuzzrun.h"
 #include "intake/state.h"
 #include "intake/ticklines.h"
@@ -23,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const Areas &areas = run.areas;
     if (found == 1) {
         require(!areas.FILEDEST.empty() && areas.FILEDEST.size() <= FILEDEST_ROOM &&
-                    areas.FILEDEST.back() == '\\',
-                "a destination has at most 79 characters and ends with a backslash");
+                    areas.FILEDEST.back() == directoryseparator(areas.FILEDEST),
+                "a destination has at most 79 characters and ends with its separator");
         require(!areas.FILEECHODESC.empty() && areas.FILEECHODESC.size() <= FILEECHODESC_ROOM,
                 "a description has 1 to 68 characters");
         require(!areas.ALLFILES.empty() && areas.ALLFILES.size() <= ALLFILES_ROOM,

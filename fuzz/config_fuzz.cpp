@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/configfile.h"
+#include "config/directoryend.h"
 #include "fuzzrun.h"
 
 namespace {
@@ -53,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         });
     }
     if (returned) {
-        for (int slot = SYSOP; slot <= FILE_ID; ++slot) {
+        for (int slot = SYSOP; slot <= PKTNAME; ++slot) {
             const std::string &value = r.run.setting(slot);
             require(value.size() <= VALUE_ROOM, "a setting holds at most 79 characters");
             if (isdirectorysetting(slot))
-                require(!value.empty() && value.back() == '\\',
-                        "a directory setting ends with a backslash");
+                require(!value.empty() && value.back() == directoryseparator(value),
+                        "a directory setting ends with its separator");
         }
         require(r.run.settings.MAXMSG >= 1, "the report limit is at least 1");
     }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Garvelin needs (run as root).
 set -euo pipefail
-packages=(g++ cmake ninja-build libgtest-dev tmux faketime crashmail strace clang libclang-rt-dev)
+# groff and man-db render the manual pages; dpkg-dev and file make the Debian package.
+packages=(g++ cmake ninja-build libgtest-dev tmux faketime crashmail strace clang libclang-rt-dev
+          groff man-db dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

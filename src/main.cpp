@@ -1,42 +1,42 @@
 // Garvelin: the tick file processor of a FidoNet point system.
 #include <cstdio>
-#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "platform/workdir.h"
+#include "run/check.h"
+#include "run/commandline.h"
 #include "run/driver.h"
-
-namespace {
-
-const char USAGE[] =
-    "Garvelin v1.00  FidoNet tick file processor\n"
-    "\n"
-    "Usage: garvelin [--help | --version]\n"
-    "\n"
-    "Run it in the directory that holds Garvelin.cfg; it processes the tick\n"
-    "files of the pending and inbound directories named there and ends.\n"
-    "DOS drive letters in the configuration are mapped to host directories by\n"
-    "environment variables: GARVELIN_DRIVE_C=/srv/fido makes C:\\ that directory.\n"
-    "\n"
-    "Exit codes: 0 after a normal run (or when the disk is too full to start),\n"
-    "            1 after a fatal error.\n";
-
-} // namespace
 
 int main(int argc, char **argv) {
     if (!preparestandardprocess())
         return 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("Garvelin v1.00");
-            return 0;
+    CommandLine command = parsecommandline(argc, argv);
+    switch (command.action) {
+    case Action::help:
+        std::fputs(USAGE, stdout);
+        return 0;
+    case Action::version:
+        std::puts("Garvelin v1.00");
+        return 0;
+    case Action::usageerror:
+        std::fprintf(stderr, "garvelin: %s\n\n%s", command.error.c_str(), USAGE);
+        return 2;
+    case Action::run:
+    case Action::check:
+        break;
+    }
+    for (const std::string &directory : command.directories) {
+        std::string failure = enterdirectory(directory);
+        if (!failure.empty()) {
+            std::fprintf(stderr, "garvelin: cannot change to directory '%s': %s\n",
+                         directory.c_str(), failure.c_str());
+            return 1;
         }
     }
+    if (command.action == Action::check)
+        return checkconfiguration();
     SystemClock clock;
     auto terminal = openterminal();
     return garvelin(clock, *terminal);

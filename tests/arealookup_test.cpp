@@ -198,6 +198,61 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    {FAULTY}}));
 
+// A destination written the Linux way ("/" and no backslash) is ended with "/", any other with
+// a backslash, unless it ends so already.
+INSTANTIATE_TEST_SUITE_P(
+    DirectoryEnds, Lookups,
+    ::testing::Values(
+        LookupCase{"Linux directory",
+                   "LX \"L\" /srv/files/lx /srv/files/lx.lst\n",
+                   "LX",
+                   1,
+                   "/srv/files/lx/",
+                   "L",
+                   "/srv/files/lx.lst",
+                   {}},
+        LookupCase{"Linux directory with its slash",
+                   "LX \"L\" /srv/files/lx/ lx.lst\n",
+                   "LX",
+                   1,
+                   "/srv/files/lx/",
+                   "L",
+                   "lx.lst",
+                   {}},
+        LookupCase{"relative Linux directory",
+                   "LX \"L\" files/lx lx.lst\n",
+                   "LX",
+                   1,
+                   "files/lx/",
+                   "L",
+                   "lx.lst",
+                   {}},
+        LookupCase{"mixed separators",
+                   "LX \"L\" C:/files\\lx lx.lst\n",
+                   "LX",
+                   1,
+                   "C:/files\\lx\\",
+                   "L",
+                   "lx.lst",
+                   {}},
+        LookupCase{"no separator", "LX \"L\" lx lx.lst\n", "LX", 1, "lx\\", "L", "lx.lst", {}},
+        LookupCase{"Linux directory of 79 with its slash",
+                   "LX \"L\" /" + std::string(77, 'p') + "/ lx.lst\n",
+                   "LX",
+                   1,
+                   "/" + std::string(77, 'p') + "/",
+                   "L",
+                   "lx.lst",
+                   {}},
+        LookupCase{"Linux directory over 79 with its slash",
+                   "LX \"L\" /" + std::string(78, 'p') + " lx.lst\n",
+                   "LX",
+                   0,
+                   "",
+                   "",
+                   "",
+                   {FAULTY}}));
+
 TEST_F(AreaLookup, SecondLookupStartsEmpty) {
     list(GAMES);
     ASSERT_EQ(seekarea(run, "GAMES"), 1);

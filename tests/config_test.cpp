@@ -148,6 +148,69 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CarriageReturnsDropped", "LOG Y\r\nPAUSE Y\r\n", PAUSE, "Y", {}, -1}),
     [](const testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
 
+// A directory written the Linux way ("/" and no backslash) is ended with "/"; any other text
+// keeps the DOS rule. Other settings are never completed.
+INSTANTIATE_TEST_SUITE_P(
+    DirectoryEnds, ConfigLines,
+    testing::Values(
+        LineCase{
+            "LinuxDirectoryGetsSlash", "INBOUND /srv/fido/in\n", INBOUND, "/srv/fido/in/", {}, -1},
+        LineCase{"LinuxDirectoryWithSlashKept",
+                 "INBOUND /srv/fido/in/\n",
+                 INBOUND,
+                 "/srv/fido/in/",
+                 {},
+                 -1},
+        LineCase{"RelativeLinuxDirectory", "DUPES files/dupes\n", DUPES, "files/dupes/", {}, -1},
+        LineCase{"SlashAloneIsTheRoot", "DUPES /\n", DUPES, "/", {}, -1},
+        LineCase{"TwoSlashesKept", "DUPES /srv//\n", DUPES, "/srv//", {}, -1},
+        LineCase{"MixedSeparatorsAreDosStyle",
+                 "DUPES C:/Files\\Dupes\n",
+                 DUPES,
+                 "C:/Files\\Dupes\\",
+                 {},
+                 -1},
+        LineCase{"NoSeparatorIsDosStyle", "DUPES Dupes\n", DUPES, "Dupes\\", {}, -1},
+        LineCase{"TwoBackslashesKept", "DUPES C:\\Dupes\\\\\n", DUPES, "C:\\Dupes\\\\", {}, -1},
+        LineCase{"LinuxMessageBase",
+                 "MESSAGEBASE /srv/fido/netmail\n",
+                 MESSAGEBASE,
+                 "/srv/fido/netmail/",
+                 {},
+                 -1},
+        LineCase{"LinuxDirectoryOf79WithSlashStored",
+                 "INBOUND /" + S79.substr(2) + "/\n",
+                 INBOUND,
+                 "/" + S79.substr(2) + "/",
+                 {},
+                 -1},
+        LineCase{"LinuxDirectoryOf79Refused",
+                 "INBOUND /" + S79.substr(1) + "\n",
+                 INBOUND,
+                 "C:\\Binkley\\NetFile",
+                 {"\nSize of value for keyword <INBOUND> over 80 bytes!", "\nError Linenumber 1"},
+                 1},
+        LineCase{"LogFileIsNoDirectory",
+                 "LOGFILE /var/log/garvelin.log\n",
+                 LOGFILE,
+                 "/var/log/garvelin.log",
+                 {},
+                 -1},
+        LineCase{"AreaListIsNoDirectory",
+                 "FILEAREADESC /etc/fileecho.cfg\n",
+                 FILEAREADESC,
+                 "/etc/fileecho.cfg",
+                 {},
+                 -1}),
+    [](const testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(PacketNames, ConfigLines,
+                         testing::Values(LineCase{"DefaultIsGv", "LOG Y\n", PKTNAME, "GV", {}, -1},
+                                         LineCase{"Hex", "pktname HEX\n", PKTNAME, "HEX", {}, -1}),
+                         [](const testing::TestParamInfo<LineCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(Config, LongLineIsReadInPiecesWithTheirOwnNumbers) {
     ConfigRun r;
     // A comment of 300 characters: the first 255 are a comment, the other 45 a faulty line 2.

@@ -2,6 +2,7 @@
 // reads our stored messages. Skipped when crashmail is not installed.
 #include "announce/announce.h"
 #include "announce/netmail.h"
+#include "announce/packet.h"
 #include "support/announcefixture.h"
 #include "support/crashmail.h"
 
@@ -48,8 +49,22 @@ class CrashmailTest : public AnnounceTest {
         EXPECT_NE(m.text.find(body), std::string::npos) << m.text;
     }
 
+    // Our stored messages, their numbers, in the netmail area.
+    std::vector<std::string> ourmessages() {
+        std::vector<std::string> ours;
+        for (const auto &entry : std::filesystem::directory_iterator(site->path("netmail")))
+            if (readstoredmessage(entry.path().string()).from == "Garvelin v1.00")
+                ours.push_back(entry.path().filename().string());
+        std::sort(ours.begin(), ours.end());
+        return ours;
+    }
+
     std::unique_ptr<CrashmailSite> site;
 };
+
+// How the README hands announcements to crashmail: packets named with hex digits written into
+// its inbound, the echo area taking the point's own address.
+const std::string EXPORT_OWN_ADDRESS = "NODE 2:300/45.6 \"\" \"\"\nEXPORT 2:300/45.6\n";
 
 TEST_F(CrashmailTest, TossesOurNetmailPacket) {
     run.settings.DEFAULT[PKT].NAME = "Y";
@@ -102,6 +117,82 @@ TEST_F(CrashmailTest, ReadsAndExportsOurStoredMessage) {
     ASSERT_EQ(netmail.size(), 3u) << output;
     for (const StoredMessage &m : {netmail[1], netmail[2]})
         expectours(m, "Arrived files.", "30508037", "AREA_A     1234 files");
+}
+
+TEST_F(CrashmailTest, TwoRunsOneSecondApartAsEchomailAreNoDupes) {
+    site = std::make_unique<CrashmailSite>(dir.host("cm"), "2:300/45.6", "GARVELIN",
+                                           dir.host("Inbound"), EXPORT_OWN_ADDRESS);
+    run.settings.DEFAULT[PKT].NAME = "Y";
+    run.settings.DEFAULT[PKTAREA].NAME = "GARVELIN";
+    run.settings.DEFAULT[PKTNAME].NAME = "HEX";
+    for (int i = 1; i <= 5; ++i)
+        announce("first run " + std::to_string(i) + "\r\n", "Arrived files.");
+    closepacket(run);
+
+    clock.time.second = 4; // the second run, a second later, knows the first only from disk
+    ::Run second{clock, terminal};
+    second.settings = run.settings;
+    for (int i = 1; i <= 5; ++i) {
+        dir.write("KNOWN.$GV", "second run " + std::to_string(i) + "\r\n");
+        makemessage(second, "KNOWN.$GV", "Arrived files.");
+    }
+    closepacket(second);
+    EXPECT_EQ(names("Inbound"), (std::vector<std::string>{"2d784bb7.pkt", "2d784bb8.pkt"}));
+
+    std::string output = crashmail("TOSS");
+    EXPECT_NE(output.find("Duplicate messages:      0"), std::string::npos) << output;
+    EXPECT_NE(output.find("Imported messages:     10"), std::string::npos) << output;
+    EXPECT_TRUE(messages("bad").empty());
+    std::vector<StoredMessage> echo = messages("echo");
+    ASSERT_EQ(echo.size(), 10u) << output;
+    const char *serials[] = {"30508037", "30508038", "30508039", "3050803a", "3050803b",
+                             "3050803c", "3050803d", "3050803e", "3050803f", "30508040"};
+    for (int i = 0; i < 10; ++i)
+        expectours(echo[i], "Arrived files.", serials[i],
+                   (i < 5 ? "first run " : "second run ") + std::to_string(i % 5 + 1) + "\r");
+}
+
+TEST_F(CrashmailTest, StoredMessagesStayAboveTheHighWaterMark) {
+    site = std::make_unique<CrashmailSite>(dir.host("cm"), "2:300/45.6", "GARVELIN", "",
+                                           "MSG_HIGHWATER\n");
+    run.settings.DEFAULT[MESSAGEBASE].NAME = "C:\\cm\\netmail\\";
+    for (int i = 1; i <= 3; ++i)
+        announce("entry " + std::to_string(i) + "\r\n", "Arrived files.");
+    EXPECT_EQ(ourmessages(), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
+    std::string output = crashmail("SCAN");
+    for (const char *number : {"#2 ", "#3 ", "#4 "})
+        EXPECT_NE(output.find(std::string("Exporting message ") + number), std::string::npos)
+            << number << output;
+    // crashmail wrote its high-water mark into 1.msg and imported its exports again above ours;
+    // none of ours was overwritten.
+    EXPECT_EQ(ourmessages().size(), 3u + 3u);
+    for (const char *name : {"2.msg", "3.msg", "4.msg"})
+        EXPECT_EQ(readstoredmessage(site->path(std::string("netmail/") + name)).from,
+                  "Garvelin v1.00")
+            << name;
+
+    std::filesystem::remove(site->path("netmail/3.msg"));
+    announce("entry 4\r\n", "Arrived files.");
+    EXPECT_FALSE(std::filesystem::exists(site->path("netmail/3.msg"))); // not used again
+    ASSERT_TRUE(std::filesystem::exists(site->path("netmail/8.msg")));
+    output = crashmail("SCAN");
+    EXPECT_NE(output.find("Exporting message #8 "), std::string::npos) << output;
+}
+
+TEST_F(CrashmailTest, HexNamedPacketIsTossedWhereItWasWritten) {
+    site = std::make_unique<CrashmailSite>(dir.host("cm"), "2:300/45.6", "GARVELIN",
+                                           dir.host("Inbound"));
+    run.settings.DEFAULT[PKT].NAME = "Y";
+    run.settings.DEFAULT[PKTNAME].NAME = "HEX";
+    announce("AREA_A     1234 files\r\n", "Arrived files.");
+    closepacket(run);
+    ASSERT_EQ(names("Inbound"), std::vector<std::string>{"2d784bb7.pkt"});
+    std::string output = crashmail("TOSS");
+    EXPECT_NE(output.find("Imported messages:      1"), std::string::npos) << output;
+    EXPECT_TRUE(names("Inbound").empty()); // tossed and removed by crashmail
+    std::vector<StoredMessage> netmail = messages("netmail");
+    ASSERT_EQ(netmail.size(), 1u) << output;
+    expectours(netmail[0], "Arrived files.", "30508037", "AREA_A     1234 files\r");
 }
 
 } // namespace

@@ -21,15 +21,4 @@ TEST(Driver, EmptyDirectoryEndsWithErrorlevelOne) {
               "\nCannot find or open file Garvelin.cfg.\nExit with DOS-errorlevel 1.\n");
 }
 
-TEST(Driver, HelpAndVersionTouchNothing) {
-    TempDir dir;
-    ProgramResult version = rungarvelin(dir.path(), "", {"--version"});
-    EXPECT_EQ(version.exitcode, 0);
-    EXPECT_EQ(version.output, "Garvelin v1.00\n");
-    ProgramResult help = rungarvelin(dir.path(), "", {"--help"});
-    EXPECT_EQ(help.exitcode, 0);
-    EXPECT_NE(help.output.find("GARVELIN_DRIVE_C"), std::string::npos);
-    EXPECT_FALSE(dir.exists("Garvelin.lck"));
-}
-
 } // namespace

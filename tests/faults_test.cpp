@@ -7,7 +7,7 @@
 // second run: every file that arrived exists exactly once, complete, in the inbound, pending, tick,
 // dupe, bad or an area directory; every all-files list is the old one or the complete new one;
 // every visible message and packet is complete; and after the second run no hidden temporary file
-// is left anywhere.
+// is left anywhere and, after a kill, no MSGID stands in two announcements.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -543,6 +543,29 @@ std::vector<FaultPoint> errorpoints(const std::vector<TracedCall> &calls) {
     return points;
 }
 
+// The MSGID lines that stand in more than one announcement among the visible stored messages
+// and packets.
+std::vector<std::string> repeatedmsgids(const fs::path &root) {
+    std::map<std::string, int> seen;
+    std::vector<std::string> repeated;
+    for (const char *directory : {"Mail", "In"}) {
+        std::error_code error;
+        for (const auto &entry : fs::directory_iterator(root / directory, error)) {
+            std::string extension = entry.path().extension().string();
+            if (hidden(entry.path()) || (extension != ".msg" && extension != ".pkt"))
+                continue;
+            std::string bytes = readfile(entry.path());
+            for (std::size_t at = bytes.find("\x01MSGID: "); at != std::string::npos;
+                 at = bytes.find("\x01MSGID: ", at + 1)) {
+                std::string line = bytes.substr(at + 1, bytes.find('\r', at) - at - 1);
+                if (++seen[line] == 2)
+                    repeated.push_back(line);
+            }
+        }
+    }
+    return repeated;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The faulted run and the clean second run on a fresh point system, with every check.
 
@@ -577,6 +600,11 @@ Outcome tryfault(const fs::path &base, const FaultPoint &point, const Scenario &
         outcome.problems.push_back("after the second run: " + p);
     for (const std::string &name : hiddenfiles(root))
         outcome.problems.push_back("after the second run: hidden " + name + " is left");
+    // The last serial is kept before an announcement is published, so a kill never lets the
+    // next run hand it out again.
+    if (point.action == "signal=KILL")
+        for (const std::string &msgid : repeatedmsgids(root))
+            outcome.problems.push_back("after the second run: " + msgid + " is given out twice");
     std::string second = readfile(base / "second.out");
     for (const std::string &name : left)
         if (second.find("\nRemoved unfinished file ") == std::string::npos ||
@@ -636,7 +664,7 @@ class FaultedRuns : public ::testing::TestWithParam<Variant> {
         EXPECT_TRUE(wrong.empty()) << wrong.front();
         bool packet = scenario.variant.packet;
         EXPECT_EQ(names(root / "In"), packet ? "GV1.pkt" : "");
-        EXPECT_EQ(names(root / "Mail"), packet ? "" : "1.msg 2.msg 3.msg 4.msg 5.msg 6.msg");
+        EXPECT_EQ(names(root / "Mail"), packet ? "" : "2.msg 3.msg 4.msg 5.msg 6.msg 7.msg");
         EXPECT_EQ(names(root / scenario.tick),
                   "FN000001.TIC GRVL0001.TIC ND000001.TIC UT000001.TIC");
         EXPECT_EQ(names(root / "Dupes"), "FN000002.TIC");

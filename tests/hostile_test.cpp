@@ -82,7 +82,7 @@ TEST_P(NamesPointingOutside, AreBadAndTouchNothing) {
     EXPECT_EQ(point.dir.read(c.decoy), "precious");
     EXPECT_EQ(listing(point.dir, "Bad"), "EVIL.TIC");
     EXPECT_FALSE(point.dir.exists("Files"));
-    EXPECT_NE(point.dir.read("Mail/1.msg").find(">Error              : No filename in tick file."),
+    EXPECT_NE(point.dir.read("Mail/2.msg").find(">Error              : No filename in tick file."),
               std::string::npos);
 }
 
@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"In", "S1.ZIP S2.ZIP S3.ZIP"},
                     {"Bad", "KNOWN.TIC NOAREA.TIC UNKNOWN.TIC"},
                     {"Pending", ""},
-                    {".", "Bad FileEcho.cfg Garvelin.cfg Garvelin.lck Garvelin.log In Mail "
+                    {".", "Bad FileEcho.cfg Garvelin.cfg Garvelin.lck Garvelin.log "
+                          "Garvelin.msgid In Mail "
                           "Outside Pending"}}},
         HostileRun{"a directory named like a file",
                    [](const PointSystem &p) {

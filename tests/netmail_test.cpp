@@ -61,22 +61,22 @@ TEST_F(NetmailTest, WritesHeaderKludgesPaddedBodyTearLineAndZeroByte) {
     expected += std::string(77, ' ') + "\r";           // arrives alone as an empty piece
     expected += padded("last", 77) + "\r";             // a last line without line feed
     expected += TEAR;
-    EXPECT_EQ(dir.read("NetMail/1.msg"), expected);
-    EXPECT_EQ(names("NetMail"), std::vector<std::string>{"1.msg"}); // no temporary file left
+    EXPECT_EQ(dir.read("NetMail/2.msg"), expected);
+    EXPECT_EQ(names("NetMail"), std::vector<std::string>{"2.msg"}); // no temporary file left
     EXPECT_FALSE(dir.exists("KNOWN.$GV"));
     EXPECT_EQ(terminal.all(), "\nAnnouncing Arrived files.");
 }
 
 TEST_F(NetmailTest, EmptyReportGivesKludgesAndTearLineOnly) {
     announce("");
-    EXPECT_EQ(dir.read("NetMail/1.msg"), expectedheader() + KLUDGES + TEAR);
+    EXPECT_EQ(dir.read("NetMail/2.msg"), expectedheader() + KLUDGES + TEAR);
 }
 
 TEST_F(NetmailTest, NodeWithoutPointWritesZeroPointWordsAndKludges) {
     run.settings.POINT = 0;
     run.settings.DEFAULT[ADDRESS].NAME = "2:300/45";
     announce("");
-    std::string msg = dir.read("NetMail/1.msg");
+    std::string msg = dir.read("NetMail/2.msg");
     EXPECT_EQ(msg.substr(180, 4), bytes("\0\0\0\0"));
     EXPECT_EQ(msg.substr(190), "\x01"
                                "FMPT 0\r\x01TOPT 0\r\x01MSGID: 2:300/45 30508037\r"
@@ -87,7 +87,7 @@ TEST_F(NetmailTest, NodeWithoutPointWritesZeroPointWordsAndKludges) {
 TEST_F(NetmailTest, JanuaryDateTextAndSerial) {
     clock.time = DateTime{2005, 1, 7, 6, 5, 4};
     announce("");
-    std::string msg = dir.read("NetMail/1.msg");
+    std::string msg = dir.read("NetMail/2.msg");
     EXPECT_EQ(msg.substr(144, 20), bytes("07 Jan 05  06:05:04\0"));
     EXPECT_NE(msg.find("\x01MSGID: 2:300/45.6 10705590\r"), std::string::npos);
 }
@@ -95,7 +95,7 @@ TEST_F(NetmailTest, JanuaryDateTextAndSerial) {
 TEST_F(NetmailTest, PercentInNamesStaysPercent) {
     run.settings.DEFAULT[SYSOP].NAME = "100%s Sysop%d";
     announce("50%% done %s\r\n", "Files %s%n");
-    std::string msg = dir.read("NetMail/1.msg");
+    std::string msg = dir.read("NetMail/2.msg");
     EXPECT_EQ(msg.substr(36, 36), "100%s Sysop%d" + std::string(23, '\0'));
     EXPECT_EQ(msg.substr(72, 72), "Files %s%n" + std::string(62, '\0'));
     EXPECT_NE(msg.find(padded("50%% done %s", 77) + "\r"), std::string::npos);
@@ -107,7 +107,7 @@ TEST_F(NetmailTest, LongNamesAndSubjectAreCutToTheirFields) {
     std::string subject(90, 'T');
     run.settings.DEFAULT[SYSOP].NAME = sysop;
     announce("", subject);
-    std::string msg = dir.read("NetMail/1.msg");
+    std::string msg = dir.read("NetMail/2.msg");
     EXPECT_EQ(msg.substr(36, 36), std::string(35, 'S') + std::string(1, '\0'));
     EXPECT_EQ(msg.substr(72, 72), std::string(71, 'T') + std::string(1, '\0'));
     EXPECT_EQ(msg.substr(144, 20), bytes("05 Mar 94  09:07:03\0"));
@@ -116,7 +116,7 @@ TEST_F(NetmailTest, LongNamesAndSubjectAreCutToTheirFields) {
 
 TEST_F(NetmailTest, NulBytesOfTheReportNeverReachTheMessage) {
     announce(bytes("a\0b\0\r\nc\r\n"));
-    std::string body = dir.read("NetMail/1.msg").substr(190 + KLUDGES.size());
+    std::string body = dir.read("NetMail/2.msg").substr(190 + KLUDGES.size());
     EXPECT_EQ(body, padded("ab", 77) + "\r" + padded("c", 77) + "\r" + TEAR);
 }
 
@@ -125,23 +125,18 @@ TEST_F(NetmailTest, SerialsOfOneRunAlwaysGrow) {
     announce("");
     clock.time.second = 1; // earlier than the messages before
     announce("");
-    EXPECT_NE(dir.read("NetMail/1.msg").find("45.6 30508037\r"), std::string::npos);
-    EXPECT_NE(dir.read("NetMail/2.msg").find("45.6 30508038\r"), std::string::npos);
-    EXPECT_NE(dir.read("NetMail/3.msg").find("45.6 30508039\r"), std::string::npos);
+    EXPECT_NE(dir.read("NetMail/2.msg").find("45.6 30508037\r"), std::string::npos);
+    EXPECT_NE(dir.read("NetMail/3.msg").find("45.6 30508038\r"), std::string::npos);
+    EXPECT_NE(dir.read("NetMail/4.msg").find("45.6 30508039\r"), std::string::npos);
     // The date text stays the clock's.
-    EXPECT_EQ(dir.read("NetMail/3.msg").substr(144, 20), bytes("05 Mar 94  09:07:01\0"));
+    EXPECT_EQ(dir.read("NetMail/4.msg").substr(144, 20), bytes("05 Mar 94  09:07:01\0"));
+    EXPECT_EQ(dir.read("Garvelin.msgid"), "30508039\n");
 }
 
-TEST(MsgidSerial, LayoutAndStepOverTheLastSecond) {
+TEST(MsgidSerial, Layout) {
     EXPECT_EQ(msgidserial(DateTime{1994, 3, 5, 9, 7, 3}), 0x30508037u);
     EXPECT_EQ(msgidserial(DateTime{1994, 12, 31, 23, 59, 59}), 0xc1f1517fu);
     EXPECT_EQ(msgidserial(DateTime{1994, 1, 1, 0, 0, 0}), 0x10100000u);
-    FixedClock clock{DateTime{}};
-    RecordingTerminal terminal;
-    ::Run run{clock, terminal};
-    DateTime last{1994, 12, 31, 23, 59, 59};
-    EXPECT_EQ(nextserial(run, last), 0xc1f1517fu);
-    EXPECT_EQ(nextserial(run, last), 0xc1f15180u);
 }
 
 TEST(Fields, WritemsgAndWritehighlowbit) {
@@ -156,40 +151,58 @@ TEST(Fields, WritemsgAndWritehighlowbit) {
     EXPECT_EQ(out, bytes("ab\0\0\0\0abcabcdxy\0\x34\x12\x34\x12\xfe\xff"));
 }
 
-TEST_F(NetmailTest, NumberingTakesTheLowestFreeNumber) {
-    dir.write("NetMail/1.msg", "one");
-    dir.write("NetMail/2.msg", "two");
-    dir.write("NetMail/4.msg", "four");
+struct NumberingCase {
+    std::vector<std::string> present; // files in the message base before the announcement
+    std::string expected;             // the name the message gets
+};
+
+class MessageNumbering : public NetmailTest, public ::testing::WithParamInterface<NumberingCase> {};
+
+TEST_P(MessageNumbering, OneAboveTheHighestAndAtLeastTwo) {
+    for (const std::string &name : GetParam().present)
+        dir.write("NetMail/" + name, "old");
     announce("");
-    EXPECT_EQ(dir.read("NetMail/3.msg"), expectedheader() + KLUDGES + TEAR);
-    EXPECT_EQ(dir.read("NetMail/4.msg"), "four");
-    announce("");
-    EXPECT_TRUE(dir.exists("NetMail/5.msg"));
+    EXPECT_EQ(dir.read("NetMail/" + GetParam().expected), expectedheader() + KLUDGES + TEAR);
+    for (const std::string &name : GetParam().present)
+        EXPECT_EQ(dir.read("NetMail/" + name), "old") << name;
 }
 
-TEST_F(NetmailTest, ANameThatIsNoFileIsNeverReplaced) {
-    // A directory named 1.msg is not found by the search, but the rename must not take its
-    // place: the message gets the next free number.
-    std::filesystem::create_directories(dir.host("NetMail/1.msg"));
+INSTANTIATE_TEST_SUITE_P(
+    Names, MessageNumbering,
+    ::testing::Values(NumberingCase{{}, "2.msg"},        // 1.msg: the high-water mark
+                      NumberingCase{{"1.msg"}, "2.msg"}, //
+                      NumberingCase{{"1.msg", "2.msg", "4.msg"}, "5.msg"}, // 3 is not used again
+                      NumberingCase{{"7.MSG"}, "8.msg"},                   // any case
+                      NumberingCase{{"9.msg", "10.msg"}, "11.msg"},        // compared as numbers
+                      NumberingCase{{"0.msg", "1.msg"}, "2.msg"},
+                      NumberingCase{{".50.msg", "12.msg.bak", "x12.msg", "13.txt"}, "2.msg"},
+                      NumberingCase{{"99999996.msg"}, "99999997.msg"})); // the last number
+
+TEST_F(NetmailTest, ANumberTakenMeanwhileGivesWayToTheNextOneUp) {
+    // Directories named 2.msg and 3.msg are not found by the search, but the rename must not
+    // take their place: the message gets the next number up.
+    std::filesystem::create_directories(dir.host("NetMail/2.msg"));
+    std::filesystem::create_directories(dir.host("NetMail/3.msg"));
     announce("");
-    EXPECT_TRUE(std::filesystem::is_directory(dir.host("NetMail/1.msg")));
-    EXPECT_EQ(dir.read("NetMail/2.msg"), expectedheader() + KLUDGES + TEAR);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.host("NetMail/2.msg")));
+    EXPECT_EQ(dir.read("NetMail/4.msg"), expectedheader() + KLUDGES + TEAR);
 }
 
-TEST_F(NetmailTest, NoFreeNumberBelowTheLimitIsFatal) {
-    dir.write("NetMail/1.msg", "one");
+TEST_F(NetmailTest, ANumberPastTheLimitIsFatal) {
     dir.write("NetMail/2.msg", "two");
+    dir.write("NetMail/99999997.msg", "last");
     dir.write("KNOWN.$GV", "entry\r\n");
     try {
-        makenetmailmsg(run, "KNOWN.$GV", "Arrived files.", 4); // 3 is free but at the limit
+        makenetmailmsg(run, "KNOWN.$GV", "Arrived files.");
         FAIL() << "the run went on";
     } catch (const RunEnded &end) {
         EXPECT_EQ(end.code, 1);
     }
     EXPECT_EQ(terminal.all(), "\nAnnouncing Arrived files."
                               "\nFatal error : Too many messages in directory C:\\NetMail\\");
-    EXPECT_EQ(names("NetMail"), (std::vector<std::string>{"1.msg", "2.msg"}));
+    EXPECT_EQ(names("NetMail"), (std::vector<std::string>{"2.msg", "99999997.msg"}));
     EXPECT_TRUE(dir.exists("KNOWN.$GV"));
+    EXPECT_FALSE(dir.exists("Garvelin.msgid")); // no serial was handed out
 }
 
 TEST_F(NetmailTest, UnreadableReportIsReportedAndNothingWritten) {
@@ -249,16 +262,17 @@ TEST(FreeNumber, NamesCountAsTheDirectorySearchFindsThem) {
     dir.write(".3.msg", "x");                               // hidden
     std::filesystem::create_directories(dir.host("4.msg")); // not a file
     dir.write("GV1.pkt", "x");
-    EXPECT_EQ(freenumber(NumberedName{"", ".msg"}, 1, MESSAGE_NUMBER_LIMIT), 2);
-    EXPECT_EQ(freenumber(NumberedName{"", ".msg"}, 2, MESSAGE_NUMBER_LIMIT), 2);
+    EXPECT_EQ(freenumber(NumberedName{"", ".msg"}, 1, PACKET_NUMBER_LIMIT), 2);
+    EXPECT_EQ(freenumber(NumberedName{"", ".msg"}, 2, PACKET_NUMBER_LIMIT), 2);
     dir.write("2.msg", "x");
     dir.write("3.msg", "x");
-    EXPECT_EQ(freenumber(NumberedName{"", ".msg"}, 1, MESSAGE_NUMBER_LIMIT), 4);
+    EXPECT_EQ(freenumber(NumberedName{"", ".msg"}, 1, PACKET_NUMBER_LIMIT), 4);
     EXPECT_EQ(freenumber(NumberedName{"gv", ".PKT"}, 1, PACKET_NUMBER_LIMIT), 2);
 }
 
 TEST(FreeNumber, LimitsOfTheTwoNames) {
-    EXPECT_EQ(MESSAGE_NUMBER_LIMIT, 99'999'999);
+    EXPECT_EQ(FIRST_MESSAGE_NUMBER, 2);
+    EXPECT_EQ(LAST_MESSAGE_NUMBER, 99'999'997);
     EXPECT_EQ(PACKET_NUMBER_LIMIT, 999'999);
 }
 

@@ -263,7 +263,7 @@ TEST_P(DispatchTest, AnnounceFilesAndPktChooseTheForm) {
     bool announced = GetParam().message || GetParam().packet;
     EXPECT_EQ(dir.exists("KNOWN.$GV"), !announced);
     EXPECT_EQ(terminal.all(), announced ? "\nAnnouncing Arrived files." : "");
-    EXPECT_EQ(dir.exists("NetMail/1.msg"), GetParam().message);
+    EXPECT_EQ(dir.exists("NetMail/2.msg"), GetParam().message);
     EXPECT_EQ(dir.exists("Inbound/GV1.pkt"), GetParam().packet);
     EXPECT_EQ(names("NetMail").size() + names("Inbound").size(), announced ? 1u : 0u);
 }

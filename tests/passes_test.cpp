@@ -132,14 +132,15 @@ std::string trimlines(const std::string &text) {
     return out;
 }
 
-// The subject and the report lines of stored message n, lines without their filling blanks.
+// The subject and the report lines of the run's stored message n (1, 2, ...: the files 2.msg,
+// 3.msg, ...), lines without their filling blanks.
 struct Message {
     std::string subject;
     std::string body;
 };
 
 Message readmessage(const PassRun &r, int n) {
-    std::string bytes = r.dir.read("Mail/" + std::to_string(n) + ".msg");
+    std::string bytes = r.dir.read("Mail/" + std::to_string(n + 1) + ".msg");
     Message m;
     if (bytes.size() < 190)
         return m;
@@ -255,7 +256,7 @@ TEST(KnownPass, OneAnnouncementPerArea) {
                                     "> Area        : ALPHA\n"
                                     "> Directory   : C:\\Files\\ALPHA\\\n" +
                                     SEPARATOR + ALPHAENTRIES + total("600")));
-    EXPECT_FALSE(r.has("Mail/2.msg"));
+    EXPECT_FALSE(r.has("Mail/3.msg"));
 
     // The report of the last area is left closed for the run stages to announce.
     EXPECT_EQ(r.dir.read("KNOWN.$GV"), crlf(KNOWNHEAD +
@@ -301,7 +302,7 @@ TEST(KnownPass, FullReportsAreAnnouncedAndBegunAnew) {
     EXPECT_EQ(second.subject, "Arrived files.");
     EXPECT_EQ(second.body,
               trimlines(KNOWNHEAD + ALPHAHEADER + tenbyteentries(21, 40) + total("200")));
-    EXPECT_FALSE(r.has("Mail/3.msg"));
+    EXPECT_FALSE(r.has("Mail/4.msg"));
     EXPECT_EQ(r.dir.read("KNOWN.$GV"),
               crlf(KNOWNHEAD + ALPHAHEADER + tenbyteentries(41, 45) + total("50")));
     EXPECT_EQ(r.run.reports.TOTALSIZEKNOWN, 50);
@@ -320,7 +321,7 @@ TEST(KnownPass, LimitOfOneAnnouncesEveryEntry) {
         EXPECT_EQ(m.subject, "Arrived files.");
         EXPECT_EQ(m.body, trimlines(KNOWNHEAD + ALPHAHEADER + tenbyteentries(n, n) + total("10")));
     }
-    EXPECT_FALSE(r.has("Mail/3.msg"));
+    EXPECT_FALSE(r.has("Mail/4.msg"));
     EXPECT_EQ(r.dir.read("KNOWN.$GV"),
               crlf(KNOWNHEAD + ALPHAHEADER + tenbyteentries(3, 3) + total("10")));
 }

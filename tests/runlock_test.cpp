@@ -68,7 +68,7 @@ TEST(TwoRuns, SecondWaitsUntilFirstHasEnded) {
     EXPECT_EQ(listing(point.dir, "In"), "");
     EXPECT_EQ(point.dir.read("Files/Nodediff/NODEDIFF.A12"), "0123456789");
     EXPECT_EQ(listing(point.dir, "Tick"), "ND000001.TIC");
-    EXPECT_EQ(listing(point.dir, "Mail"), "1.msg");
+    EXPECT_EQ(listing(point.dir, "Mail"), "2.msg");
     EXPECT_NE(point.dir.read("Files/ALLFILES.LST")
                   .find("NODEDIFF.A12      10 Oct- 5-1996 Weekly diff\r\n"),
               std::string::npos);

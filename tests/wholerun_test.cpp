@@ -207,10 +207,68 @@ TEST(WholeRun, KnownFileIsFiledListedAndAnnouncedAsStoredMessage) {
     EXPECT_EQ(point.dir.read("Files/Nodediff/NODEDIFF.A12"), "0123456789");
     EXPECT_EQ(listing(point.dir, "Tick"), "ND000001.TIC");
     EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST);
-    EXPECT_EQ(listing(point.dir, "Mail"), "1.msg");
-    EXPECT_EQ(point.dir.read("Mail/1.msg"),
+    EXPECT_EQ(listing(point.dir, "Mail"), "2.msg");
+    EXPECT_EQ(point.dir.read("Mail/2.msg"),
               storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));
     EXPECT_FALSE(point.dir.exists("KNOWN.$GV"));
+}
+
+// A point system configured with Linux paths: every directory is ended with "/", so no path
+// on the screen, in the log, the reports, the announcements or the list box has a backslash.
+TEST(WholeRun, LinuxPathsAreShownAsLinuxPaths) {
+    REQUIRE_FAKETIME();
+    PointSystem point;
+    const std::string R = point.dir.path();
+    point.dir.write("Garvelin.cfg",
+                    point.dir.read("Garvelin.cfg") + crlf("INBOUND " + R + "/In\n" +           //
+                                                          "UNKNOWNAREA " + R + "/Pending/\n" + //
+                                                          "TICKDEST " + R + "/Tick\n" +        //
+                                                          "MESSAGEBASE " + R + "/Mail\n" +     //
+                                                          "FILEAREADESC " + R + "/FileEcho.cfg\n" +
+                                                          "LOGFILE " + R + "/Garvelin.log\n"));
+    point.dir.write("FileEcho.cfg", crlf("NODEDIFF \"Nodelist differences\" " + R +
+                                         "/Files/Nodediff " + R + "/Files/ALLFILES.LST\n"));
+    nodedifftick(point);
+    gamestick(point, "In");
+    ProgramResult result = point.run();
+
+    std::string texts =
+        "\nNo tick files found in directory : " + R + "/Pending/" +
+        "\n2 Tick files found in directory : " + R + "/In/" + "\nDOOM.ZIP moving to " + R +
+        "/Pending/DOOM.ZIP" + "\nGM000001.TIC moving to " + R + "/Pending/GM000001.TIC" +
+        "\nAnnouncing Arrived files from unknown area." + "\nNODEDIFF.A12 moving to " + R +
+        "/Files/Nodediff/NODEDIFF.A12" + "\nDirectory " + R + "/Files created." + "\nDirectory " +
+        R + "/Files/Nodediff created." + "\nAdding description to file " +
+        padded(R + "/Files/ALLFILES.LST", 45) + "\nND000001.TIC moving to " + R +
+        "/Tick/ND000001.TIC" + "\nDirectory " + R + "/Tick created." +
+        "\nAnnouncing Arrived files.";
+    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(result.output, READING + DATE_LINE + texts + "\n");
+    EXPECT_EQ(point.dir.read("Garvelin.log"), logof(texts));
+
+    std::vector<std::string> unknownreport = UNKNOWN_REPORT;
+    unknownreport[3] = "All files are moved to the directory : " + R + "/Pending/";
+    std::vector<std::string> knownreport = KNOWN_REPORT;
+    knownreport[2] = "All tick files are moved to the directory : " + R + "/Tick/";
+    knownreport[6] = "> Directory   : " + R + "/Files/Nodediff/";
+    EXPECT_EQ(listing(point.dir, "Mail"), "2.msg 3.msg");
+    EXPECT_EQ(point.dir.read("Mail/2.msg"),
+              storedmessage("Arrived files from unknown area.", "c1608f40", unknownreport));
+    EXPECT_EQ(point.dir.read("Mail/3.msg"),
+              storedmessage("Arrived files.", "c1608f41", knownreport));
+
+    std::string directory = "Directory " + R + "/Files/Nodediff/ \xB3\r\n";
+    std::string box = "\xB3 Area NODEDIFF        " +
+                      std::string(directory.size() < 57 ? 57 - directory.size() : 0, ' ') +
+                      directory;
+    EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"),
+              "; " + R + "/Files/ALLFILES.LST created by Garvelin v1.00.\r\n" +
+                  "; Kept up to date by Garvelin v1.00.\r\n" + "\xDA" + std::string(76, '\xC4') +
+                  "\xBF\r\n" + box + "\xB3 Desc : " + padded("Nodelist differences", 67) +
+                  " \xB3\r\n" + "\xC0" + std::string(76, '\xC4') + "\xD9\r\n" +
+                  "NODEDIFF.A12      10 Oct- 5-1996 Weekly nodelist diff\r\n"
+                  "\r\n"
+                  "Total amount of bytes : 10");
 }
 
 TEST(WholeRun, OnePacketHoldsEveryNetmailAnnouncement) {
@@ -338,7 +396,7 @@ TEST(WholeRun, FileIdListingWithoutTickFiles) {
     EXPECT_EQ(point.dir.read("Files/Local/README.TXT"), "read me");
     EXPECT_EQ(point.dir.read("Tick/GRVL0001.TIC"),
               "Area FILE_ID\r\nFile README.TXT  \r\nOrigin 2:280/1234.5\r\nDesc Read me first\r\n");
-    EXPECT_EQ(listing(point.dir, "Mail"), "1.msg");
+    EXPECT_EQ(listing(point.dir, "Mail"), "2.msg");
 }
 
 TEST(WholeRun, FatalStopClosesTheOpenPacket) {
@@ -395,12 +453,13 @@ TEST(WholeRun, ClosedStandardDescriptors) {
         close(elsewhere);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_EQ(point.dir.read("Garvelin.lck"), "");
-        EXPECT_EQ(listing(point.dir, "Mail"), "1.msg");
-        EXPECT_EQ(atfrozentime(point.dir.read("Mail/1.msg")),
+        EXPECT_EQ(listing(point.dir, "Mail"), "2.msg");
+        EXPECT_EQ(atfrozentime(point.dir.read("Mail/2.msg")),
                   storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));
         EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST);
-        EXPECT_EQ(listing(point.dir, "."),
-                  "FileEcho.cfg Files Garvelin.cfg Garvelin.lck In Mail Pending Tick");
+        EXPECT_EQ(
+            listing(point.dir, "."),
+            "FileEcho.cfg Files Garvelin.cfg Garvelin.lck Garvelin.msgid In Mail Pending Tick");
     }
 }
 
@@ -427,7 +486,7 @@ TEST(WholeRun, ReaderOfStandardOutputGone) {
                     "\nAnnouncing Arrived files."));
     EXPECT_EQ(listing(point.dir, "In"), "");
     EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST);
-    EXPECT_EQ(point.dir.read("Mail/1.msg"),
+    EXPECT_EQ(point.dir.read("Mail/2.msg"),
               storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));
 }
 

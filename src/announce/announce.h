@@ -5,5 +5,5 @@
 struct Run;
 
 void makemessage(Run &run, const std::string &file, const std::string &txt);
-// Ends the open packet with its end mark and gives it its "GV" name; called by cleanup.
+// Ends the open packet with its end mark and gives it its name; called by cleanup.
 void closepacket(Run &run);

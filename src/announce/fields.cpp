@@ -1,5 +1,6 @@
 #include "announce/fields.h"
 
+#include "announce/lastserial.h"
 #include "config/months.h"
 #include "console/console.h"
 #include "platform/format.h"
@@ -35,10 +36,19 @@ std::uint32_t msgidserial(const DateTime &t) {
 
 std::uint32_t nextserial(Run &run, const DateTime &t) {
     Announce &a = run.announce;
-    std::uint32_t serial = msgidserial(t);
-    if (a.haveserial && serial <= a.lastserial)
-        serial = a.lastserial + 1;
-    a.haveserial = true;
+    if (!a.serialread) {
+        StoredSerial stored = readlastserial(LAST_SERIAL_FILE);
+        if (stored.unusable)
+            printactivity(run, format("\nFile %s is unreadable or garbled, it is not used.",
+                                      LAST_SERIAL_FILE));
+        a.lastserial = stored.serial;
+        a.serialread = true;
+    }
+    std::uint32_t serial = followingserial(a.lastserial, msgidserial(t));
+    // Kept before the announcement is published, so that no later run hands it out again.
+    if (!writelastserial(LAST_SERIAL_FILE, serial))
+        printactivity(run, format("\nCannot write file %s, MSGID serial %08x may come again.",
+                                  LAST_SERIAL_FILE, static_cast<unsigned>(serial)));
     a.lastserial = serial;
     return serial;
 }

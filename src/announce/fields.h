@@ -28,7 +28,8 @@ std::string cutto(const std::string &text, std::size_t room);
 std::string datetext(const DateTime &t);
 // Month (1 hex digit), day (2), seconds since midnight (5).
 std::uint32_t msgidserial(const DateTime &t);
-// The serial of the next announcement of this run: never equal to or below the one before.
+// The serial of the next announcement: greater than the last one handed out in any run (kept in
+// Garvelin.msgid, which is brought up to date before the caller publishes the announcement).
 std::uint32_t nextserial(Run &run, const DateTime &t);
 
 // ^A "MSGID: <address> <serial>\r" and ^A "PID: Garvelin v1.00\r\r".

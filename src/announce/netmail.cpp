@@ -1,6 +1,7 @@
 #include "announce/netmail.h"
 
 #include "announce/fields.h"
+#include "announce/numbering.h"
 #include "announce/report.h"
 #include "console/console.h"
 #include "platform/dosfs.h"
@@ -43,7 +44,7 @@ std::string header(const Run &run, const std::string &subject, const DateTime &t
 
 } // namespace
 
-void makenetmailmsg(Run &run, const std::string &source, const std::string &text, long limit) {
+void makenetmailmsg(Run &run, const std::string &source, const std::string &text) {
     TextReader report;
     if (!report.open(source)) {
         printactivity(run, format("\nCannot open report file %s.", source.c_str()));
@@ -51,8 +52,8 @@ void makenetmailmsg(Run &run, const std::string &source, const std::string &text
     }
     printactivity(run, format("\nAnnouncing %s", text.c_str()));
     NumberedName name = messagename(run);
-    long free = freenumber(name, 1, limit);
-    if (free == 0)
+    long number = numberabovehighest(name, FIRST_MESSAGE_NUMBER, LAST_MESSAGE_NUMBER);
+    if (number == 0)
         toomanymessages(run);
 
     DateTime t = run.clock.now();
@@ -82,7 +83,7 @@ void makenetmailmsg(Run &run, const std::string &source, const std::string &text
                                   run.setting(MESSAGEBASE).c_str()));
         return;
     }
-    long n = renametofree(temporary, name, limit, free);
+    long n = renameupwards(temporary, name, number, LAST_MESSAGE_NUMBER);
     if (n <= 0) {
         dosremove(temporary);
         if (n == 0)

@@ -1,5 +1,6 @@
 #include "announce/numbering.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/dosfs.h"
@@ -23,6 +24,22 @@ long renametofree(const std::string &temporary, const NumberedName &name, long l
     // `from` was found free (or is 1): it is tried first, and a taken name gives way to the next
     // free one. A number that reaches the limit after its look is never used.
     for (long n = from + 1 < limit ? from : 0; n != 0; n = freenumber(name, n + 1, limit)) {
+        if (dosrenamenoreplace(temporary, name(n)))
+            return n;
+        if (!dosexists(name(n)))
+            return -1;
+    }
+    return 0;
+}
+
+long numberabovehighest(const NumberedName &name, long first, long last) {
+    std::vector<long> present = dosnumberednames(name.before, name.after);
+    long next = present.empty() ? first : std::max(first, present.back() + 1);
+    return next <= last ? next : 0;
+}
+
+long renameupwards(const std::string &temporary, const NumberedName &name, long from, long last) {
+    for (long n = from; n <= last; ++n) {
         if (dosrenamenoreplace(temporary, name(n)))
             return n;
         if (!dosexists(name(n)))

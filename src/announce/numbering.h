@@ -1,9 +1,11 @@
 #pragma once
-// The search for the lowest free number of a message or packet name.
+// The numbers of message and packet names: above the highest one for stored messages, the
+// lowest free one for "GV" packets.
 #include <string>
 
-constexpr long MESSAGE_NUMBER_LIMIT = 99'999'999; // "%ld.msg": 99,999,997 is the last usable
-constexpr long PACKET_NUMBER_LIMIT = 999'999;     // "GV%ld.pkt": 999,997 is the last usable
+constexpr long FIRST_MESSAGE_NUMBER = 2;         // 1.msg is the mail processor's high-water mark
+constexpr long LAST_MESSAGE_NUMBER = 99'999'997; // "%ld.msg"
+constexpr long PACKET_NUMBER_LIMIT = 999'999;    // "GV%ld.pkt": 999,997 is the last usable
 
 // The names `before` + n + `after` for n = 1, 2, ... ("C:\Mail\" + n + ".msg").
 struct NumberedName {
@@ -22,3 +24,12 @@ long freenumber(const NumberedName &name, long from, long limit);
 // otherwise.
 long renametofree(const std::string &temporary, const NumberedName &name, long limit,
                   long from = 1);
+
+// One more than the highest number n for which the directory search finds name(n), and at
+// least `first`: numbers freed below the highest are not used again. 0 when it passes `last`.
+long numberabovehighest(const NumberedName &name, long first, long last);
+
+// Renames the complete file `temporary` to name(from), never replacing a file: a name taken
+// meanwhile gives way to the next number up. Returns the number, 0 when it would pass `last`,
+// -1 when the rename failed otherwise.
+long renameupwards(const std::string &temporary, const NumberedName &name, long from, long last);

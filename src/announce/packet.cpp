@@ -2,6 +2,7 @@
 
 #include "announce/announce.h"
 #include "announce/fields.h"
+#include "announce/hexname.h"
 #include "announce/report.h"
 #include "console/console.h"
 #include "platform/dosfs.h"
@@ -52,6 +53,26 @@ std::string header(const Run &run, const DateTime &t) {
     return h;
 }
 
+bool hexnames(const Run &run) {
+    return equalsignorecase(run.setting(PKTNAME), "HEX");
+}
+
+// Gives the complete packet `temporary` its name in the inbound directory; false when it
+// could not.
+bool namepacket(Run &run, const std::string &temporary) {
+    if (hexnames(run)) {
+        Naming named =
+            renametohexname(temporary, run.setting(INBOUND), hexnamestart(run.clock.now()));
+        if (named == Naming::nonefree)
+            showtoomany(run);
+        return named == Naming::named;
+    }
+    long n = renametofree(temporary, packetname(run), PACKET_NUMBER_LIMIT);
+    if (n == 0)
+        showtoomany(run);
+    return n > 0;
+}
+
 bool isnetmail(const Run &run) {
     return equalsignorecase(run.setting(PKTAREA), "NETMAIL");
 }
@@ -78,8 +99,7 @@ std::string messageheader(const Run &run, const std::string &subject, const Date
 } // namespace
 
 void makepacketheader(Run &run, long limit) {
-    NumberedName name = packetname(run);
-    if (freenumber(name, 1, limit) == 0) {
+    if (!hexnames(run) && freenumber(packetname(run), 1, limit) == 0) {
         showtoomany(run);
         cleanup(run, 1);
     }
@@ -147,11 +167,7 @@ void closepacket(Run &run) {
                                   run.setting(INBOUND).c_str(), temporary.c_str()));
         return;
     }
-    NumberedName name = packetname(run);
-    long n = renametofree(temporary, name, PACKET_NUMBER_LIMIT);
-    if (n == 0)
-        showtoomany(run);
-    if (n <= 0)
+    if (!namepacket(run, temporary))
         printactivity(run, format("\nCannot name packet in directory %s; %s is not handed on.",
                                   run.setting(INBOUND).c_str(), temporary.c_str()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The packet writer: each report becomes one packed message in the run's type 2+ packet, which
-// lies under a hidden temporary name in the inbound directory until closepacket names it.
+// lies under a hidden temporary name in the inbound directory until closepacket names it
+// ("GV" + the lowest free number, or eight hex digits when PKTNAME is HEX).
 #include <string>
 
 #include "announce/numbering.h"

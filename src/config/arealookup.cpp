@@ -1,5 +1,6 @@
 #include "config/arealookup.h"
 
+#include "config/directoryend.h"
 #include "console/console.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
@@ -72,8 +73,9 @@ bool readfields(Run &run, Cursor &line) {
         if (!line.advance())
             return false;
     }
-    if (!areas.FILEDEST.empty() && areas.FILEDEST.back() != '\\')
-        areas.FILEDEST += '\\';
+    char separator = directoryseparator(areas.FILEDEST);
+    if (!areas.FILEDEST.empty() && areas.FILEDEST.back() != separator)
+        areas.FILEDEST += separator;
     if (!line.skipblanks())
         return false;
     while (line.here() != ' ' && line.here() != ';' && line.here() != '\n') {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "config/directoryend.h"
 #include "config/scandir.h"
 #include "console/console.h"
 #include "platform/dosfs.h"
@@ -34,8 +35,9 @@ const char *const KEYWORDS[] = {
     "PKT",
     "PKTAREA",
     "FILE_ID",
+    "PKTNAME",
 };
-constexpr int LAST_KEYWORD = FILE_ID;
+constexpr int LAST_KEYWORD = PKTNAME;
 
 const int DIRECTORY_SETTINGS[] = {DUPES, INBOUND, TICKDEST, BADTICKS, UNKNOWNAREA, MESSAGEBASE};
 
@@ -44,6 +46,14 @@ bool isdirectorysetting(int slot) {
         if (directory == slot)
             return true;
     return false;
+}
+
+// A directory setting as every path is built from it: a DOS-style text (its one trailing
+// backslash already removed) gets a backslash, a Linux-style text ends in "/".
+std::string completeddirectory(const std::string &value) {
+    if (linuxstyle(value) && value.back() == '/')
+        return value;
+    return value + directoryseparator(value);
 }
 
 // The keyword's value once the line has been parsed up to it.
@@ -123,7 +133,7 @@ int readkeywords(Run &run, const std::string &CONFIGLINE) {
     bool toolong = value.size() > VALUE_ROOM;
     if (!value.empty() && value.back() == '\\')
         value.pop_back();
-    if (isdirectorysetting(KY) && value.size() >= VALUE_ROOM)
+    if (isdirectorysetting(KY) && completeddirectory(value).size() > VALUE_ROOM)
         toolong = true;
     if (toolong) {
         printactivity(run,
@@ -187,7 +197,7 @@ void readconfigfile(Run &run) {
     }
 
     for (int slot : DIRECTORY_SETTINGS)
-        run.settings.DEFAULT[slot].NAME += '\\';
+        run.settings.DEFAULT[slot].NAME = completeddirectory(run.setting(slot));
     scandir(run, run.setting(MESSAGEBASE));
     scandir(run, run.setting(LOGFILE));
     config.close();

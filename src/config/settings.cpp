@@ -23,6 +23,7 @@ Settings::Settings() {
         "",
         "NETMAIL",
         "N",
+        "GV",
         "",
     };
     for (int slot = 0; slot < NUMBER_OF_SLOTS; ++slot)

@@ -26,9 +26,10 @@ enum Keyword {
     PKT,
     PKTAREA,
     FILE_ID,
+    PKTNAME,
 };
 
-constexpr int NUMBER_OF_SLOTS = 22;
+constexpr int NUMBER_OF_SLOTS = 23;    // the keywords and an empty slot on either side
 constexpr std::size_t VALUE_ROOM = 79; // characters of one setting value
 
 struct KEYWORDCODE {

@@ -34,7 +34,8 @@ bool CrashmailSite::installed() {
 }
 
 CrashmailSite::CrashmailSite(const std::string &rootdirectory, const std::string &aka,
-                             const std::string &echoarea)
+                             const std::string &echoarea, const std::string &inbound,
+                             const std::string &extraprefs)
     : root(rootdirectory) {
     for (const char *d : {"inb", "outb", "tmp", "netmail", "echo", "bad"})
         fs::create_directories(path(d));
@@ -46,7 +47,7 @@ CrashmailSite::CrashmailSite(const std::string &rootdirectory, const std::string
           << "DUPEFILE " << quoted("dupes") << " 200\n"
           << "DUPEMODE BAD\n"
           << "DEFAULTZONE 2\n"
-          << "INBOUND " << quoted("inb") << "\n"
+          << "INBOUND " << (inbound.empty() ? quoted("inb") : "\"" + inbound + "\"") << "\n"
           << "OUTBOUND " << quoted("outb") << "\n"
           << "TEMPDIR " << quoted("tmp") << "\n"
           << "CREATEPKTDIR " << quoted("tmp") << "\n"
@@ -55,7 +56,8 @@ CrashmailSite::CrashmailSite(const std::string &rootdirectory, const std::string
           << "AKA " << aka << "\n"
           << "NETMAIL \"NETMAIL\" " << aka << " MSG " << quoted("netmail") << "\n"
           << "AREA \"BAD\" " << aka << " MSG " << quoted("bad") << "\n"
-          << "AREA \"" << echoarea << "\" " << aka << " MSG " << quoted("echo") << "\n";
+          << "AREA \"" << echoarea << "\" " << aka << " MSG " << quoted("echo") << "\n"
+          << extraprefs;
 }
 
 std::string CrashmailSite::run(const std::string &commands, int &status) const {

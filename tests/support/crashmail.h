@@ -11,8 +11,10 @@ struct StoredMessage {
 class CrashmailSite {
   public:
     // `root`: host directory for crashmail's files; `aka`: the address crashmail takes as its
-    // own; `echoarea`: the tag of its echo area.
-    CrashmailSite(const std::string &root, const std::string &aka, const std::string &echoarea);
+    // own; `echoarea`: the tag of its echo area; `inbound`: the host directory it tosses from
+    // (its own "inb" when empty); `extraprefs`: lines added to its configuration.
+    CrashmailSite(const std::string &root, const std::string &aka, const std::string &echoarea,
+                  const std::string &inbound = "", const std::string &extraprefs = "");
 
     static bool installed();
     // Runs crashmail with the given commands; gives what it printed, and its exit status.

@@ -1,0 +1,65 @@
+#include "announce/lastserial.h"
+
+#include "platform/binaryreader.h"
+#include "platform/dosfs.h"
+#include "platform/dostext.h"
+#include "platform/format.h"
+
+namespace {
+
+constexpr std::size_t SERIAL_DIGITS = 8;
+
+bool lowercasehexdigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+std::optional<std::uint32_t> parseserial(const std::string &text) {
+    if (text.size() != SERIAL_DIGITS + 1 || text.back() != '\n')
+        return std::nullopt;
+    std::uint32_t serial = 0;
+    for (std::size_t i = 0; i < SERIAL_DIGITS; ++i) {
+        char c = text[i];
+        if (!lowercasehexdigit(c))
+            return std::nullopt;
+        serial = serial << 4 | static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    return serial;
+}
+
+} // namespace
+
+StoredSerial readlastserial(const std::string &path) {
+    if (!dosexists(path))
+        return {};
+    BinaryReader file;
+    if (!file.open(path))
+        return {std::nullopt, true};
+    // One byte more than the layout needs tells a longer file from a complete one.
+    char buffer[SERIAL_DIGITS + 2];
+    std::string text;
+    while (std::size_t got = file.read(buffer, sizeof buffer)) {
+        text.append(buffer, got);
+        if (text.size() > SERIAL_DIGITS + 1)
+            break;
+    }
+    std::optional<std::uint32_t> serial = file.failed() ? std::nullopt : parseserial(text);
+    return {serial, !serial};
+}
+
+bool writelastserial(const std::string &path, std::uint32_t serial) {
+    FileWriter file;
+    if (!file.opentemporary(dosdirectory(path), false))
+        return false;
+    file.write(format("%08x\n", static_cast<unsigned>(serial)));
+    std::string temporary = file.path();
+    if (file.close() && dosrename(temporary, path) == RenameResult::ok)
+        return true;
+    dosremove(temporary);
+    return false;
+}
+
+std::uint32_t followingserial(std::optional<std::uint32_t> last, std::uint32_t made) {
+    if (last && made <= *last)
+        return *last + 1;
+    return made;
+}

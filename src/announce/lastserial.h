@@ -1,0 +1,22 @@
+#pragma once
+// The last MSGID serial handed out, kept across runs in a small file so that serials never
+// repeat: eight lowercase hex digits and a line feed.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+constexpr const char *LAST_SERIAL_FILE = "Garvelin.msgid";
+
+struct StoredSerial {
+    std::optional<std::uint32_t> serial; // none when the file is missing, unreadable or garbled
+    bool unusable = false;               // the file is there but unreadable or garbled
+};
+
+StoredSerial readlastserial(const std::string &path);
+// Writes the file complete under a hidden temporary name and renames it into place; false
+// (and the old file left as it was) on any failure.
+bool writelastserial(const std::string &path, std::uint32_t serial);
+
+// The serial an announcement gets: `made`, unless that is not greater than `last` (as unsigned
+// 32-bit numbers); then `last` + 1, wrapping round to 0 after ffffffff.
+std::uint32_t followingserial(std::optional<std::uint32_t> last, std::uint32_t made);

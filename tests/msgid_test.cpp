@@ -1,0 +1,220 @@
+// MSGID serials that never repeat across runs (Garvelin.msgid) and packet names of eight hex
+// digits (PKTNAME HEX).
+#include "announce/announce.h"
+#include "announce/fields.h"
+#include "announce/hexname.h"
+#include "announce/lastserial.h"
+#include "support/announcefixture.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+struct FollowingCase {
+    const char *what;
+    std::optional<std::uint32_t> last;
+    std::uint32_t made, expected;
+};
+
+void PrintTo(const FollowingCase &c, std::ostream *out) {
+    *out << c.what;
+}
+
+class FollowingSerial : public ::testing::TestWithParam<FollowingCase> {};
+
+TEST_P(FollowingSerial, GreaterThanTheLastOne) {
+    EXPECT_EQ(followingserial(GetParam().last, GetParam().made), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, FollowingSerial,
+    ::testing::Values(
+        FollowingCase{"no last serial", std::nullopt, 0x30508037, 0x30508037},
+        FollowingCase{"greater than the last", 0x30508036, 0x30508037, 0x30508037},
+        FollowingCase{"equal to the last", 0x30508037, 0x30508037, 0x30508038},
+        FollowingCase{"below the last", 0x3050803b, 0x30508038, 0x3050803c},
+        FollowingCase{"January after December", 0xc1f1517f, 0x10100000, 0xc1f15180},
+        // Compared as unsigned numbers: as signed ones 0x90000000 would be below 0x30000000.
+        FollowingCase{"high bit in the last", 0x90000000, 0x30000000, 0x90000001},
+        FollowingCase{"high bit in the new one", 0x30000000, 0x90000000, 0x90000000},
+        FollowingCase{"wraps round after ffffffff", 0xffffffff, 0x30508037, 0x00000000},
+        FollowingCase{"zero after the wrap", 0x00000000, 0x00000000, 0x00000001}));
+
+struct StoredCase {
+    const char *what;
+    std::string bytes;
+    std::optional<std::uint32_t> serial;
+};
+
+void PrintTo(const StoredCase &c, std::ostream *out) {
+    *out << c.what;
+}
+
+class ReadLastSerial : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(ReadLastSerial, EightLowercaseHexDigitsAndALineFeed) {
+    TempDir dir;
+    dir.write("Garvelin.msgid", GetParam().bytes);
+    StoredSerial stored = readlastserial("Garvelin.msgid");
+    EXPECT_EQ(stored.serial, GetParam().serial);
+    EXPECT_EQ(stored.unusable, !GetParam().serial);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadLastSerial,
+    ::testing::Values(StoredCase{"a serial", "30508037\n", 0x30508037},
+                      StoredCase{"the highest", "ffffffff\n", 0xffffffff},
+                      StoredCase{"zero", "00000000\n", 0}, StoredCase{"empty", "", std::nullopt},
+                      StoredCase{"seven digits", "3050803\n", std::nullopt},
+                      StoredCase{"nine digits", "305080370\n", std::nullopt},
+                      StoredCase{"no line feed", "30508037", std::nullopt},
+                      StoredCase{"carriage return", "30508037\r\n", std::nullopt},
+                      StoredCase{"a second line", "30508037\n\n", std::nullopt},
+                      StoredCase{"upper case", "3050803A\n", std::nullopt},
+                      StoredCase{"no hex digit", "3050803g\n", std::nullopt},
+                      StoredCase{"a blank", " 3050803\n", std::nullopt}));
+
+TEST(ReadLastSerial, MissingFileIsNoLastSerialAndNotReported) {
+    TempDir dir;
+    StoredSerial stored = readlastserial("Garvelin.msgid");
+    EXPECT_FALSE(stored.serial);
+    EXPECT_FALSE(stored.unusable);
+}
+
+TEST(ReadLastSerial, UnreadableFileIsUnusable) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.host("Garvelin.msgid"));
+    StoredSerial stored = readlastserial("Garvelin.msgid");
+    EXPECT_FALSE(stored.serial);
+    EXPECT_TRUE(stored.unusable);
+}
+
+TEST(WriteLastSerial, WholeFileReplacedAndNoTemporaryLeft) {
+    TempDir dir;
+    dir.write("Garvelin.msgid", "30508037\n");
+    ASSERT_TRUE(writelastserial("Garvelin.msgid", 0x0000abcd));
+    EXPECT_EQ(dir.read("Garvelin.msgid"), "0000abcd\n");
+    int files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
+class SerialAcrossRuns : public AnnounceTest {
+  protected:
+    // Announces a report; gives the MSGID serial of the stored message `message` made.
+    std::string announcedserial(const std::string &message) {
+        dir.write("KNOWN.$GV", "entry\r\n");
+        makemessage(run, "KNOWN.$GV", "Arrived files.");
+        std::string text = dir.read("NetMail/" + message);
+        std::size_t at = text.find("MSGID: 2:300/45.6 ");
+        return at == std::string::npos ? "" : text.substr(at + 18, 8);
+    }
+};
+
+TEST_F(SerialAcrossRuns, GoesOnAboveTheSerialOfAnEarlierRun) {
+    dir.write("Garvelin.msgid", "3050803b\n"); // the clock makes 30508037
+    EXPECT_EQ(announcedserial("2.msg"), "3050803c");
+    EXPECT_EQ(dir.read("Garvelin.msgid"), "3050803c\n");
+    EXPECT_EQ(announcedserial("3.msg"), "3050803d");
+    EXPECT_EQ(dir.read("Garvelin.msgid"), "3050803d\n");
+    EXPECT_EQ(terminal.all(), "\nAnnouncing Arrived files.\nAnnouncing Arrived files.");
+}
+
+TEST_F(SerialAcrossRuns, MissingFileStartsFromTheClockAndIsWritten) {
+    EXPECT_EQ(announcedserial("2.msg"), "30508037");
+    EXPECT_EQ(dir.read("Garvelin.msgid"), "30508037\n");
+    EXPECT_EQ(terminal.all(), "\nAnnouncing Arrived files.");
+}
+
+TEST_F(SerialAcrossRuns, GarbledFileIsReportedAndReplaced) {
+    dir.write("Garvelin.msgid", "junk\n");
+    EXPECT_EQ(announcedserial("2.msg"), "30508037");
+    EXPECT_EQ(dir.read("Garvelin.msgid"), "30508037\n");
+    EXPECT_EQ(terminal.all(), "\nAnnouncing Arrived files."
+                              "\nFile Garvelin.msgid is unreadable or garbled, it is not used.");
+}
+
+TEST_F(SerialAcrossRuns, FileThatCannotBeWrittenIsReportedAndTheMessageStillSent) {
+    std::filesystem::create_directories(dir.host("Garvelin.msgid"));
+    EXPECT_EQ(announcedserial("2.msg"), "30508037");
+    EXPECT_EQ(terminal.all(),
+              "\nAnnouncing Arrived files."
+              "\nFile Garvelin.msgid is unreadable or garbled, it is not used."
+              "\nCannot write file Garvelin.msgid, MSGID serial 30508037 may come again.");
+    EXPECT_EQ(names("NetMail"), std::vector<std::string>{"2.msg"});
+}
+
+struct StartCase {
+    DateTime time;
+    std::uint32_t start;
+};
+
+class HexNameStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(HexNameStart, SecondsSince1970) {
+    EXPECT_EQ(hexnamestart(GetParam().time), GetParam().start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clock, HexNameStart,
+                         ::testing::Values(StartCase{{1970, 1, 1, 0, 0, 0}, 0},
+                                           StartCase{{1994, 3, 5, 9, 7, 3}, 0x2d784bb7},
+                                           StartCase{{2000, 2, 29, 23, 59, 59}, 0x38bc5d7f},
+                                           StartCase{{2026, 12, 22, 10, 11, 12}, 0x6b2a4cc0},
+                                           StartCase{{2106, 2, 7, 6, 28, 16}, 0})); // wraps
+
+class HexPacketName : public AnnounceTest {
+  protected:
+    HexPacketName() {
+        run.settings.DEFAULT[PKT].NAME = "Y";
+        run.settings.DEFAULT[PKTNAME].NAME = "hex";
+    }
+    void announce() {
+        dir.write("KNOWN.$GV", "entry\r\n");
+        makemessage(run, "KNOWN.$GV", "Arrived files.");
+        closepacket(run);
+    }
+};
+
+TEST_F(HexPacketName, NamedFromTheClock) {
+    announce();
+    // 5 March 1994, 09:07:03 is 0x2d784bb7 seconds after 1 January 1970.
+    EXPECT_EQ(names("Inbound"), std::vector<std::string>{"2d784bb7.pkt"});
+    EXPECT_EQ(terminal.all(), "\nAnnouncing Arrived files.");
+}
+
+TEST_F(HexPacketName, CountsUpWhileANameIsTaken) {
+    dir.write("Inbound/2d784bb7.pkt", "theirs");
+    dir.write("Inbound/2D784BB8.PKT", "theirs");                           // in any case
+    std::filesystem::create_directories(dir.host("Inbound/2d784bb9.pkt")); // not a file
+    announce();
+    EXPECT_EQ(names("Inbound"), (std::vector<std::string>{"2D784BB8.PKT", "2d784bb7.pkt",
+                                                          "2d784bb9.pkt", "2d784bba.pkt"}));
+    EXPECT_EQ(dir.read("Inbound/2d784bb7.pkt"), "theirs");
+    EXPECT_EQ(dir.read("Inbound/2D784BB8.PKT"), "theirs");
+}
+
+TEST_F(HexPacketName, GvNamesAreNotLookedAt) {
+    dir.write("Inbound/GV1.pkt", "old");
+    announce();
+    EXPECT_EQ(names("Inbound"), (std::vector<std::string>{"2d784bb7.pkt", "GV1.pkt"}));
+}
+
+TEST(RenameToHexName, WrapsRoundAfterTheHighestName) {
+    TempDir dir;
+    dir.write("ffffffff.pkt", "theirs");
+    dir.write(".packet", "ours");
+    EXPECT_EQ(renametohexname(".packet", "", 0xffffffff), Naming::named);
+    EXPECT_EQ(dir.read("00000000.pkt"), "ours");
+    EXPECT_EQ(dir.read("ffffffff.pkt"), "theirs");
+}
+
+TEST(RenameToHexName, MissingDirectoryFails) {
+    TempDir dir;
+    dir.write(".packet", "ours");
+    EXPECT_EQ(renametohexname(".packet", "C:\\Missing\\", 1), Naming::failed);
+    EXPECT_EQ(dir.read(".packet"), "ours");
+}
+
+} // namespace
