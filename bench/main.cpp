@@ -1,6 +1,7 @@
 // The benchmark of a whole run. `garvelin_bench run` builds a large point system for each list
 // size, times a whole run of the real program and, in the same session, the I/O floor of the
 // same work, several times each, and prints the medians; see scripts/bench.sh.
+#include "crcfile.h"
 #include "floor.h"
 #include "pointsystem.h"
 
@@ -34,6 +35,7 @@ struct Options {
     int repeat = 5;
     std::string program;
     std::string work = "/tmp";
+    long crcmegabytes = 100;
     BenchSizes system;
 };
 
@@ -41,8 +43,10 @@ struct Options {
     std::fprintf(stderr, "usage: garvelin_bench run [--sizes 1000,10000,100000] [--repeat 5]\n"
                          "                          [--program PATH] [--work DIR]\n"
                          "                          [--messages 5000] [--grvl 5000]\n"
+                         "                          [--crc-megabytes 100]\n"
                          "       garvelin_bench generate DIR ENTRIES\n"
-                         "       garvelin_bench floor DIR\n");
+                         "       garvelin_bench floor DIR\n"
+                         "       garvelin_bench crc FILE | read FILE\n");
     std::exit(2);
 }
 
@@ -147,6 +151,35 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The CRC of one large file (CHECKCRC) against reading it through, median of the runs.
+int runcrcbench(const Options &options) {
+    std::string root = makeroot(options.work);
+    std::string file = root + "/BIG.ZIP";
+    writecrcfile(file, options.crcmegabytes);
+    if (!crcisbitwisecrc(file))
+        return 1;
+    std::vector<double> crcs, reads;
+    for (int i = 0; i < options.repeat; ++i) {
+        for (bool crc : {i % 2 == 0, i % 2 != 0}) {
+            int status = 0;
+            Measure m = runchild(root, {selfpath(), crc ? "crc" : "read", file}, status);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                std::fprintf(stderr, "%s of %s failed\n", crc ? "CRC" : "read", file.c_str());
+                return 1;
+            }
+            (crc ? crcs : reads).push_back(m.seconds * 1000);
+        }
+    }
+    fs::remove_all(root);
+    double crc = median(crcs), read = median(reads);
+    std::printf("\nCRC-32 of a %ld MiB file (page cache warm) against reading it through\n",
+                options.crcmegabytes);
+    std::printf("%9s %9s %6s %10s\n", "CRC", "read", "ratio", "CRC speed");
+    std::printf("%6.1f ms %6.1f ms %6.2f %5.0f MiB/s\n", crc, read, crc / read,
+                static_cast<double>(options.crcmegabytes) / crc * 1000);
+    return 0;
+}
+
 int runbench(const Options &options) {
     std::printf("Whole run of %s against its I/O floor, median of %d runs each\n",
                 options.program.c_str(), options.repeat);
@@ -175,7 +208,7 @@ int runbench(const Options &options) {
     }
     for (const std::string &root : measuredroots())
         fs::remove_all(root);
-    return 0;
+    return runcrcbench(options);
 }
 
 std::vector<long> parsesizes(const std::string &text) {
@@ -201,6 +234,10 @@ int main(int argc, char **argv) {
     }
     if (args[0] == "floor" && args.size() == 2)
         return runfloor(args[1]) ? 0 : 1;
+    if (args[0] == "crc" && args.size() == 2)
+        return printcrc(args[1]) ? 0 : 1;
+    if (args[0] == "read" && args.size() == 2)
+        return readthrough(args[1]) ? 0 : 1;
     if (args[0] != "run")
         usage();
     Options options;
@@ -219,6 +256,8 @@ int main(int argc, char **argv) {
             options.system.messages = std::stoi(value);
         else if (name == "--grvl")
             options.system.grvlfiles = std::stoi(value);
+        else if (name == "--crc-megabytes")
+            options.crcmegabytes = std::stol(value);
         else
             usage();
     }

@@ -1,14 +1,24 @@
 // Fuzzes the tick file reader: checkinbound, readtickfile and readtickvalues on fuzzed tick
-// files. The input holds up to four tick files, separated by lines "~~~".
+// files; then the passes over them with every check of arriving ticks on (CHECKCRC,
+// TICPASSWORD, HOLDMISSING, REPLACES, LDESC). The input holds up to four tick files, separated
+// by lines "~~~".
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include <filesystem>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "config/nodeaddress.h"
 #include "fuzzrun.h"
 #include "intake/ticklines.h"
 #include "intake/ticklist.h"
 #include "platform/format.h"
+#include "process/badpasses.h"
+#include "process/knownpasses.h"
 
 namespace {
 
@@ -21,6 +31,82 @@ bool hasblank(const std::string &text) {
 
 bool clean(const std::string &text) {
     return text.find_first_of(std::string("\r\n\0\x1a", 4)) == std::string::npos;
+}
+
+constexpr const char *PASSWORD = "Secret";
+const std::string VICTIM = "precious";
+
+// Each listed area file goes into C:\Area\, which also holds two older files.
+void listareas(const Run &run) {
+    std::string list;
+    for (int z = 0; z < run.intake.NUMBEROFTICKS; ++z)
+        list += run.intake.tick[z].areaname + " \"Area\" C:\\Area\\ C:\\Area.LST\n";
+    writefile("Areas.cfg", list);
+    writefile("Area/OLD.ZIP", "old");
+    writefile("Area/OLDER.ZIP", "older");
+}
+
+// Every described file that may be there is there, holding its own name (so a seed can carry
+// its CRC); outside the directories that the passes work on lie files that nothing may touch.
+void placefiles(const Run &run) {
+    for (int z = 0; z < run.intake.NUMBEROFTICKS; ++z) {
+        const std::string &name = run.intake.tick[z].filename;
+        if (!name.empty() && (z % 3 != 2))
+            writefile("In/" + name, name);
+    }
+    writefile("Victim.txt", VICTIM);
+    writefile("Other/OLD.ZIP", VICTIM);
+}
+
+bool knownplace(const std::filesystem::path &relative) {
+    static const std::set<std::string> places = {"In",    "Pending",   "Bad",       "Dupes",
+                                                 "Tick",  "Area",      "Areas.cfg", "Area.LST",
+                                                 "Other", "Victim.txt"};
+    std::string first = relative.begin()->string();
+    return places.count(first) > 0 || relative.extension() == ".$GV";
+}
+
+// The passes of the inbound stage with every check on; they must neither crash nor touch a
+// file outside the directories they work on, nor ever write the password anywhere.
+void checkedpasses(FuzzRun &r, bool hold, bool passwordininput) {
+    Run &run = r.run;
+    for (auto [slot, value] :
+         std::vector<std::pair<int, const char *>>{{UNKNOWNAREA, "C:\\Pending\\"},
+                                                   {BADTICKS, "C:\\Bad\\"},
+                                                   {DUPES, "C:\\Dupes\\"},
+                                                   {TICKDEST, "C:\\Tick\\"},
+                                                   {FILEAREADESC, "C:\\Areas.cfg"},
+                                                   {ANNOUNCEFILES, "N"},
+                                                   {DELETETICK, "N"},
+                                                   {CHECKCRC, "Y"},
+                                                   {HOLDMISSING, hold ? "1" : "0"},
+                                                   {REPLACES, "Y"},
+                                                   {LDESC, "Y"}})
+        run.settings.DEFAULT[slot].NAME = value;
+    run.settings.TICPASSWORDS = {{*parsenodeaddress("2:280/1"), PASSWORD}};
+    // The tick files were written just now: with HOLDMISSING each one without its file waits.
+    r.clock.time = SystemClock().now();
+    listareas(run);
+    placefiles(run);
+    readtickfile(run);
+    {
+        InScratch here;
+        endsornot([&] {
+            processdupes(run);
+            processbadtickfiles(run);
+            processunknown(run);
+            processknown(run);
+        });
+    }
+    require(readfile("Victim.txt") == VICTIM && readfile("Other/OLD.ZIP") == VICTIM,
+            "no file outside the directories of the passes is touched");
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(scratchroot())) {
+        auto relative = std::filesystem::relative(entry.path(), scratchroot());
+        require(knownplace(relative), "nothing is written outside the directories of the passes");
+        if (!passwordininput && entry.is_regular_file() && relative.begin()->string() != "In")
+            require(readfile(relative.string()).find(PASSWORD) == std::string::npos,
+                    "the password is never written");
+    }
 }
 
 } // namespace
@@ -68,6 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(clean(run.intake.TICKORIGIN) && clean(run.intake.TICKDESCRIPTION),
                 "origin and description hold no line end, NUL or Ctrl-Z");
     }
+    // As the text reader sees the input: without NULs and carriage returns.
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i)
+        if (data[i] != '\0' && data[i] != '\r')
+            text += static_cast<char>(data[i]);
+    checkedpasses(r, size % 2 == 1, text.find(PASSWORD) != std::string::npos);
     clearscratch();
     return 0;
 }

@@ -1,11 +1,11 @@
 // Garvelin: the tick file processor of a FidoNet point system.
 #include <cstdio>
 
+#include "check/check.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "platform/workdir.h"
-#include "run/check.h"
 #include "run/commandline.h"
 #include "run/driver.h"
 

@@ -355,4 +355,84 @@ TEST(Scandir, MissingDriveFailsEveryLevel) {
                                                         "\nUnable to create directory Q:\\In."}));
 }
 
+struct PasswordCase {
+    const char *name;
+    std::string config;
+    std::vector<std::string> passwords; // "zone:net/node.point password", in order
+    std::vector<std::string> messages;
+    int exitcode;
+};
+
+void PrintTo(const PasswordCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class TicPasswordLines : public testing::TestWithParam<PasswordCase> {};
+
+// A TICPASSWORD line holds an address and a password; the password is kept only in the list
+// of passwords, never in the settings table.
+TEST_P(TicPasswordLines, AddressAndPassword) {
+    const PasswordCase &c = GetParam();
+    ConfigRun r;
+    r.read(c.config);
+    EXPECT_EQ(r.exitcode, c.exitcode);
+    std::vector<std::string> passwords;
+    for (const TicPassword &p : r.run.settings.TICPASSWORDS)
+        passwords.push_back(std::to_string(p.address.zone) + ":" + std::to_string(p.address.net) +
+                            "/" + std::to_string(p.address.node) + "." +
+                            std::to_string(p.address.point) + " " + p.password);
+    EXPECT_EQ(passwords, c.passwords);
+    EXPECT_EQ(r.value(TICPASSWORD), "");
+    EXPECT_EQ(messagesafterreading(r.terminal), c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TicPassword, TicPasswordLines,
+    testing::Values(
+        PasswordCase{"OneLine", "TICPASSWORD 2:280/1 Secret\n", {"2:280/1.0 Secret"}, {}, -1},
+        PasswordCase{"QuotedBoth",
+                     "ticpassword \"2:280/1.5\" \"two words\\\" ; note\n",
+                     {"2:280/1.5 two words\\"},
+                     {},
+                     -1},
+        PasswordCase{"SeveralAndRepeated",
+                     "TICPASSWORD 2:280/1 A\nTICPASSWORD 1:2/3 B\nTICPASSWORD 2:280/1.0 C\n",
+                     {"1:2/3.0 B", "2:280/1.0 C"},
+                     {},
+                     -1},
+        PasswordCase{"NoPassword",
+                     "TICPASSWORD 2:280/1\n",
+                     {},
+                     {"\nTICPASSWORD 2:280/1 has no password.", "\nError Linenumber 1"},
+                     1},
+        PasswordCase{
+            "NoAddress",
+            "TICPASSWORD 2:280 Secret\n",
+            {},
+            {"\nTICPASSWORD 2:280 is no address zone:net/node.point.", "\nError Linenumber 1"},
+            1},
+        PasswordCase{
+            "PasswordOf80",
+            "TICPASSWORD 2:280/1 " + S80 + "\n",
+            {},
+            {"\nSize of value for keyword <TICPASSWORD> over 80 bytes!", "\nError Linenumber 1"},
+            1},
+        PasswordCase{"LastLineWithoutLineEnd", "TICPASSWORD 2:280/1 Secret", {}, {UNKNOWN}, -1}),
+    [](const testing::TestParamInfo<PasswordCase> &info) { return std::string(info.param.name); });
+
+TEST(Config, SettingsOfArrivingTicksDefaultToOff) {
+    ConfigRun r;
+    r.read("CHECKCRC Y\nchecKCRC n\n");
+    EXPECT_EQ(r.exitcode, -1);
+    EXPECT_EQ(r.value(CHECKCRC), "n");
+    EXPECT_EQ(r.value(HOLDMISSING), "0");
+    EXPECT_EQ(r.value(REPLACES), "N");
+    EXPECT_EQ(r.value(LDESC), "N");
+    EXPECT_TRUE(r.run.settings.TICPASSWORDS.empty());
+    r.read("HOLDMISSING 12\nREPLACES Y\nLDESC Y\n");
+    EXPECT_EQ(r.value(HOLDMISSING), "12");
+    EXPECT_EQ(r.value(REPLACES), "Y");
+    EXPECT_EQ(r.value(LDESC), "Y");
+}
+
 } // namespace

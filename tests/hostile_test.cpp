@@ -68,7 +68,7 @@ void PrintTo(const OutsideName &c, std::ostream *out) {
 
 class NamesPointingOutside : public ::testing::TestWithParam<OutsideName> {};
 
-// Such a name is unusable: the tick is bad ("No filename"), the file it points to stays.
+// Such a name is unusable: the tick is bad (not a DOS 8.3 name), the file it points to stays.
 TEST_P(NamesPointingOutside, AreBadAndTouchNothing) {
     REQUIRE_FAKETIME();
     const OutsideName &c = GetParam();
@@ -82,8 +82,9 @@ TEST_P(NamesPointingOutside, AreBadAndTouchNothing) {
     EXPECT_EQ(point.dir.read(c.decoy), "precious");
     EXPECT_EQ(listing(point.dir, "Bad"), "EVIL.TIC");
     EXPECT_FALSE(point.dir.exists("Files"));
-    EXPECT_NE(point.dir.read("Mail/2.msg").find(">Error              : No filename in tick file."),
-              std::string::npos);
+    EXPECT_NE(
+        point.dir.read("Mail/2.msg").find(">Error              : File name is not a DOS 8.3 name."),
+        std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -713,6 +713,7 @@ struct PresenceCase {
     void (*make)(PassRun &); // puts something for FILE.ZIP / ABCDEFGHI.ZI into In
     std::string filename;    // as the tick names it
     bool bad;
+    std::string reason = "File not found.";
 };
 
 class Presence : public testing::TestWithParam<PresenceCase> {};
@@ -726,7 +727,7 @@ TEST_P(Presence, FileCountsAsThereWhenTheDirectorySearchFindsIt) {
     EXPECT_EQ(processbadtickfiles(r.run), c.bad ? 0 : 1);
     EXPECT_EQ(r.has("Bad/T.TIC"), c.bad);
     if (c.bad) {
-        EXPECT_NE(r.dir.read("BAD.$GV").find(">Error              : File not found.\r\n"),
+        EXPECT_NE(r.dir.read("BAD.$GV").find(">Error              : " + c.reason + "\r\n"),
                   std::string::npos);
     }
 }
@@ -747,7 +748,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](PassRun &r) { fs::create_directory(r.dir.host("In/FILE.ZIP")); },
                      "FILE.ZIP", true},
         PresenceCase{"NameNotEightDotThree", [](PassRun &r) { r.file("In", "ABCDEFGHI.ZI", 3); },
-                     "ABCDEFGHI.ZI", true}),
+                     "ABCDEFGHI.ZI", true, "File name is not a DOS 8.3 name."}),
     [](const testing::TestParamInfo<PresenceCase> &info) { return std::string(info.param.name); });
 
 TEST(BadPass, SplitAnnouncesFullReport) {

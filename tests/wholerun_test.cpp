@@ -2,9 +2,11 @@
 // Expected outputs are written out by hand.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -506,6 +508,101 @@ TEST(WholeRun, UnfinishedFilesOfAKilledRunAreRemoved) {
     EXPECT_EQ(point.dir.read("Garvelin.log"), logof(texts));
     EXPECT_EQ(listing(point.dir, "In"), ".gv4711-815.txt");
     EXPECT_EQ(listing(point.dir, "Files/Nodediff"), "");
+}
+
+// Every check of arriving ticks on: a tick whose file checks out replaces last week's file, one
+// with a damaged file and one from an unknown sender go to the bad-tick directory with their
+// files, and one whose file has not arrived waits for it.
+TEST(WholeRun, ArrivingTicksAreCheckedBeforeTheirFilesAreFiled) {
+    REQUIRE_FAKETIME();
+    PointSystem point("CHECKCRC Y\nTICPASSWORD 2:280/1 Secret\nHOLDMISSING 2\nREPLACES Y\n"
+                      "LDESC Y\n");
+    point.tick("In/ND000001.TIC", "Area NODEDIFF\nFile NODEDIFF.A12\nOrigin 2:280/1\n"
+                                  "From 2:280/1\nPw secret\nCrc A684C7C6\nSize 10\n"
+                                  "Replaces NODEDIFF.A11\nDesc Diff\nLdesc Weekly nodelist\n"
+                                  "Ldesc diff\n");
+    point.file("In/NODEDIFF.A12", "0123456789");
+    point.tick("In/BD000002.TIC", "Area NODEDIFF\nFile BROKEN.ZIP\nOrigin 2:280/1\n"
+                                  "From 2:280/1\nPw Secret\nCrc 00000000\nDesc Broken\n");
+    point.file("In/BROKEN.ZIP", "brokn");
+    point.tick("In/EV000003.TIC", "Area FIDONEWS\nFile EVIL.ZIP\nOrigin 2:280/66\n"
+                                  "From 2:280/66\nPw Secret\nDesc Evil\n");
+    point.file("In/EVIL.ZIP", "evil");
+    // Dated an hour before the run.
+    point.tick("In/WT000004.TIC", "Area FIDONEWS\nFile LATER.ZIP\nFrom 2:280/1\nPw Secret\n");
+    point.file("In/WT000004.TIC", point.dir.read("In/WT000004.TIC"));
+    std::tm hourago{};
+    hourago.tm_year = 126;
+    hourago.tm_mon = 11;
+    hourago.tm_mday = 22;
+    hourago.tm_hour = 9;
+    hourago.tm_min = 11;
+    hourago.tm_sec = 12;
+    hourago.tm_isdst = -1;
+    struct timespec times[2] = {{std::mktime(&hourago), 0}, {std::mktime(&hourago), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, point.dir.host("In/WT000004.TIC").c_str(), times, 0), 0);
+    // Last week's file of the area, listed.
+    point.file("Files/Nodediff/NODEDIFF.A11", "01234567");
+    std::string entry = "NODEDIFF.A12      10 Oct- 5-1996 Weekly nodelist diff\r\n\r\n"
+                        "Total amount of bytes : 10";
+    std::string lastweek = NODEDIFF_LIST.substr(0, NODEDIFF_LIST.size() - entry.size()) +
+                           "NODEDIFF.A11       8 Oct- 5-1996 Last week's diff\r\n\r\n"
+                           "Total amount of bytes : 8";
+    point.dir.write("Files/ALLFILES.LST", lastweek);
+
+    ProgramResult result = point.run();
+    std::string texts = NO_PENDING + "\n4 Tick files found in directory : C:\\In\\" +
+                        "\nEVIL.ZIP moving to C:\\Bad\\EVIL.ZIP"
+                        "\nDirectory C:\\Bad created."
+                        "\nEV000003.TIC moving to C:\\Bad\\EV000003.TIC"
+                        "\nWT000004.TIC waits for its file LATER.ZIP."
+                        "\nBROKEN.ZIP moving to C:\\Bad\\BROKEN.ZIP"
+                        "\nBD000002.TIC moving to C:\\Bad\\BD000002.TIC"
+                        "\nAnnouncing Arrived bad tick files!"
+                        "\nNODEDIFF.A12 moving to C:\\Files\\Nodediff\\NODEDIFF.A12"
+                        "\nRemoving C:\\Files\\Nodediff\\NODEDIFF.A11, replaced by NODEDIFF.A12."
+                        "\nAdding description to file " +
+                        padded("C:\\Files\\ALLFILES.LST", 45) +
+                        "\nND000001.TIC moving to C:\\Tick\\ND000001.TIC"
+                        "\nDirectory C:\\Tick created."
+                        "\nAnnouncing Arrived files.";
+    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(result.output, READING + DATE_LINE + texts + "\n");
+    EXPECT_EQ(point.dir.read("Garvelin.log"), logof(texts));
+
+    EXPECT_EQ(listing(point.dir, "In"), "WT000004.TIC");
+    EXPECT_EQ(listing(point.dir, "Bad"), "BD000002.TIC BROKEN.ZIP EV000003.TIC EVIL.ZIP");
+    EXPECT_EQ(listing(point.dir, "Files/Nodediff"), "NODEDIFF.A12");
+    EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST + "\r\n");
+    EXPECT_EQ(listing(point.dir, "Mail"), "2.msg 3.msg");
+    const std::vector<std::string> bad = {
+        "Today Garvelin processed the following Bad files.",
+        "A -1 means that the information couldn't be retrieved.",
+        "",
+        ">All File(s) are moved to the directory : C:\\Bad\\",
+        SEPARATOR,
+        ">Error              : Tick file from an unknown sender.",
+        "Tick file           : EV000003.TIC",
+        "Area                : FIDONEWS",
+        "File origin         : 2:280/66",
+        "EVIL.ZIP           4 Oct- 5-1996 Evil",
+        SEPARATOR,
+        ">Error              : Wrong CRC in tick file.",
+        "Tick file           : BD000002.TIC",
+        "Area                : NODEDIFF",
+        "File origin         : 2:280/1",
+        "BROKEN.ZIP         5 Oct- 5-1996 Broken",
+        SEPARATOR,
+    };
+    EXPECT_EQ(point.dir.read("Mail/2.msg"),
+              storedmessage("Arrived bad tick files!", "c1608f40", bad));
+    std::vector<std::string> known = KNOWN_REPORT;
+    known.insert(known.begin() + 9, std::string(33, ' ') + "Replaces NODEDIFF.A11");
+    EXPECT_EQ(point.dir.read("Mail/3.msg"), storedmessage("Arrived files.", "c1608f41", known));
+    // The password is a secret.
+    for (const char *file : {"Garvelin.log", "Mail/2.msg", "Mail/3.msg"})
+        EXPECT_EQ(point.dir.read(file).find("ecret"), std::string::npos) << file;
+    EXPECT_EQ(result.output.find("ecret"), std::string::npos);
 }
 
 } // namespace

@@ -150,27 +150,49 @@ int seekarea(Run &run, const std::string &AREANAME) {
     return 0;
 }
 
-void eachlistedarea(
-    Run &run,
-    const std::function<void(const std::string &FILEDEST, const std::string &ALLFILES)> &visit) {
+std::optional<std::vector<ListedArea>> listedareas(Run &run) {
     Areas &areas = run.areas;
     const std::vector<std::string> *lines = arealistlines(run);
     if (lines == nullptr)
-        return;
+        return std::nullopt;
+    std::vector<ListedArea> listed;
+    int LINENUMBER = 0;
+    bool linebegins = true; // the piece begins a line (the one before ended with its line feed)
     for (const std::string &STRING : *lines) {
+        LINENUMBER += linebegins;
+        linebegins = !STRING.empty() && STRING.back() == '\n';
         Cursor line{run, STRING, 0, true};
         // The lookup stops at a piece of blanks only; so does this walk.
         if (!line.skipblanks())
             break;
-        if (line.here() == ';' || line.here() == '\n' || line.here() == '"')
+        if (line.here() == ';' || line.here() == '\n')
             continue;
+        ListedArea area;
+        area.LINENUMBER = LINENUMBER;
+        std::size_t name = static_cast<std::size_t>(line.COUNTER);
+        area.AREANAME = STRING.substr(name, STRING.find_first_of(" \n", name) - name);
         areas.FILEDEST.clear();
         areas.FILEECHODESC.clear();
         areas.ALLFILES.clear();
-        if (readfields(run, line))
-            visit(areas.FILEDEST, areas.ALLFILES);
+        area.wellformed = line.here() != '"' && readfields(run, line);
+        if (area.wellformed) {
+            area.FILEDEST = areas.FILEDEST;
+            area.FILEECHODESC = areas.FILEECHODESC;
+            area.ALLFILES = areas.ALLFILES;
+        }
+        listed.push_back(area);
     }
     areas.FILEDEST.clear();
     areas.FILEECHODESC.clear();
     areas.ALLFILES.clear();
+    return listed;
+}
+
+void eachlistedarea(
+    Run &run,
+    const std::function<void(const std::string &FILEDEST, const std::string &ALLFILES)> &visit) {
+    if (std::optional<std::vector<ListedArea>> listed = listedareas(run))
+        for (const ListedArea &area : *listed)
+            if (area.wellformed)
+                visit(area.FILEDEST, area.ALLFILES);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Lookup of a file area in the file-area list.
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 struct Run;
 
@@ -18,3 +20,15 @@ int checkline(Run &run, int COUNTER, int length);
 void eachlistedarea(
     Run &run,
     const std::function<void(const std::string &FILEDEST, const std::string &ALLFILES)> &visit);
+
+// One line of the file-area list that names an area, as the lookup reads it.
+struct ListedArea {
+    int LINENUMBER = 0;
+    std::string AREANAME; // the line's first word
+    bool wellformed = false;
+    std::string FILEDEST, FILEECHODESC, ALLFILES; // of a well-formed line
+};
+
+// Every line of the file-area list that names an area, in order, without showing anything;
+// none when the list cannot be opened.
+std::optional<std::vector<ListedArea>> listedareas(Run &run);

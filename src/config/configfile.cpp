@@ -1,6 +1,8 @@
 #include "config/configfile.h"
 
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "config/directoryend.h"
 #include "config/scandir.h"
@@ -36,8 +38,13 @@ const char *const KEYWORDS[] = {
     "PKTAREA",
     "FILE_ID",
     "PKTNAME",
+    "CHECKCRC",
+    "TICPASSWORD",
+    "HOLDMISSING",
+    "REPLACES",
+    "LDESC",
 };
-constexpr int LAST_KEYWORD = PKTNAME;
+constexpr int LAST_KEYWORD = LDESC;
 
 const int DIRECTORY_SETTINGS[] = {DUPES, INBOUND, TICKDEST, BADTICKS, UNKNOWNAREA, MESSAGEBASE};
 
@@ -56,8 +63,82 @@ std::string completeddirectory(const std::string &value) {
     return value + directoryseparator(value);
 }
 
-// The keyword's value once the line has been parsed up to it.
+// One configuration line and the position in it; `advance` moves on through checklineconfig.
+struct LineCursor {
+    const std::string &line;
+    const ConfigMessage &show;
+    std::size_t position = 0;
+
+    char here() const { return line[position]; }
+    bool advance() {
+        position = checklineconfig(show, position, line.size());
+        return position != 0;
+    }
+    bool skipblanks() {
+        while (here() == ' ')
+            if (!advance())
+                return false;
+        return true;
+    }
+};
+
+// A value read from the line: stored, not stored (its line counts as taken), or faulty.
 enum class Parsed { stored, ignored, faulty };
+
+// Reads a quoted value or an unquoted word at the cursor.
+Parsed readvalue(LineCursor &cursor, std::string &value) {
+    if (cursor.here() == '"') {
+        if (!cursor.advance())
+            return Parsed::faulty;
+        while (cursor.here() != '"') {
+            value += cursor.here();
+            if (!cursor.advance())
+                return Parsed::faulty;
+        }
+        return Parsed::stored;
+    }
+    while (cursor.here() != ' ' && cursor.here() != '\n' && cursor.here() != ';') {
+        value += cursor.here();
+        if (!cursor.advance())
+            return Parsed::ignored; // the value ran into the end of the text
+    }
+    return Parsed::stored;
+}
+
+bool toolong(const ConfigMessage &show, const std::string &keyword, const std::string &value,
+             std::size_t room) {
+    if (value.size() <= room)
+        return false;
+    show(format("\nSize of value for keyword <%s> over 80 bytes!", keyword.c_str()));
+    return true;
+}
+
+// The password part of a TICPASSWORD line, after its address: one more value, kept exactly as
+// written. The address must be a full node address and the password must not be empty.
+Parsed readticpassword(Settings &settings, LineCursor &cursor, const std::string &address) {
+    bool afterquote = cursor.here() == '"';
+    if ((afterquote && !cursor.advance()) || !cursor.skipblanks())
+        return Parsed::faulty;
+    std::string password;
+    Parsed parsed = readvalue(cursor, password);
+    if (parsed != Parsed::stored)
+        return parsed;
+    if (toolong(cursor.show, "TICPASSWORD", password, VALUE_ROOM))
+        return Parsed::faulty;
+    std::optional<NodeAddress> node = parsenodeaddress(address);
+    if (!node) {
+        cursor.show(format("\nTICPASSWORD %s is no address zone:net/node.point.", address.c_str()));
+        return Parsed::faulty;
+    }
+    if (password.empty()) {
+        cursor.show(format("\nTICPASSWORD %s has no password.", address.c_str()));
+        return Parsed::faulty;
+    }
+    std::vector<TicPassword> &passwords = settings.TICPASSWORDS;
+    std::erase_if(passwords, [&](const TicPassword &p) { return p.address == *node; });
+    passwords.push_back(TicPassword{*node, password});
+    return Parsed::stored;
+}
 
 } // namespace
 
@@ -68,88 +149,74 @@ int validkeyword(const std::string &KEY) {
     return 0;
 }
 
-std::size_t checklineconfig(Run &run, std::size_t COUNTER, std::size_t length) {
+const char *validkeywordname(int slot) {
+    return slot >= 1 && slot <= LAST_KEYWORD ? KEYWORDS[slot] : "";
+}
+
+std::size_t checklineconfig(const ConfigMessage &show, std::size_t COUNTER, std::size_t length) {
     if (COUNTER + 1 < length)
         return COUNTER + 1;
-    printactivity(run, "\nError in configfile, unknown keyword!");
+    show("\nError in configfile, unknown keyword!");
     return 0;
 }
 
-int readkeywords(Run &run, const std::string &CONFIGLINE) {
-    const std::string &line = CONFIGLINE;
-    const std::size_t length = line.size();
-    std::size_t position = 0;
-    auto advance = [&]() {
-        position = checklineconfig(run, position, length);
-        return position != 0;
-    };
-    if (length == 0)
+int readkeywords(Settings &settings, const std::string &CONFIGLINE, const ConfigMessage &show) {
+    if (CONFIGLINE.empty())
         return 0;
-
-    while (line[position] == ' ')
-        if (!advance())
-            return 1;
-    if (line[position] == ';' || line[position] == '\n')
+    LineCursor cursor{CONFIGLINE, show};
+    if (!cursor.skipblanks())
+        return 1;
+    if (cursor.here() == ';' || cursor.here() == '\n')
         return 0;
 
     std::string keyword;
-    while (line[position] != ' ') {
+    while (cursor.here() != ' ') {
         if (keyword.size() < KEYWORD_ROOM)
-            keyword += line[position];
-        if (!advance())
+            keyword += cursor.here();
+        if (!cursor.advance())
             return 1;
-        if (line[position] == ';')
+        if (cursor.here() == ';')
             return 1;
     }
 
     int KY = validkeyword(keyword);
     if (KY == 0) {
-        printactivity(run, format("\nUnknown keyword %-50s", keyword.c_str()));
+        show(format("\nUnknown keyword %-50s", keyword.c_str()));
         return 1;
     }
-
-    while (line[position] == ' ')
-        if (!advance())
-            return 1;
+    if (!cursor.skipblanks())
+        return 1;
 
     std::string value;
-    if (line[position] == '"') {
-        if (!advance())
-            return 1;
-        while (line[position] != '"') {
-            value += line[position];
-            if (!advance())
-                return 1;
-        }
-    } else {
-        while (line[position] != ' ' && line[position] != '\n' && line[position] != ';') {
-            value += line[position];
-            if (!advance())
-                return 0; // the value ran into the end of the text: not stored
-        }
-    }
+    Parsed parsed = readvalue(cursor, value);
+    if (parsed != Parsed::stored)
+        return parsed == Parsed::faulty ? 1 : 0;
 
     // A directory value needs room for the backslash that is appended after reading.
-    bool toolong = value.size() > VALUE_ROOM;
+    bool over = toolong(show, keyword, value, VALUE_ROOM);
     if (!value.empty() && value.back() == '\\')
         value.pop_back();
-    if (isdirectorysetting(KY) && completeddirectory(value).size() > VALUE_ROOM)
-        toolong = true;
-    if (toolong) {
-        printactivity(run,
-                      format("\nSize of value for keyword <%s> over 80 bytes!", keyword.c_str()));
+    if (!over && isdirectorysetting(KY))
+        over = toolong(show, keyword, completeddirectory(value), VALUE_ROOM);
+    if (over)
         return 1;
-    }
 
-    run.settings.DEFAULT[KY].NAME = value;
+    if (KY == TICPASSWORD)
+        return readticpassword(settings, cursor, value) == Parsed::faulty ? 1 : 0;
+    settings.DEFAULT[KY].NAME = value;
     return 0;
+}
+
+int readkeywords(Run &run, const std::string &CONFIGLINE) {
+    return readkeywords(run.settings, CONFIGLINE,
+                        [&run](const std::string &text) { printactivity(run, text); });
 }
 
 std::int64_t textnumber(const std::string &text) {
     return std::strtoll(text.c_str(), nullptr, 10);
 }
 
-void deriveaddress(Run &run, const std::string &address) {
+void deriveaddress(Settings &settings, const std::string &address) {
     auto part = [](const std::string &text) {
         return static_cast<std::int16_t>(static_cast<std::uint16_t>(textnumber(text) & 0xFFFF));
     };
@@ -166,7 +233,6 @@ void deriveaddress(Run &run, const std::string &address) {
                 point = address.substr(dot + 1);
         }
     }
-    Settings &settings = run.settings;
     settings.ZONE = part(zone);
     settings.NET = part(net);
     settings.NODE = part(node);
@@ -174,38 +240,48 @@ void deriveaddress(Run &run, const std::string &address) {
         settings.POINT = part(point);
 }
 
-void readconfigfile(Run &run) {
-    TextReader config;
-    if (!config.open("Garvelin.cfg")) {
-        printactivity(run, "\nCannot find or open file Garvelin.cfg.");
-        printactivity(run, "\nExit with DOS-errorlevel 1.");
-        cleanup(run, 1);
-    }
-    printactivity(run, "\nReading Garvelin configuration file.");
-
+void readconfiglines(Settings &settings, TextReader &config, const NumberedMessage &show,
+                     const std::function<void(int LINENUMBER)> &faulty) {
     int LINENUMBER = 0;
+    ConfigMessage showhere = [&](const std::string &text) { show(LINENUMBER, text); };
     std::string line;
     while (config.getline(line, CONFIG_LINE_ROOM)) {
         ++LINENUMBER;
         if (line[0] == ';' || line[0] == '\n')
             continue;
-        if (readkeywords(run, line) != 0) {
+        if (readkeywords(settings, line, showhere) != 0)
+            faulty(LINENUMBER);
+    }
+}
+
+void finishsettings(Settings &settings) {
+    for (int slot : DIRECTORY_SETTINGS)
+        settings.DEFAULT[slot].NAME = completeddirectory(settings[slot]);
+    deriveaddress(settings, settings[ADDRESS]);
+    settings.MAXMSG = textnumber(settings[MAXNUMBER]);
+    if (settings.MAXMSG == 0)
+        settings.MAXMSG = 20;
+    if (settings.MAXMSG < 1)
+        settings.MAXMSG = 1; // a limit below 1 works as 1
+}
+
+void readconfigfile(Run &run) {
+    TextReader config;
+    if (!config.open(CONFIG_FILE)) {
+        printactivity(run, "\nCannot find or open file Garvelin.cfg.");
+        printactivity(run, "\nExit with DOS-errorlevel 1.");
+        cleanup(run, 1);
+    }
+    printactivity(run, "\nReading Garvelin configuration file.");
+    readconfiglines(
+        run.settings, config, [&run](int, const std::string &text) { printactivity(run, text); },
+        [&](int LINENUMBER) {
             printactivity(run, format("\nError Linenumber %d", LINENUMBER));
             config.close();
             cleanup(run, 1);
-        }
-    }
-
-    for (int slot : DIRECTORY_SETTINGS)
-        run.settings.DEFAULT[slot].NAME = completeddirectory(run.setting(slot));
+        });
+    finishsettings(run.settings);
     scandir(run, run.setting(MESSAGEBASE));
     scandir(run, run.setting(LOGFILE));
     config.close();
-
-    deriveaddress(run, run.setting(ADDRESS));
-    run.settings.MAXMSG = textnumber(run.setting(MAXNUMBER));
-    if (run.settings.MAXMSG == 0)
-        run.settings.MAXMSG = 20;
-    if (run.settings.MAXMSG < 1)
-        run.settings.MAXMSG = 1; // a limit below 1 works as 1
 }

@@ -2,9 +2,15 @@
 // Reading "Garvelin.cfg" into the settings table.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "platform/dostext.h"
+
 struct Run;
+struct Settings;
+
+inline constexpr const char *CONFIG_FILE = "Garvelin.cfg";
 
 constexpr std::size_t CONFIG_LINE_ROOM = 256; // lines are read at most 255 characters at a time
 constexpr std::size_t KEYWORD_ROOM = 24;
@@ -13,14 +19,30 @@ constexpr std::size_t KEYWORD_ROOM = 24;
 // and log directories, derives the address and MAXMSG. Ends the run when the file is missing or
 // a line is faulty.
 void readconfigfile(Run &run);
-// Parses one line; 0 when taken or ignored, 1 when faulty.
+// Where the reader's messages go: the Activity box in a run.
+using ConfigMessage = std::function<void(const std::string &text)>;
+// The same with the number of the line that the message is about.
+using NumberedMessage = std::function<void(int LINENUMBER, const std::string &text)>;
+
+// Parses one line; 0 when taken or ignored, 1 when faulty. Stores at most one value, or one
+// password of a TICPASSWORD line.
+int readkeywords(Settings &settings, const std::string &CONFIGLINE, const ConfigMessage &show);
+// The same with the messages shown in the Activity box.
 int readkeywords(Run &run, const std::string &CONFIGLINE);
+// Reads every line of the open configuration file into the settings; `faulty` is called with
+// the number of each faulty line (and may end the run).
+void readconfiglines(Settings &settings, TextReader &config, const NumberedMessage &show,
+                     const std::function<void(int LINENUMBER)> &faulty);
+// After the last line: the backslash of the directory settings, the address and MAXMSG.
+void finishsettings(Settings &settings);
 // Slot 1..20 of the keyword that equals KEY ignoring case, 0 for none.
 int validkeyword(const std::string &KEY);
+// The keyword of slot 1..LAST_KEYWORD, "" for any other slot.
+const char *validkeywordname(int slot);
 // COUNTER + 1 while that position is inside the line, else 0 with the error message.
-std::size_t checklineconfig(Run &run, std::size_t COUNTER, std::size_t length);
+std::size_t checklineconfig(const ConfigMessage &show, std::size_t COUNTER, std::size_t length);
 
 // A number as strtoll reads it: leading white space, sign, digits; 0 without digits.
 std::int64_t textnumber(const std::string &text);
 // ZONE, NET, NODE and POINT from an address text zone:net/node.point.
-void deriveaddress(Run &run, const std::string &address);
+void deriveaddress(Settings &settings, const std::string &address);

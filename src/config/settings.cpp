@@ -24,6 +24,11 @@ Settings::Settings() {
         "NETMAIL",
         "N",
         "GV",
+        "N",
+        "",
+        "0",
+        "N",
+        "N",
         "",
     };
     for (int slot = 0; slot < NUMBER_OF_SLOTS; ++slot)

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "config/nodeaddress.h"
 
 // Keyword slots, in the order of the configuration keywords.
 enum Keyword {
@@ -27,13 +30,25 @@ enum Keyword {
     PKTAREA,
     FILE_ID,
     PKTNAME,
+    CHECKCRC,
+    TICPASSWORD,
+    HOLDMISSING,
+    REPLACES,
+    LDESC,
 };
 
-constexpr int NUMBER_OF_SLOTS = 23;    // the keywords and an empty slot on either side
+constexpr int NUMBER_OF_SLOTS = 28;    // the keywords and an empty slot on either side
 constexpr std::size_t VALUE_ROOM = 79; // characters of one setting value
 
 struct KEYWORDCODE {
     std::string NAME;
+};
+
+// The password that ticks from one address must carry (a TICPASSWORD line). Its slot in the
+// settings table stays empty: a password is kept here only, never in a text that is shown.
+struct TicPassword {
+    NodeAddress address;
+    std::string password;
 };
 
 struct Settings {
@@ -41,6 +56,7 @@ struct Settings {
     std::array<KEYWORDCODE, NUMBER_OF_SLOTS> DEFAULT;
     std::int16_t ZONE = 0, NET = 0, NODE = 0, POINT = 0;
     std::int64_t MAXMSG = 20;
+    std::vector<TicPassword> TICPASSWORDS;
 
     const std::string &operator[](int slot) const { return DEFAULT[slot].NAME; }
 };

@@ -52,13 +52,17 @@ std::int64_t numberafter(const std::string &line, std::size_t at) {
     return at < line.size() ? std::strtoll(line.c_str() + at, nullptr, 10) : 0;
 }
 
+void writetotalline(FileWriter &temp, std::int64_t total) {
+    temp.write(format("%s%lld\n", "\nTotal amount of bytes : ", static_cast<long long>(total)));
+}
+
 // Writes the total line from the total line L of the old list: its number plus the new file's
 // size, less the size of the entry replaced (0 while none is).
 void writetotal(Run &run, FileWriter &temp, const std::string &L) {
     std::int64_t OLDTOTAL = numberafter(L, TOTAL_NUMBER_AT);
     std::int64_t total =
         subtractsaturating(addsaturating(OLDTOTAL, run.file.FILESIZE), run.filelist.EXISTOLDTOTAL);
-    temp.write(format("%s%lld\n", "\nTotal amount of bytes : ", static_cast<long long>(total)));
+    writetotalline(temp, total);
 }
 
 // True when the entry line names the file: its first 12 columns without trailing blanks equal
@@ -247,20 +251,22 @@ void createallfileslist(Run &run, int x) {
         printactivity(run, format("\nCould not create file %s.", ALLFILES.c_str()));
 }
 
-// Keeps runs of other working directories out of the list's directory while this run reads and
-// rewrites the list, for as long as `turn` lasts. The directory is made first when it is
-// missing, as a new list needs it. A stop signal while waiting ends the run before the list is
-// touched.
-void locklistdirectory(Run &run, const std::string &ALLFILES, DirectoryTurn &turn) {
-    std::optional<DirectoryIdentity> directory;
+// The list's directory, opened for its lock; none when it is not there.
+std::optional<DirectoryIdentity> openlistdirectory(Run &run, const std::string &ALLFILES) {
     std::optional<std::string> host = hostpath(dosdirectory(ALLFILES));
-    if (host)
-        directory = run.directories.open(*host);
-    if (!directory) {
+    return host ? run.directories.open(*host) : std::nullopt;
+}
+
+// Keeps runs of other working directories out of the list's directory while this run reads and
+// rewrites the list, for as long as `turn` lasts. With `makemissing`, a missing directory is
+// made first, as a new list needs it. A stop signal while waiting ends the run before the list
+// is touched.
+void locklistdirectory(Run &run, const std::string &ALLFILES, DirectoryTurn &turn,
+                       bool makemissing) {
+    std::optional<DirectoryIdentity> directory = openlistdirectory(run, ALLFILES);
+    if (!directory && makemissing) {
         scandir(run, ALLFILES); // shows what it cannot make, as for every new list
-        host = hostpath(dosdirectory(ALLFILES));
-        if (host)
-            directory = run.directories.open(*host);
+        directory = openlistdirectory(run, ALLFILES);
     }
     if (directory && turn.wait(*directory) == LockResult::stopped)
         stopifasked(run);
@@ -281,7 +287,7 @@ void addtoallfileslist(Run &run, int x) {
     printactivity(run, format("\nAdding description to file %-45s", ALLFILES.c_str()));
 
     DirectoryTurn turn(run.directories);
-    locklistdirectory(run, ALLFILES, turn);
+    locklistdirectory(run, ALLFILES, turn, true);
     TextReader list;
     if (!list.open(ALLFILES) && !dosexists(ALLFILES)) {
         createallfileslist(run, x);
@@ -299,4 +305,68 @@ void addtoallfileslist(Run &run, int x) {
     if (!updated)
         printactivity(
             run, format("\nCould not update file %s, it is left as it was.", ALLFILES.c_str()));
+}
+
+void removefromallfileslist(Run &run, int x, const std::string &filename) {
+    const std::string &ALLFILES = run.areas.ALLFILES;
+    DirectoryTurn turn(run.directories);
+    locklistdirectory(run, ALLFILES, turn, false);
+    TextReader list;
+    if (!list.open(ALLFILES))
+        return; // no list: nothing is listed
+    FileWriter temp;
+    if (!temp.opentemporary(dosdirectory(ALLFILES), true)) {
+        printactivity(
+            run, format("\nCould not update file %s, it is left as it was.", ALLFILES.c_str()));
+        return;
+    }
+    const std::string areakey =
+        std::string(1, VERTICAL) + " Area " + run.intake.tick[x].areaname + " ";
+    const std::string areaheader = std::string(1, VERTICAL) + " Area ";
+    bool inarea = false;
+    bool removed = false;
+    std::int64_t removedsize = 0;
+    std::string L;
+    bool readahead = false; // L holds the line after a removed entry, not yet handled
+    while (temp.ok() && (readahead || list.getline(L))) {
+        readahead = false;
+        if (beginswith(L, ";")) {
+            temp.write(L);
+        } else if (L == "\n") {
+            // Dropped as by an update; the one before the total is written anew with it.
+        } else if (istotalline(L)) {
+            writetotalline(temp, subtractsaturating(numberafter(L, TOTAL_NUMBER_AT), removedsize));
+        } else if (inarea && !removed && namesfile(L, filename)) {
+            // The entry and its continuation lines go.
+            removedsize = numberafter(L, NAME_FIELD);
+            removed = true;
+            while (list.getline(L))
+                if (!beginswith(L, CONTINUATION)) {
+                    readahead = true;
+                    break;
+                }
+        } else if (compareignorecase(L, areakey, areakey.size()) == 0) {
+            // The area's header line, its description line and its bottom border.
+            temp.write(L);
+            for (int i = 0; i < 2 && list.getline(L); ++i)
+                temp.write(L);
+            inarea = true;
+        } else {
+            // A border or another area's header ends the area's section.
+            if (charat(L, 2) == HORIZONTAL || beginswith(L, areaheader))
+                inarea = false;
+            temp.write(L);
+        }
+    }
+    if (!removed) {
+        discard(temp); // not listed: the list stays as it is
+        return;
+    }
+    bool updated = !list.failed() && replacelist(temp, ALLFILES, false);
+    if (!updated) {
+        if (temp.isopen())
+            discard(temp);
+        printactivity(
+            run, format("\nCould not update file %s, it is left as it was.", ALLFILES.c_str()));
+    }
 }

@@ -85,8 +85,10 @@ bool closeidtic(Run &run) {
     if (!idtic.isopen())
         return true;
     idtic.write("\n");
-    if (idtic.publish(run.intake.IDTICNAME))
+    if (idtic.publish(run.intake.IDTICNAME)) {
+        run.intake.OWNTICKS.push_back(run.intake.IDTICNAME);
         return true;
+    }
     // Written completely but not named: the name could not be created.
     const char *text = idtic.ok() ? "\nCannot create tick file %s, entry skipped."
                                   : "\nCannot write tick file %s, entry skipped.";

@@ -2,7 +2,9 @@
 // The tick list and the values of the tick read last.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/dostext.h"
 
@@ -14,12 +16,23 @@ constexpr std::size_t AREANAME_ROOM = 15;
 constexpr std::size_t TICKORIGIN_ROOM = 19;
 constexpr std::size_t TICKDESCRIPTION_ROOM = 1023;
 constexpr std::size_t STATUS_ROOM = 29;
+// Room of a value that the checks of arriving ticks read: one more than any setting holds, so a
+// longer value never equals a setting.
+constexpr std::size_t TICKCHECK_ROOM = 80;
+
+// The lines of a tick file that the checks of arriving ticks read, the first line of each kind,
+// without its line end and cut to TICKCHECK_ROOM; none when the tick has no such line.
+struct TickChecks {
+    std::optional<std::string> From, Pw, Crc, Size, Replaces;
+};
 
 struct TICK {
     std::string tickfilename;
     std::string filename;
     std::string areaname;
     std::int16_t processed = 0;
+    bool not83 = false; // the "File " line names something that is not a DOS 8.3 name
+    TickChecks checks{};
 };
 
 struct Intake {
@@ -33,4 +46,5 @@ struct Intake {
     std::string STATUS;
     FileWriter idtic;      // the GRVL tick file being written from a FILE_ID listing, unnamed
     std::string IDTICNAME; // the GRVL name it is given when complete
+    std::vector<std::string> OWNTICKS; // paths of the GRVL tick files written in this run
 };

@@ -1,12 +1,12 @@
 #include "intake/ticklist.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "console/console.h"
 #include "intake/ticklines.h"
 #include "platform/dosfs.h"
+#include "platform/dosname.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
 #include "run/run.h"
@@ -26,9 +26,25 @@ std::string withoutblanks(const std::string &columns) {
     return name;
 }
 
-// Reads the "Area " and "File " lines of one tick file into its record. A tick file that cannot
-// be opened leaves both names empty.
+// Keeps the first value of a kind of line, cut to its room.
+void keepfirst(std::optional<std::string> &kept, const std::optional<std::string> &value) {
+    if (value && !kept)
+        kept = value->substr(0, TICKCHECK_ROOM);
+}
+
+void readchecks(TickChecks &checks, const std::string &line) {
+    keepfirst(checks.From, tickvalue(line, "From "));
+    keepfirst(checks.Pw, tickvalue(line, "Pw "));
+    keepfirst(checks.Crc, tickvalue(line, "Crc "));
+    keepfirst(checks.Size, tickvalue(line, "Size "));
+    keepfirst(checks.Replaces, tickvalue(line, "Replaces "));
+}
+
+// Reads the "Area " and "File " lines of one tick file into its record, and the lines that the
+// checks of arriving ticks read. A tick file that cannot be opened leaves both names empty.
 void readnames(Run &run, TICK &record) {
+    record.not83 = false;
+    record.checks = TickChecks{};
     TextReader tic;
     if (!tic.open(format("%s%s", run.setting(run.intake.INBOUNDDIR).c_str(),
                          record.tickfilename.c_str())))
@@ -39,8 +55,10 @@ void readnames(Run &run, TICK &record) {
             addname(record.areaname, *value, AREANAME_ROOM);
         if (auto value = tickvalue(line, "File "))
             addname(record.filename, *value, FILENAME_ROOM + 1);
+        readchecks(record.checks, line);
     }
     tic.close();
+    record.not83 = !record.filename.empty() && !valid83(record.filename);
     if (!usablefilename(record.filename))
         record.filename.clear();
 }
@@ -72,7 +90,8 @@ int sort_function(const std::string &a, const std::string &b) {
 
 void readtickfile(Run &run) {
     Intake &intake = run.intake;
-    std::array<std::string, TICK_RECORDS> sortentry;
+    // Each sort entry travels with its record, so the values read for the checks stay with it.
+    std::vector<std::pair<std::string, TICK>> sorted;
     for (TICK &record : intake.tick) {
         record.areaname.clear();
         record.filename.clear();
@@ -80,14 +99,16 @@ void readtickfile(Run &run) {
     for (int i = 0; i < intake.NUMBEROFTICKS; ++i) {
         TICK &record = intake.tick[i];
         readnames(run, record);
-        sortentry[i] = format("%-15s%-12s%-12s", record.areaname.c_str(), record.filename.c_str(),
-                              record.tickfilename.c_str());
+        sorted.emplace_back(format("%-15s%-12s%-12s", record.areaname.c_str(),
+                                   record.filename.c_str(), record.tickfilename.c_str()),
+                            std::move(record));
     }
-    std::sort(sortentry.begin(), sortentry.begin() + intake.NUMBEROFTICKS,
-              [](const std::string &a, const std::string &b) { return sort_function(a, b) < 0; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto &a, const auto &b) { return sort_function(a.first, b.first) < 0; });
     for (int i = 0; i < intake.NUMBEROFTICKS; ++i) {
-        const std::string &entry = sortentry[i];
+        const std::string &entry = sorted[i].first;
         TICK &record = intake.tick[i];
+        record = std::move(sorted[i].second);
         record.areaname = withoutblanks(entry.substr(0, AREA_COLUMNS));
         record.filename = withoutblanks(entry.substr(AREA_COLUMNS, FILE_COLUMNS));
         record.tickfilename =
@@ -107,12 +128,23 @@ int readtickvalues(Run &run, const std::string &tickname, int z) {
         return 1;
     }
     std::string line;
+    // With LDESC on, the "Ldesc " lines, joined with one blank, stand in for the "Desc " lines.
+    bool longdescription = false;
+    std::string LDESCRIPTION;
     while (tic.getline(line, TICKLINE_ROOM)) {
         if (auto value = tickvalue(line, "Desc "))
             addtext(intake.TICKDESCRIPTION, *value, TICKDESCRIPTION_ROOM);
         if (auto value = tickvalue(line, "Origin "))
             addtext(intake.TICKORIGIN, *value, TICKORIGIN_ROOM);
+        if (auto value = tickvalue(line, "Ldesc "); value && run.on(LDESC)) {
+            if (longdescription)
+                addtext(LDESCRIPTION, " ", TICKDESCRIPTION_ROOM);
+            addtext(LDESCRIPTION, *value, TICKDESCRIPTION_ROOM);
+            longdescription = true;
+        }
     }
+    if (longdescription)
+        intake.TICKDESCRIPTION = LDESCRIPTION;
     // A read error is no end of the text: the values may be incomplete, and the sysop is told.
     if (tic.failed())
         printactivity(run, format("\nCannot read tick file %s completely.", tickname.c_str()));

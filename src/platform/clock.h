@@ -1,6 +1,7 @@
 #pragma once
 // Current date and time of day and millisecond waits, behind an interface so that tests can
 // fix the clock and record the waits instead of sleeping.
+#include <cstdint>
 #include <vector>
 
 struct DateTime {
@@ -11,6 +12,9 @@ struct DateTime {
     int minute = 0;
     int second = 0;
 };
+
+// Seconds since the epoch of a local date and time.
+std::int64_t localseconds(const DateTime &t);
 
 class Clock {
   public:

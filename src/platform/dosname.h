@@ -1,5 +1,5 @@
 #pragma once
-// DOS file name rules used by the directory search (internal to the platform layer).
+// DOS file name rules: the names the directory search yields and how patterns match them.
 #include <string>
 
 // A valid 8.3 name: 1-8 characters, optionally a dot and 1-3 characters, no second dot, no

@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "console/console.h"
 #include "intake/ticklist.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
+#include "platform/format.h"
 #include "process/reports.h"
+#include "process/tickchecks.h"
 #include "process/transfer.h"
 #include "run/run.h"
 
@@ -19,13 +22,30 @@ const std::string &workdir(const Run &run) {
     return run.setting(run.intake.INBOUNDDIR);
 }
 
-// The reason a tick is bad, or none when it is left for the area passes.
-const char *badreason(const TICK &tick, bool fileexists) {
+// True for a tick file that the FILE_ID step of this run wrote: it is the system's own.
+bool owntick(const Run &run, const std::string &tickorigin) {
+    for (const std::string &own : run.intake.OWNTICKS)
+        if (equalsignorecase(own, tickorigin))
+            return true;
+    return false;
+}
+
+// The reason a tick is bad, or none when it is left for the area passes. The sender is checked
+// first, where ticks arrive; the file's contents last, when everything else is in order.
+const char *badreason(const Run &run, const TICK &tick, const std::string &tickorigin,
+                      const std::string &fileorigin, bool fileexists) {
+    if (inboundstage(run) && !owntick(run, tickorigin))
+        if (const char *fault = senderfault(run, tick))
+            return fault;
+    if (tick.not83)
+        return NOT83NAME;
     if (tick.filename.empty())
         return NOFILENAME;
     if (tick.areaname.empty())
         return fileexists ? EMPTYFIELD : NOFILEFOUND;
-    return fileexists ? nullptr : FILENOTFOUND;
+    if (!fileexists)
+        return FILENOTFOUND;
+    return run.on(CHECKCRC) ? contentfault(tick, fileorigin) : nullptr;
 }
 
 } // namespace
@@ -78,14 +98,24 @@ int processbadtickfiles(Run &run) {
         if (tick.processed)
             continue;
         // A file counts as there when the directory search finds it.
-        const char *reason = badreason(tick, !tick.filename.empty() && dospresent(fileorigin));
+        bool fileexists = !tick.filename.empty() && !tick.not83 && dospresent(fileorigin);
+        const char *reason = badreason(run, tick, tickorigin, fileorigin, fileexists);
         if (reason == nullptr)
             continue;
+        if (reason == FILENOTFOUND && inbound && waitsforfile(run, tickorigin)) {
+            // Left where it is for a later run; the passes after this one skip it.
+            printactivity(run, format("\n%s waits for its file %s.", tick.tickfilename.c_str(),
+                                      tick.filename.c_str()));
+            tick.processed = 1;
+            continue;
+        }
         if (inbound && !BAD) {
             openbadstream(run);
             BAD = true;
         }
-        if (reason == EMPTYFIELD) {
+        // A file that is there goes to the bad-tick directory with its tick file, so that a
+        // file of a bad tick never reaches an area.
+        if (fileexists) {
             std::string filedestination = run.setting(BADTICKS) + tick.filename;
             copyorrename(run, fileorigin, filedestination, 0, i);
         } else {

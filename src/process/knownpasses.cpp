@@ -7,6 +7,7 @@
 #include "intake/ticklist.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
+#include "process/replaces.h"
 #include "process/reports.h"
 #include "process/transfer.h"
 #include "run/run.h"
@@ -40,6 +41,7 @@ int processknown(Run &run) {
         std::string filedestination = run.areas.FILEDEST + tick.filename;
 
         copyorrename(run, fileorigin, filedestination, 0, i);
+        run.file.REPLACED = run.on(REPLACES) ? replaceolderfile(run, i) : "";
         if (inbound && !KNOWN) {
             openknownstream(run);
             KNOWN = true;

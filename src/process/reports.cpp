@@ -131,6 +131,8 @@ void writeknownmessy(Run &run, int x, const std::string &tickfilename) {
     }
     readandmark(run, x, tickfilename);
     fileentry(run, reports.knownstream, x);
+    if (!run.file.REPLACED.empty())
+        put(reports.knownstream, format("%33sReplaces %s\n", "", run.file.REPLACED.c_str()));
     ++reports.NUMBERMSG;
 }
 

@@ -24,6 +24,11 @@ inline constexpr const char *NOFILEFOUND = "No file found.";
 inline constexpr const char *EMPTYFIELD = "Empty field in tick file.";
 inline constexpr const char *NOFILENAME = "No filename in tick file.";
 inline constexpr const char *FILENOTFOUND = "File not found.";
+inline constexpr const char *NOT83NAME = "File name is not a DOS 8.3 name.";
+inline constexpr const char *WRONGCRC = "Wrong CRC in tick file.";
+inline constexpr const char *WRONGSIZE = "Wrong size in tick file.";
+inline constexpr const char *UNKNOWNSENDER = "Tick file from an unknown sender.";
+inline constexpr const char *WRONGPASSWORD = "Wrong password in tick file.";
 
 // Set NUMBERMSG to 0, create or empty the report and write its file header. A report that
 // cannot be created is reported; its stream stays closed and nothing is written to it.
@@ -37,7 +42,8 @@ void writeheaderknown(Run &run, int x);
 void writeheaderunknown(Run &run, int x);
 
 // One entry for tick x, whose tick file lies at `tickfilename`; the report is finished,
-// announced and begun anew first when it already holds MAXMSG entries.
+// announced and begun anew first when it already holds MAXMSG entries. A known entry names the
+// older file that the new one replaced (REPLACED), if any.
 void writeknownmessy(Run &run, int x, const std::string &tickfilename);
 void writeunknownmessy(Run &run, int x, const std::string &tickfilename);
 void writedupemessy(Run &run, int x, const std::string &tickfilename);

@@ -8,6 +8,7 @@
 struct FileValues {
     std::string FILEDATE = "-1"; // "%s-%2u-%u", or "-1" when not obtained
     std::int64_t FILESIZE = -1;  // bytes, or -1 when not obtained
+    std::string REPLACED;        // the older file of the area that it replaced, or ""
 };
 
 struct Reports {

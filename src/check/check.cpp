@@ -1,0 +1,156 @@
+#include "check/check.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "config/arealookup.h"
+#include "config/configfile.h"
+#include "console/console.h"
+#include "platform/dosfs.h"
+#include "platform/dospath.h"
+#include "platform/dostext.h"
+#include "platform/format.h"
+#include "run/run.h"
+
+namespace {
+
+// The check's output and whether it found anything that would stop or break a run.
+struct Check {
+    std::string text;
+    bool runcanwork = true;
+
+    void line(const std::string &l) { text += l + "\n"; }
+    void fatal(const std::string &l) {
+        line(l);
+        runcanwork = false;
+    }
+};
+
+// A message of the configuration reader, without its leading line feed and filling blanks.
+std::string plain(const std::string &message) {
+    std::size_t start = message.find_first_not_of('\n');
+    if (start == std::string::npos)
+        return "";
+    std::string text = message.substr(start);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+enum class Kind { directory, file, newfile };
+
+// The host path a DOS path leads to and what a run would find there; an undefined drive or a
+// missing file that a run needs makes the run fail.
+void showpath(Check &check, const std::string &label, const std::string &path, Kind kind) {
+    std::optional<std::string> host = hostpath(path);
+    std::string shown = format("  %-12s %s", label.c_str(), path.c_str());
+    if (!host) {
+        check.fatal(format("%s: drive %c: is not defined", shown.c_str(), path[0]));
+        return;
+    }
+    shown += " -> " + *host;
+    bool isdirectory = dosdirexists(path);
+    if (kind == Kind::directory && !isdirectory && dosexists(path))
+        check.fatal(shown + ", is not a directory");
+    else if (kind == Kind::directory && !isdirectory)
+        check.line(shown + ", does not exist, will be created");
+    else if (kind != Kind::directory && isdirectory)
+        check.fatal(shown + ", is a directory");
+    else if (kind == Kind::file && !dosexists(path))
+        check.fatal(shown + ", cannot be found");
+    else if (kind == Kind::newfile && !dosexists(path))
+        check.line(shown + ", does not exist, will be created");
+    else
+        check.line(shown);
+}
+
+// Reads Garvelin.cfg as a run would, but on past faulty lines, so that every fault is shown.
+bool readconfiguration(Check &check, Settings &settings) {
+    TextReader config;
+    if (!config.open(CONFIG_FILE)) {
+        check.fatal("Cannot find or open file Garvelin.cfg.");
+        return false;
+    }
+    check.line("Faults in Garvelin.cfg:");
+    bool anyfault = false;
+    readconfiglines(
+        settings, config,
+        [&](int LINENUMBER, const std::string &message) {
+            check.line(format("  line %d: %s", LINENUMBER, plain(message).c_str()));
+            anyfault = true;
+        },
+        [&](int LINENUMBER) {
+            check.fatal(format("  line %d: faulty line, a run ends here", LINENUMBER));
+            anyfault = true;
+        });
+    if (!anyfault)
+        check.line("  none");
+    finishsettings(settings);
+    return true;
+}
+
+void showdirectories(Check &check, const Run &run) {
+    check.line("\nDirectories:");
+    for (int slot : {INBOUND, UNKNOWNAREA, TICKDEST, BADTICKS, DUPES, MESSAGEBASE})
+        showpath(check, validkeywordname(slot), run.setting(slot), Kind::directory);
+    check.line("\nFiles:");
+    showpath(check, "FILEAREADESC", run.setting(FILEAREADESC), Kind::file);
+    showpath(check, "LOGFILE", run.setting(LOGFILE), Kind::newfile);
+}
+
+void showareas(Check &check, Run &run) {
+    check.line(format("\nAreas in %s:", run.setting(FILEAREADESC).c_str()));
+    std::optional<std::vector<ListedArea>> listed = listedareas(run);
+    if (!listed) {
+        check.fatal(format("  Cannot find or open file %s.", run.setting(FILEAREADESC).c_str()));
+        return;
+    }
+    for (const ListedArea &area : *listed) {
+        if (!area.wellformed) {
+            check.line(format("  line %d: faulty line, area %s is treated as unknown",
+                              area.LINENUMBER, area.AREANAME.c_str()));
+            continue;
+        }
+        check.line(format("  %s \"%s\"", area.AREANAME.c_str(), area.FILEECHODESC.c_str()));
+        showpath(check, "  directory", area.FILEDEST, Kind::directory);
+        showpath(check, "  list", area.ALLFILES, Kind::newfile);
+    }
+    if (listed->empty())
+        check.line("  none");
+}
+
+void showtickchecks(Check &check, const Run &run) {
+    check.line("\nChecks of arriving ticks:");
+    for (int slot : {CHECKCRC, TICPASSWORD, HOLDMISSING, REPLACES, LDESC}) {
+        const char *keyword = validkeywordname(slot);
+        if (slot != TICPASSWORD) {
+            check.line(format("  %-12s %s", keyword, run.setting(slot).c_str()));
+            continue;
+        }
+        if (run.settings.TICPASSWORDS.empty())
+            check.line(format("  %-12s none", keyword));
+        // A password is a secret: only that one is set is shown.
+        for (const TicPassword &p : run.settings.TICPASSWORDS)
+            check.line(format("  %-12s %u:%u/%u.%u set", keyword, p.address.zone, p.address.net,
+                              p.address.node, p.address.point));
+    }
+}
+
+} // namespace
+
+int checkconfiguration() {
+    // Nothing is shown on the screen: the check writes plain text only.
+    SystemClock clock;
+    NullTerminal terminal;
+    Run run(clock, terminal);
+    Check check;
+    check.line(format("%s: check of Garvelin.cfg, nothing is changed.\n", PROGRAM_ID));
+    if (readconfiguration(check, run.settings)) {
+        showdirectories(check, run);
+        showareas(check, run);
+        showtickchecks(check, run);
+    }
+    check.line(check.runcanwork ? "\nA run could work." : "\nA run would fail.");
+    std::fputs(check.text.c_str(), stdout);
+    std::fflush(stdout);
+    return check.runcanwork ? 0 : 1;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// REPLACES: a new file of an area takes the place of the older file that its tick names.
+#include <string>
+
+struct Run;
+
+// Deletes the older file that the "Replaces " line of tick x names from the area's directory
+// (FILEDEST) and removes its entry from the all-files list. Only a valid 8.3 name other than
+// the tick's own file, present in that directory, is taken, and only once the new file is in
+// place. Gives the name of the file replaced, or "" when none was.
+std::string replaceolderfile(Run &run, int x);

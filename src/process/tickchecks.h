@@ -1,0 +1,20 @@
+#pragma once
+// The checks of arriving ticks that the bad pass makes besides its own: the sender's password
+// (TICPASSWORD), the file's size and CRC (CHECKCRC) and the grace period for a file that has
+// not arrived yet (HOLDMISSING).
+#include <string>
+
+struct Run;
+struct TICK;
+
+// The reason a tick fails the sender check, or none. With at least one TICPASSWORD configured,
+// its From line must name an address that has one and its Pw line must equal that password,
+// ignoring case.
+const char *senderfault(const Run &run, const TICK &tick);
+
+// The reason the file at `path` differs from what the tick's Size and Crc lines say (those
+// that it has), or none. A value that is no number of its kind matches no file.
+const char *contentfault(const TICK &tick, const std::string &path);
+
+// True while the tick file at `tickpath` is younger, by its date, than HOLDMISSING hours.
+bool waitsforfile(Run &run, const std::string &tickpath);
