@@ -43,10 +43,6 @@ namespace {
     cleanup(run, 0);
 }
 
-} // namespace
-
-namespace {
-
 void say(const std::string &text) {
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
