@@ -10,6 +10,8 @@
 #include "run/driver.h"
 
 int main(int argc, char **argv) {
+    if (!preparestandardprocess())
+        return 1;
     CommandLine command = parsecommandline(argc, argv);
     switch (command.action) {
     case Action::help:
@@ -35,7 +37,6 @@ int main(int argc, char **argv) {
     }
     if (command.action == Action::check)
         return checkconfiguration();
-    ignorefilesizesignal();
     SystemClock clock;
     auto terminal = openterminal();
     return garvelin(clock, *terminal);

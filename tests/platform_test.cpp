@@ -154,6 +154,33 @@ TEST_F(PlatformTest, HostPathMapping) {
     }
 }
 
+// As on DOS, ".." goes back one directory and never above the drive's root; "." stays.
+TEST_F(PlatformTest, DotsNeverLeaveTheDrive) {
+    writefile("IN/A.TIC", "");
+    struct Case {
+        const char *dos, *host;
+    } cases[] = {
+        {"C:\\..\\X", "X"},
+        {"C:\\..\\..\\X", "X"},
+        {"C:..\\X", "X"},
+        {"C:\\..", ""},
+        {"C:/../../in/a.tic", "IN/A.TIC"},
+        {"C:\\IN\\..\\..\\X", "X"},
+        {"C:\\IN\\..\\IN\\A.TIC", "IN/A.TIC"},
+        {"C:\\new\\sub\\..\\..\\..\\in", "IN"},
+        {"C:\\.\\IN\\.\\A.TIC", "IN/A.TIC"},
+        {"C:\\IN\\..\\", ""},
+    };
+    for (const Case &c : cases) {
+        std::string expected = *c.host ? at(c.host) : root;
+        EXPECT_EQ(hostpath(c.dos), expected) << c.dos;
+    }
+    // The drive is the directory itself, so its root is the host's.
+    ScopedEnv slash("GARVELIN_DRIVE_D", "/");
+    EXPECT_EQ(hostpath("D:\\..\\tmp"), "/tmp");
+    EXPECT_EQ(hostpath("D:\\tmp\\..\\.."), "/");
+}
+
 TEST_F(PlatformTest, HostPathWithoutDrive) {
     writefile("IN/A.TIC", "");
     std::string backslashed = root;
@@ -804,6 +831,28 @@ TEST_F(PlatformTest, RemovesOnlyTemporaryFilesNeverLinks) {
     ASSERT_EQ(chdir(at("Out").c_str()), 0);
     EXPECT_EQ(removetemporaries(""), std::vector<std::string>{".gv77-4"});
     ASSERT_EQ(chdir(saved.c_str()), 0);
+}
+
+// A temporary file of a run still working (here: this process, through another open file, as a
+// run of another working directory would) is kept, also between its close and its rename; once
+// its writer has let it go it counts as left behind.
+TEST_F(PlatformTest, TemporaryOfARunStillWorkingIsKept) {
+    fs::create_directories(at("In"));
+    FileWriter writing;
+    ASSERT_TRUE(writing.opentemporary("C:\\In\\", false));
+    writing.write("half");
+    EXPECT_TRUE(removetemporaries("C:\\In\\").empty());
+    ASSERT_TRUE(writing.close());
+    EXPECT_TRUE(removetemporaries("C:\\In\\").empty()) << "removed before its rename";
+    ASSERT_TRUE(dosexists(writing.path()));
+
+    FileWriter next = std::move(writing);
+    EXPECT_TRUE(removetemporaries("C:\\In\\").empty()) << "the mark went with the move";
+    ASSERT_TRUE(next.open("C:\\In\\OTHER.TXT", WriteMode::truncate, false));
+    std::vector<std::string> removed = removetemporaries("C:\\In\\");
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_TRUE(istemporaryname(removed[0].substr(6))) << removed[0];
+    EXPECT_TRUE(dosexists("C:\\In\\OTHER.TXT"));
 }
 
 // A file size limit makes the writes fail for real; the writer must notice.

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -17,16 +20,6 @@ const std::string WAITING =
     "\nAnother Garvelin run is working in this directory, waiting until it ends.";
 const std::string NO_PENDING = "\nNo tick files found in directory : C:\\Pending\\";
 const std::string NO_INBOUND = "\nNo tick files found in directory : C:\\In\\";
-
-// True once `done` holds, false when it has not within ten seconds.
-template <typename Condition> bool waitfor(Condition done) {
-    for (int i = 0; i < 1000; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 bool running(pid_t pid) {
     int status;
@@ -79,6 +72,68 @@ TEST(TwoRuns, SecondWaitsUntilFirstHasEnded) {
     EXPECT_NE(point.dir.read("Files/ALLFILES.LST")
                   .find("NODEDIFF.A12      10 Oct- 5-1996 Weekly diff\r\n"),
               std::string::npos);
+}
+
+// A second run stopped while it waits for the first: it says so and ends with 128 + SIGTERM,
+// having touched nothing; the first run goes on to its end. (No faketime: it would be the process
+// that the signal reaches.)
+TEST(TwoRuns, SignalWhileWaitingEndsTheSecond) {
+    PointSystem point("PAUSE Y\n");
+    point.tick("In/ND000001.TIC", "Area NODEDIFF\nFile NODEDIFF.A12\nDesc Weekly diff\n");
+    point.file("In/NODEDIFF.A12", "0123456789");
+    std::vector<std::string> command = {GARVELIN_BINARY};
+    std::vector<std::string> environment = {"GARVELIN_DRIVE_C=" + point.dir.path()};
+    pid_t first = startprocess(command, point.dir.path(), environment, point.dir.host("1.out"));
+    ASSERT_TRUE(
+        waitfor([&] { return point.dir.read("1.out").find("\nDate: ") != std::string::npos; }));
+    pid_t second = startprocess(command, point.dir.path(), environment, point.dir.host("2.out"));
+    ASSERT_TRUE(waitfor([&] { return point.dir.read("2.out") == WAITING; }));
+    kill(second, SIGTERM);
+    int status2 = waitprocess(second);
+    EXPECT_TRUE(WIFEXITED(status2) && WEXITSTATUS(status2) == 128 + SIGTERM) << status2;
+    EXPECT_EQ(point.dir.read("2.out"), WAITING + "\nStopped by SIGTERM.\n");
+    int status1 = waitprocess(first);
+    EXPECT_TRUE(WIFEXITED(status1) && WEXITSTATUS(status1) == 0) << status1;
+    std::string log = point.dir.read("Garvelin.log");
+    EXPECT_EQ(log.find("\nDate: ", log.find("\nDate: ") + 1), std::string::npos)
+        << "the second run wrote to the log";
+    EXPECT_EQ(point.dir.read("Files/Nodediff/NODEDIFF.A12"), "0123456789");
+}
+
+// A lock file that cannot be made and locked as a regular file stops the run before it touches
+// anything: no screen, no log, no file moved, exit code 1.
+TEST(RunLock, FailsClosed) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char *what;
+        void (*make)(const std::string &lockfile);
+        const char *why;
+    } cases[] = {
+        {"a directory", [](const std::string &l) { fs::create_directory(l); }, "Is a directory"},
+        {"a dangling symbolic link",
+         [](const std::string &l) { fs::create_symlink("nowhere/Garvelin.lck", l); },
+         "It is a symbolic link"},
+        {"a symbolic link to a file",
+         [](const std::string &l) { fs::create_symlink("FileEcho.cfg", l); },
+         "It is a symbolic link"},
+        {"a FIFO", [](const std::string &l) { mkfifo(l.c_str(), 0644); },
+         "It is not a regular file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PointSystem point;
+        point.tick("In/ND000001.TIC", "Area NODEDIFF\nFile NODEDIFF.A12\n");
+        point.file("In/NODEDIFF.A12", "0123456789");
+        c.make(point.dir.host("Garvelin.lck"));
+        ProgramResult result = point.run();
+        EXPECT_EQ(result.exitcode, 1);
+        EXPECT_EQ(result.output,
+                  "\nCannot lock Garvelin.lck: " + std::string(c.why) + ". Nothing was done.\n");
+        EXPECT_EQ(listing(point.dir, "."),
+                  "FileEcho.cfg Garvelin.cfg Garvelin.lck In Mail Pending");
+        EXPECT_EQ(listing(point.dir, "In"), "ND000001.TIC NODEDIFF.A12");
+        EXPECT_EQ(listing(point.dir, "Mail"), "");
+    }
 }
 
 } // namespace

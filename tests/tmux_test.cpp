@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -48,12 +50,21 @@ class Tmux {
     }
 
     // Runs garvelin in the directory in an 80x25 window, then `after` in the shell; waits for
-    // the program to end and gives its exit code as the shell wrote it.
-    std::string rungarvelin(const std::string &after = "") const {
+    // the program to end and gives its exit code as the shell wrote it. With `during`, calls it
+    // with the program's process id once the run has logged its date line.
+    std::string rungarvelin(const std::string &after = "",
+                            const std::function<void(pid_t)> &during = {}) const {
         std::string script =
             "cd " + shellquote(dir.path()) + " && GARVELIN_DRIVE_C=" + shellquote(dir.path()) +
-            " " + shellquote(GARVELIN_BINARY) + "; echo $? > exitcode; " + after + "sleep 600";
+            " sh -c 'echo $$ > garvelin.pid; exec \"$0\"' " + shellquote(GARVELIN_BINARY) +
+            "; echo $? > exitcode; " + after + "sleep 600";
         run("new-session -d -x 80 -y 25 " + shellquote(script));
+        if (during) {
+            for (int i = 0; i < 200 && dir.read("Garvelin.log").find("Date: ") == std::string::npos;
+                 ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            during(std::stoi(dir.read("garvelin.pid")));
+        }
         for (int i = 0; i < 200 && !dir.exists("exitcode"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -76,6 +87,22 @@ void expectat(const std::vector<std::u32string> &rows, int row, int column,
         rows[row - 1].size() >= static_cast<std::size_t>(column))
         found = rows[row - 1].substr(column - 1, expected.size());
     EXPECT_TRUE(found == expected) << "row " << row << " column " << column << ": " << text;
+}
+
+// The bottom row was cleared, the shell's text after the run ("after") has plain colours there,
+// and the cursor is shown below the Activity box.
+void expectconsolegivenback(const Tmux &tmux, const std::vector<std::u32string> &rows) {
+    EXPECT_TRUE(rows[24] == U"after");
+    std::istringstream coloured(tmux.run("capture-pane -p -e"));
+    std::string lastrow;
+    for (int row = 0; row < 25; ++row)
+        std::getline(coloured, lastrow);
+    // tmux spells the default colours out; nothing else may stand before the text.
+    for (const char *defaults : {"\x1b[39m", "\x1b[49m", "\x1b[0m"})
+        for (std::size_t at; (at = lastrow.find(defaults)) != std::string::npos;)
+            lastrow.erase(at, std::string(defaults).size());
+    EXPECT_EQ(lastrow, "after") << "colours were not given back";
+    EXPECT_EQ(tmux.run("display -p '#{cursor_flag} #{cursor_y}'"), "1 24\n");
 }
 
 TEST(RealTerminal, ScreenInTmuxAndConsoleGivenBack) {
@@ -123,18 +150,32 @@ TEST(RealTerminal, ScreenInTmuxAndConsoleGivenBack) {
     expectat(rows, 23, 4, "No tick files found in directory : C:\\Binkley\\NetFile\\");
     expectat(rows, 24, 2, "└");
 
-    // The bottom row was cleared and the shell's text after the run has plain colours there.
-    EXPECT_TRUE(rows[24] == U"after");
-    std::istringstream coloured(tmux.run("capture-pane -p -e"));
-    std::string lastrow;
-    for (int row = 0; row < 25; ++row)
-        std::getline(coloured, lastrow);
-    // tmux spells the default colours out; nothing else may stand before the text.
-    for (const char *defaults : {"\x1b[39m", "\x1b[49m", "\x1b[0m"})
-        for (std::size_t at; (at = lastrow.find(defaults)) != std::string::npos;)
-            lastrow.erase(at, std::string(defaults).size());
-    EXPECT_EQ(lastrow, "after") << "colours were not given back";
-    EXPECT_EQ(tmux.run("display -p '#{cursor_flag} #{cursor_y}'"), "1 24\n");
+    expectconsolegivenback(tmux, rows);
+}
+
+// SIGINT, SIGTERM and SIGHUP in the middle of a run: the run stops at a safe point and gives the
+// console back as at a normal end, with 128 + the signal as exit code.
+TEST(RealTerminal, ConsoleGivenBackAfterAStopSignal) {
+    if (!commandavailable("tmux"))
+        GTEST_SKIP() << "tmux is not installed";
+    const std::pair<int, std::string> signals[] = {
+        {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+    for (const auto &[signal, name] : signals) {
+        SCOPED_TRACE(name);
+        PointSystem point("PAUSE Y\n");
+        point.tick("In/ND000001.TIC", "Area NODEDIFF\nFile NODEDIFF.A12\nDesc Weekly diff\n");
+        point.file("In/NODEDIFF.A12", "0123456789");
+        Tmux tmux(point.dir);
+        std::string exitcode =
+            tmux.rungarvelin("printf after; ", [signal](pid_t run) { kill(run, signal); });
+        EXPECT_EQ(exitcode, std::to_string(128 + signal) + "\n");
+        std::string log = point.dir.read("Garvelin.log");
+        EXPECT_EQ(log.substr(log.rfind("\r\n")), "\r\nStopped by " + name + ".");
+        std::vector<std::u32string> rows = tmux.screen();
+        ASSERT_GE(rows.size(), 25u);
+        expectat(rows, 9, 34, " Tick Info ");
+        expectconsolegivenback(tmux, rows);
+    }
 }
 
 // A description full of escape sequences is shown as CP437 glyphs in the Tick Info box: the

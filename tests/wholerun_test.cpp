@@ -8,11 +8,14 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "journal/records.h"
 #include "support/crashmail.h"
 #include "support/pointsystem.h"
+#include "support/process.h"
 
 using namespace std::string_literals;
 
@@ -420,6 +423,75 @@ TEST(WholeRun, FatalStopClosesTheOpenPacket) {
     EXPECT_EQ(packet.substr(0, 58), PACKET_HEADER);
     EXPECT_EQ(packet.substr(packet.size() - 3), zeros(3)); // the message's zero, the end mark
     EXPECT_NE(packet.find("Arrived dupe tick files!"s + zeros(1)), std::string::npos);
+}
+
+// The stored message `message` with its date field and MSGID serial set to those of the frozen
+// clock, for runs that cannot have it frozen.
+std::string atfrozentime(std::string message) {
+    constexpr std::size_t DATE_AT = 36 + 36 + 72;
+    if (message.size() > DATE_AT + DATE_TEXT.size())
+        message.replace(DATE_AT, DATE_TEXT.size(), DATE_TEXT);
+    std::size_t serial = message.find("MSGID: 2:280/1234.5 ");
+    if (serial != std::string::npos && message.size() >= serial + 28)
+        message.replace(serial + 20, 8, "c1608f40");
+    return message;
+}
+
+// Started with standard descriptors closed (as some launchers do) and no log: no file of the run
+// takes their place, so no console text lands in the lock file, a report or its announcement.
+// Without faketime, whose library would itself take descriptor 1 before the program starts.
+TEST(WholeRun, ClosedStandardDescriptors) {
+    struct Case {
+        bool in, out, err; // open
+    } cases[] = {{false, false, false}, {true, false, true}, {true, false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.in ? "" : " 0") + (c.out ? "" : " 1") + (c.err ? "" : " 2") +
+                     " closed");
+        PointSystem point("LOG N\n");
+        nodedifftick(point);
+        int elsewhere = open("/dev/null", O_RDWR | O_CLOEXEC);
+        pid_t run = startprocesswith(
+            {GARVELIN_BINARY}, point.dir.path(), {"GARVELIN_DRIVE_C=" + point.dir.path()},
+            c.in ? elsewhere : -1, c.out ? elsewhere : -1, c.err ? elsewhere : -1);
+        int status = waitprocess(run);
+        close(elsewhere);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(point.dir.read("Garvelin.lck"), "");
+        EXPECT_EQ(listing(point.dir, "Mail"), "2.msg");
+        EXPECT_EQ(atfrozentime(point.dir.read("Mail/2.msg")),
+                  storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));
+        EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST);
+        EXPECT_EQ(
+            listing(point.dir, "."),
+            "FileEcho.cfg Files Garvelin.cfg Garvelin.lck Garvelin.msgid In Mail Pending Tick");
+    }
+}
+
+// Standard output a pipe whose reader has gone (`garvelin | head -c 8000` once head has ended):
+// every write to it fails, and the run does all its work as it would otherwise.
+TEST(WholeRun, ReaderOfStandardOutputGone) {
+    std::string faketime = programpath("faketime");
+    if (faketime.empty())
+        GTEST_SKIP() << "faketime is not installed";
+    PointSystem point;
+    nodedifftick(point);
+    int pipeends[2];
+    ASSERT_EQ(pipe2(pipeends, O_CLOEXEC), 0);
+    close(pipeends[0]);
+    pid_t run = startprocesswith({faketime, "-f", FROZEN_TIME, GARVELIN_BINARY}, point.dir.path(),
+                                 {"GARVELIN_DRIVE_C=" + point.dir.path(), "NO_FAKE_STAT=1",
+                                  "PATH=/usr/bin:/bin", "ASAN_OPTIONS=verify_asan_link_order=0"},
+                                 -1, pipeends[1], pipeends[1]);
+    close(pipeends[1]);
+    int status = waitprocess(run);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(point.dir.read("Garvelin.log"),
+              logof(NO_PENDING + "\n1 Tick files found in directory : C:\\In\\" + KNOWN_MOVES +
+                    "\nAnnouncing Arrived files."));
+    EXPECT_EQ(listing(point.dir, "In"), "");
+    EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST);
+    EXPECT_EQ(point.dir.read("Mail/2.msg"),
+              storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));
 }
 
 // Hidden temporary files of a killed run are removed by the next one, after its date line.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "config/scandir.h"
 #include "filelist/description.h"
@@ -245,7 +246,6 @@ bool replacelist(Run &run, FileWriter &temp, const std::string &ALLFILES, bool l
 
 void createallfileslist(Run &run, int x) {
     const std::string &ALLFILES = run.areas.ALLFILES;
-    scandir(run, ALLFILES);
     FileWriter temp;
     bool made = false;
     if (temp.opentemporary(dosdirectory(ALLFILES), true)) {
@@ -262,6 +262,27 @@ void createallfileslist(Run &run, int x) {
         printactivity(run, format("\nCould not create file %s.", ALLFILES.c_str()));
 }
 
+// The list's directory, opened for its lock; none when it is not there.
+std::optional<DirectoryIdentity> openlistdirectory(Run &run, const std::string &ALLFILES) {
+    std::optional<std::string> host = hostpath(dosdirectory(ALLFILES));
+    return host ? run.directories.open(*host) : std::nullopt;
+}
+
+// Keeps runs of other working directories out of the list's directory while this run reads and
+// rewrites the list, for as long as `turn` lasts. With `makemissing`, a missing directory is
+// made first, as a new list needs it. A stop signal while waiting ends the run before the list
+// is touched.
+void locklistdirectory(Run &run, const std::string &ALLFILES, DirectoryTurn &turn,
+                       bool makemissing) {
+    std::optional<DirectoryIdentity> directory = openlistdirectory(run, ALLFILES);
+    if (!directory && makemissing) {
+        scandir(run, ALLFILES); // shows what it cannot make, as for every new list
+        directory = openlistdirectory(run, ALLFILES);
+    }
+    if (directory && turn.wait(*directory) == LockResult::stopped)
+        stopifasked(run);
+}
+
 } // namespace
 
 void writeheadertofile(Run &run, FileWriter &destination, int z) {
@@ -276,6 +297,8 @@ void addtoallfileslist(Run &run, int x) {
     run.filelist.EXISTOLDTOTAL = 0;
     printactivity(run, format("\nAdding description to file %-45s", ALLFILES.c_str()));
 
+    DirectoryTurn turn(run.directories);
+    locklistdirectory(run, ALLFILES, turn, true);
     TextReader list;
     if (!list.open(ALLFILES) && !dosexists(ALLFILES)) {
         createallfileslist(run, x);
@@ -297,6 +320,8 @@ void addtoallfileslist(Run &run, int x) {
 
 void removefromallfileslist(Run &run, int x, const std::string &filename) {
     const std::string &ALLFILES = run.areas.ALLFILES;
+    DirectoryTurn turn(run.directories);
+    locklistdirectory(run, ALLFILES, turn, false);
     TextReader list;
     if (!list.open(ALLFILES))
         return; // no list: nothing is listed

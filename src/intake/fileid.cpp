@@ -151,6 +151,7 @@ void convert_id_to_tic(Run &run) {
     const std::string &inbound = run.setting(INBOUND);
     run.intake.NEXTGRVL = 1;
     for (int i = 0; i < run.intake.NUMBEROFID; ++i) {
+        stopifasked(run); // between listings: a listing is converted whole or not at all
         std::string path = format("%s%s", inbound.c_str(), run.intake.tick[i].tickfilename.c_str());
         std::vector<std::string> lines;
         if (!readlisting(path, lines)) {

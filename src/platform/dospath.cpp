@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -61,6 +62,10 @@ std::optional<std::string> hostpath(const std::string &dospath) {
     // component, without a list of parts.
     std::string dir = std::move(*start);
     std::string name;
+    // On a drive, "." and ".." are taken as DOS takes them: ".." goes back one component and
+    // stays at the drive's root, so no path leaves the drive's directory. Where each component
+    // began: dir is cut back there.
+    std::vector<std::size_t> starts;
     for (std::size_t at = hasdrive ? 2 : 0; at < dospath.size();) {
         if (isseparator(dospath[at])) {
             ++at;
@@ -71,7 +76,16 @@ std::optional<std::string> hostpath(const std::string &dospath) {
             ++end;
         name.assign(dospath, at, end - at);
         at = end;
+        if (hasdrive && (name == "." || name == "..")) {
+            if (name == ".." && !starts.empty()) {
+                dir.resize(starts.back());
+                starts.pop_back();
+            }
+            continue;
+        }
         const std::string &spelling = findcomponent(dir, name);
+        if (hasdrive)
+            starts.push_back(dir.size());
         if (dir == ".")
             dir = spelling;
         else

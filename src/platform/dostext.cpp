@@ -178,7 +178,8 @@ void TextReader::close() {
 
 FileWriter::FileWriter(FileWriter &&other) noexcept
     : fd(other.fd), buffer(std::move(other.buffer)), used(other.used), name(std::move(other.name)),
-      translate(other.translate), good(other.good), unnamed(other.unnamed) {
+      translate(other.translate), good(other.good), unnamed(other.unnamed),
+      owner(std::move(other.owner)) {
     other.fd = -1;
     other.used = 0;
 }
@@ -193,6 +194,7 @@ FileWriter &FileWriter::operator=(FileWriter &&other) noexcept {
         translate = other.translate;
         good = other.good;
         unnamed = other.unnamed;
+        owner = std::move(other.owner);
         other.fd = -1;
         other.used = 0;
     }
@@ -205,6 +207,7 @@ FileWriter::~FileWriter() {
 
 bool FileWriter::open(const std::string &path, WriteMode mode, bool text) {
     close();
+    owner.release();
     name = path;
     translate = text;
     good = true;
@@ -229,8 +232,14 @@ bool FileWriter::opentemporary(const std::string &directory, bool text) {
     for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
         std::string temporary =
             directory + ".gv" + std::to_string(pid) + "-" + std::to_string(random() % 1000000);
-        if (open(temporary, WriteMode::exclusive, text))
-            return true;
+        if (open(temporary, WriteMode::exclusive, text)) {
+            if (owner.take(fd))
+                return true;
+            // Removed by a starting run before it was marked, or no descriptor for the mark.
+            close();
+            dosremove(temporary);
+            continue;
+        }
         if (errno != EEXIST)
             return false;
     }
@@ -294,6 +303,7 @@ void FileWriter::flush() {
 
 bool FileWriter::openunnamed(const std::string &directory, bool text) {
     close();
+    owner.release();
     std::optional<std::string> host = hostpath(directory);
     if (!host)
         return false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ownerlock.h"
 #include "platform/plainlines.h"
 
 constexpr std::size_t WHOLE_LINE = std::numeric_limits<std::size_t>::max();
@@ -74,7 +75,9 @@ class FileWriter {
     // Opens `path`; `text` turns on the LF -> CR LF translation.
     bool open(const std::string &path, WriteMode mode, bool text);
     // Creates a new hidden file (its name begins with ".") in the DOS directory `directory`
-    // (which ends with a separator, or is empty for the current directory).
+    // (which ends with a separator, or is empty for the current directory). It carries the
+    // owner lock from its creation until the writer opens another file or is destroyed, so also
+    // while the caller renames it after close.
     bool opentemporary(const std::string &directory, bool text);
     // Creates a file without a name in the DOS directory `directory`, which publish names: a run
     // stopped before leaves nothing behind. Where the file system cannot make such a file, a
@@ -108,6 +111,7 @@ class FileWriter {
     bool translate = false;
     bool good = true;
     bool unnamed = false; // made by openunnamed without a temporary name
+    OwnerLock owner;      // held on a hidden temporary file
 };
 
 template <class Copyable>

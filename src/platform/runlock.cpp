@@ -1,8 +1,9 @@
 #include "platform/runlock.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dircache.h"
@@ -12,27 +13,29 @@ RunLock::~RunLock() {
         ::close(fd); // closing the file releases the lock
 }
 
-bool RunLock::openfile() {
-    if (fd >= 0)
-        return true;
+std::string RunLock::open() {
     // Through the listing cache: the first run creates the file, and the cache would otherwise
-    // take the directory as changed by another program.
+    // take the directory as changed by another program. Never through a symbolic link, and
+    // without waiting should the name be a FIFO.
     beforechange(name);
-    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    int error = errno;
     afterchange(name);
-    return fd >= 0;
+    if (fd < 0)
+        return error == ELOOP ? "It is a symbolic link" : std::strerror(error);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        return "It is not a regular file";
+    }
+    return "";
 }
 
-bool RunLock::trylock() {
-    return openfile() && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+LockResult RunLock::trylock() {
+    return fd < 0 ? LockResult::failed : trylockexclusive(fd);
 }
 
-bool RunLock::lock() {
-    if (!openfile())
-        return false;
-    int result;
-    do
-        result = ::flock(fd, LOCK_EX);
-    while (result != 0 && errno == EINTR);
-    return result == 0;
+LockResult RunLock::lock() {
+    return fd < 0 ? LockResult::failed : waitlockexclusive(fd);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // One run at a time: an advisory lock on a lock file in the current directory (beside
-// "Garvelin.cfg"), held from the start of the run to its end.
+// "Garvelin.cfg"), held from the start of the run to its end. It fails closed: a lock file
+// that cannot be made and locked as a regular file stops the run before it touches anything.
 #include <string>
+
+#include "platform/filelock.h"
 
 class RunLock {
   public:
@@ -9,15 +12,15 @@ class RunLock {
     RunLock(const RunLock &) = delete;
     RunLock &operator=(const RunLock &) = delete;
     ~RunLock();
-    // True when the lock file can be opened (created when missing).
-    bool usable() { return openfile(); }
-    // Takes the lock without waiting; false when another run holds it.
-    bool trylock();
-    // Waits until the lock is free and takes it; false when the lock file cannot be used.
-    bool lock();
+    // Opens the lock file, creating it when missing. "" when it can be used, else why not
+    // ("Is a directory", "It is a symbolic link", ...).
+    std::string open();
+    // Takes the lock without waiting: taken, busy (another run holds it) or failed.
+    LockResult trylock();
+    // Waits until the lock is free and takes it: taken, failed or stopped (a stop signal).
+    LockResult lock();
 
   private:
-    bool openfile();
     std::string name;
     int fd = -1;
 };

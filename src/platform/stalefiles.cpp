@@ -1,11 +1,10 @@
 #include "platform/stalefiles.h"
 
 #include <algorithm>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/dircache.h"
 #include "platform/dospath.h"
+#include "platform/ownerlock.h"
 
 namespace {
 
@@ -55,14 +54,7 @@ std::vector<std::string> removetemporaries(const std::string &directory) {
                 names.push_back(entry.name);
     std::sort(names.begin(), names.end());
     for (const std::string &name : names) {
-        std::string path = hostjoin(*host, name);
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        beforechange(path);
-        bool gone = unlink(path.c_str()) == 0;
-        afterchange(path);
-        if (gone)
+        if (removeifownerended(hostjoin(*host, name)))
             removed.push_back(directory + name);
     }
     return removed;

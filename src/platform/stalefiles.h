@@ -1,6 +1,7 @@
 #pragma once
 // Hidden temporary files that a run stopped by force (a kill, a power cut) has left behind.
-// FileWriter::opentemporary names them ".gv" + process id + "-" + a number of 1 to 6 digits.
+// FileWriter::opentemporary names them ".gv" + process id + "-" + a number of 1 to 6 digits and
+// marks them with its owner lock while the run that makes them works.
 #include <string>
 #include <vector>
 
@@ -9,5 +10,6 @@ bool istemporaryname(const std::string &name);
 
 // Removes the temporary files in the DOS directory `directory` (ending with a separator, or ""
 // for the current directory) and gives their DOS paths. Only regular files with a temporary name
-// go, in name order; a symbolic link is neither followed nor removed.
+// whose maker has ended go (a run of another working directory may be writing the others), in
+// name order; a symbolic link is neither followed nor removed.
 std::vector<std::string> removetemporaries(const std::string &directory);

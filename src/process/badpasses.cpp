@@ -63,6 +63,7 @@ int processdupes(Run &run) {
             TICK &tick = ticks[x];
             if (tick.processed || !equalsignorecase(tick.filename, LASTFILE))
                 continue;
+            stopifasked(run);
             std::string tickorigin = workdir(run) + tick.tickfilename;
             std::string tickdestination = run.setting(::DUPES) + tick.tickfilename;
             if (inbound && !DUPES) {
@@ -92,6 +93,7 @@ int processbadtickfiles(Run &run) {
     bool inbound = inboundstage(run);
     bool BAD = false;
     for (int i = 0; i < run.intake.NUMBEROFTICKS; ++i) {
+        stopifasked(run);
         TICK &tick = run.intake.tick[i];
         std::string tickorigin = workdir(run) + tick.tickfilename;
         std::string tickdestination = run.setting(BADTICKS) + tick.tickfilename;

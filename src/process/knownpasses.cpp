@@ -30,6 +30,7 @@ int processknown(Run &run) {
     std::string LASTAREA;
     bool KNOWN = false;
     for (int i = 0; i < run.intake.NUMBEROFTICKS; ++i) {
+        stopifasked(run);
         TICK &tick = run.intake.tick[i];
         if (tick.processed)
             continue;
@@ -91,6 +92,7 @@ int processunknown(Run &run) {
     std::string LASTAREA;
     bool UNKNOWN = false;
     for (int i = 0; i < run.intake.NUMBEROFTICKS; ++i) {
+        stopifasked(run);
         TICK &tick = run.intake.tick[i];
         if (tick.processed)
             continue;

@@ -1,6 +1,8 @@
 #include "announce/announce.h"
 #include "console/console.h"
 #include "journal/journal.h"
+#include "platform/format.h"
+#include "platform/signals.h"
 #include "run/run.h"
 
 void cleanup(Run &run, int x) {
@@ -15,4 +17,12 @@ void cleanup(Run &run, int x) {
     run.console.logstream.close();
     restoreconsole(run);
     throw RunEnded{x};
+}
+
+void stopifasked(Run &run) {
+    int signal = stoprequested();
+    if (signal == 0)
+        return;
+    printactivity(run, format("\nStopped by %s.", signalname(signal)));
+    cleanup(run, 128 + signal);
 }

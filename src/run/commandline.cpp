@@ -21,7 +21,8 @@ const char USAGE[] =
     "\n"
     "Exit codes: 0 after a normal run (or when the disk is too full to start),\n"
     "            1 after a fatal error (also when DIR cannot be entered),\n"
-    "            2 after a usage error.\n"
+    "            2 after a usage error,\n"
+    "            128+N when signal N (SIGINT, SIGTERM, SIGHUP) stopped the run.\n"
     "See garvelin(1) and garvelin.cfg(5).\n";
 
 namespace {

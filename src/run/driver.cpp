@@ -9,8 +9,10 @@
 #include "platform/dosfs.h"
 #include "platform/format.h"
 #include "platform/runlock.h"
+#include "platform/signals.h"
 #include "run/recovery.h"
 #include "run/run.h"
+#include "run/sharedlocks.h"
 #include "run/stages.h"
 #include "run/unfinished.h"
 
@@ -34,6 +36,8 @@ namespace {
         openlogfile(run);
     setupscreen2(run);
     showdateline(run);
+    stopifasked(run);
+    lockshareddirectories(run);
     // After the date line, so that the removals reach the log and the date line stays the
     // first text of the run there. The journal first: it tells which hidden files of an
     // interrupted run were put in place before they go.
@@ -44,22 +48,44 @@ namespace {
     cleanup(run, 0);
 }
 
+void say(const std::string &text) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// One run at a time in this directory; a second run waits for the first to end. 0 when the
+// lock is held, else the exit code of a run that ends before it begins.
+int takerunlock(RunLock &lock) {
+    std::string problem = lock.open();
+    LockResult result = problem.empty() ? lock.trylock() : LockResult::failed;
+    if (result == LockResult::busy) {
+        say("\nAnother Garvelin run is working in this directory, waiting until it ends.");
+        result = lock.lock();
+    }
+    switch (result) {
+    case LockResult::taken:
+        return 0;
+    case LockResult::stopped:
+        say(format("\nStopped by %s.\n", signalname(stoprequested())));
+        return 128 + stoprequested();
+    default:
+        if (problem.empty())
+            problem = "The file system cannot lock it";
+        say(format("\nCannot lock %s: %s. Nothing was done.\n", RUN_LOCK_FILE, problem.c_str()));
+        return 1;
+    }
+}
+
 } // namespace
 
 int garvelin(Clock &clock, Terminal &terminal) {
     if (!enoughfreespace(dosfreespace())) {
-        std::fputs("\nOops, clean up your disk first, not enough MB free!", stdout);
-        std::fflush(stdout);
+        say("\nOops, clean up your disk first, not enough MB free!");
         return 0;
     }
-    // One run at a time in this directory; a second run waits for the first to end.
     RunLock lock(RUN_LOCK_FILE);
-    if (lock.usable() && !lock.trylock()) {
-        std::fputs("\nAnother Garvelin run is working in this directory, waiting until it ends.",
-                   stdout);
-        std::fflush(stdout);
-        lock.lock();
-    }
+    if (int ended = takerunlock(lock); ended != 0)
+        return ended;
     Run run(clock, terminal);
     try {
         runsteps(run);

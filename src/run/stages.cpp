@@ -70,6 +70,7 @@ void inboundstage(Run &run) {
                               directory));
     readtickfile(run);
     for (const Pass &pass : INBOUND_PASSES) {
+        stopifasked(run);
         run.intake.STATUS = pass.STATUS;
         if (pass.run(run) == 0) {
             std::string subject = pass.subject              ? pass.subject
@@ -85,8 +86,11 @@ void inboundstage(Run &run) {
 
 void runstages(Run &run) {
     pendingstage(run);
+    stopifasked(run);
     fileidstep(run);
+    stopifasked(run);
     run.reports.TOTALSIZEKNOWN = 0;
     run.reports.TOTALSIZEUNKNOWN = 0;
     inboundstage(run);
+    stopifasked(run);
 }

@@ -34,6 +34,29 @@ pid_t startprocess(const std::vector<std::string> &argv, const std::string &cwd,
     _exit(127);
 }
 
+pid_t startprocesswith(const std::vector<std::string> &argv, const std::string &cwd,
+                       const std::vector<std::string> &env, int in, int out, int err) {
+    std::vector<char *> args = pointers(argv), environment = pointers(env);
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    // Moved above 2 first, so that setting one standard descriptor cannot close another's source.
+    const int given[3] = {in, out, err};
+    int moved[3];
+    for (int fd = 0; fd < 3; ++fd)
+        moved[fd] = given[fd] < 0 ? -1 : fcntl(given[fd], F_DUPFD_CLOEXEC, 3);
+    for (int fd = 0; fd < 3; ++fd) {
+        if (moved[fd] < 0)
+            close(fd);
+        else if (dup2(moved[fd], fd) < 0)
+            _exit(127);
+    }
+    if (chdir(cwd.c_str()) != 0)
+        _exit(127);
+    execve(args[0], args.data(), environment.data());
+    _exit(127);
+}
+
 int waitprocess(pid_t pid) {
     int status = -1;
     if (pid < 0)
