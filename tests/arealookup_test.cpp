@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/arealookup.h"
+#include "run/endrun.h"
 #include "run/run.h"
 #include "support/recording_terminal.h"
 #include "support/scratch_dir.h"

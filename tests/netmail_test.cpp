@@ -2,6 +2,7 @@
 #include "announce/fields.h"
 #include "announce/netmail.h"
 #include "announce/numbering.h"
+#include "run/endrun.h"
 #include "support/announcefixture.h"
 
 #include <chrono>

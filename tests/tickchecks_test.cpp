@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "config/nodeaddress.h"
 #include "intake/fileid.h"
 #include "intake/ticklist.h"
 #include "platform/crc32.h"
+#include "platform/nodeaddress.h"
 #include "process/badpasses.h"
 #include "process/knownpasses.h"
 #include "run/run.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/unfinished.h"
 #include "run/run.h"
-#include "run/unfinished.h"
 #include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
 

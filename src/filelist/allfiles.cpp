@@ -1,4 +1,5 @@
 #include "filelist/allfiles.h"
+#include "console/console.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <optional>
 
 #include "config/scandir.h"
+#include "console/safepoint.h"
 #include "filelist/description.h"
 #include "journal/journal.h"
 #include "platform/dosfs.h"

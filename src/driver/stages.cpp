@@ -1,7 +1,8 @@
-#include "run/stages.h"
+#include "driver/stages.h"
 
 #include "announce/announce.h"
 #include "console/console.h"
+#include "console/safepoint.h"
 #include "intake/fileid.h"
 #include "intake/ticklist.h"
 #include "platform/dosfs.h"
