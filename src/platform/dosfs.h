@@ -10,16 +10,13 @@
 // entries of that directory that are regular files (never symbolic links, directories, ...),
 // are not hidden (no leading "."), have a valid 8.3 name, and match the name pattern DOS-style
 // ignoring case; in ascending order of the upper-cased name, then of the bytes.
-// Directory listings are cached per directory and reused while the directory is unchanged, so
-// repeated searches and lookups in a large directory stay fast.
 std::vector<std::string> dosfindfiles(const std::string &pattern);
 
 // True when the directory search would yield this file: a regular, non-hidden, 8.3 file.
 bool dospresent(const std::string &path);
 // The numbers n >= 1 for which the directory search finds the file `before` + n + `after`, with n
 // in decimal with at least `width` digits (leading zeros only to fill the width, as "%0*ld"
-// writes it), in ascending order: one pass over the directory's listing in place of a lookup
-// per number.
+// writes it), in ascending order: one pass over the directory in place of a lookup per number.
 std::vector<long> dosnumberednames(const std::string &before, const std::string &after,
                                    std::size_t width = 0);
 

@@ -12,11 +12,6 @@
 // Host path of a DOS-style path; none when the path names a drive that is not mapped.
 std::optional<std::string> hostpath(const std::string &dospath);
 
-// The same for a path asked for again and again, as a search for a free number asks for the
-// directories of every name it tries: the results of recent calls are kept while the drive
-// mapping and every cached directory listing stay as they were. nullptr when the drive is not
-// mapped; valid until the next call.
-const std::string *lasthostpath(const std::string &dospath);
 
 // Both "\\" and "/" separate the components of a DOS-style path.
 inline bool isseparator(char c) {
