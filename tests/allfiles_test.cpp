@@ -11,6 +11,7 @@
 #include "run/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
+#include "support/testrun.h"
 
 namespace {
 
@@ -50,12 +51,7 @@ const std::string LIST =
 
 const char *const LISTPATH = "Lists/AllFiles.txt";
 
-struct ListRun {
-    TempDir dir;
-    FixedClock clock{DateTime{}};
-    RecordingTerminal terminal;
-    Run run{clock, terminal};
-
+struct ListRun : TestRun {
     ListRun() {
         run.areas.ALLFILES = "C:\\Lists\\AllFiles.txt";
         run.file.FILEDATE = "Jun-17-1996";

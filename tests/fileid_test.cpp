@@ -14,6 +14,7 @@
 #include "run/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
+#include "support/testrun.h"
 
 namespace fs = std::filesystem;
 
@@ -33,11 +34,7 @@ std::string grvl(int n) {
     return name;
 }
 
-struct FileIdRun {
-    TempDir dir;
-    FixedClock clock{DateTime{}};
-    RecordingTerminal terminal;
-    ::Run run{clock, terminal};
+struct FileIdRun : TestRun {
     int exitcode = -1; // -1: the conversion returned
 
     FileIdRun() {
@@ -49,7 +46,6 @@ struct FileIdRun {
         for (const char *sub : {"In", "Tick", "Bad"})
             fs::create_directories(dir.host(sub));
     }
-    void set(int slot, const std::string &value) { run.settings.DEFAULT[slot].NAME = value; }
 
     // The FILE_ID step as the run stages take it: the search, then the conversion when it
     // found anything. Returns the result of the search.
@@ -65,14 +61,6 @@ struct FileIdRun {
         return found;
     }
 
-    // Names in a directory below the temporary root, sorted.
-    std::vector<std::string> names(const std::string &sub) const {
-        std::vector<std::string> found;
-        for (const auto &entry : fs::directory_iterator(dir.host(sub)))
-            found.push_back(entry.path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
     std::vector<std::string> listed() const {
         std::vector<std::string> found;
         for (int i = 0; i < run.intake.NUMBEROFID; ++i)
