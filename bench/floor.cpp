@@ -18,7 +18,7 @@ bool fail(const std::string &what) {
     return false;
 }
 
-bool move(const std::string &from, const std::string &to) {
+bool movefile(const std::string &from, const std::string &to) {
     return from.empty() || std::rename(from.c_str(), to.c_str()) == 0 || fail("rename " + from);
 }
 
@@ -53,7 +53,7 @@ bool rewrite(const std::string &list, std::size_t entrysize) {
     ok = ok && writeall(out, entry.data(), entry.size());
     ::close(in);
     ok = ::close(out) == 0 && ok;
-    return (ok || fail("copy " + list)) && move(temporary, list);
+    return (ok || fail("copy " + list)) && movefile(temporary, list);
 }
 
 } // namespace
@@ -84,8 +84,8 @@ bool runfloor(const std::string &root) {
             tick.clear();
         // As the program does it: the file into its area, the entry into the list, the tick
         // file into the tick directory.
-        if (!move(file, filedestination) || !rewrite(list, entrysize) ||
-            !move(tick, tickdestination))
+        if (!movefile(file, filedestination) || !rewrite(list, entrysize) ||
+            !movefile(tick, tickdestination))
             return false;
     }
     return true;

@@ -1,7 +1,7 @@
 #include "platform/hostdir.h"
 
+#include "platform/asciicase.h"
 #include "platform/dosname.h"
-#include "platform/dospath.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,8 +28,7 @@ std::optional<std::vector<HostEntry>> readhostdirectory(const std::string &hostd
         std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        bool searchable =
-            name[0] != '.' && valid83(name) && isregular(dirfd(dir.get()), entry);
+        bool searchable = name[0] != '.' && valid83(name) && isregular(dirfd(dir.get()), entry);
         entries.push_back({std::move(name), searchable});
     }
     return entries;
