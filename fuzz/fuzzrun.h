@@ -45,7 +45,7 @@ struct FuzzRun {
     ::Run run{clock, terminal};
 };
 
-// Calls f; a fatal path of the program ends it through cleanup, which is a legal outcome.
+// Calls f; a fatal path of the program ends it with endrun, which is a legal outcome.
 template <typename F> void endsornot(F f) {
     try {
         f();
