@@ -349,15 +349,10 @@ TEST_F(PlatformTest, RenameReplacesNoReplaceNeverDoes) {
     EXPECT_FALSE(dosexists("C:\\IN\\B.ZIP"));
 }
 
+// A real second file system, when /dev/shm is one (the fault suite makes renames fail with
+// EXDEV everywhere else).
 TEST_F(PlatformTest, CrossDeviceRename) {
     writefile("IN/A.ZIP", "a");
-    dosforcecrossdevice(true);
-    EXPECT_EQ(dosrename("C:\\IN\\A.ZIP", "C:\\IN\\B.ZIP"), RenameResult::crossdevice);
-    dosforcecrossdevice(false);
-    EXPECT_TRUE(dosexists("C:\\IN\\A.ZIP"));
-    EXPECT_FALSE(dosexists("C:\\IN\\B.ZIP"));
-
-    // A real second file system, when /dev/shm is one.
     struct stat here, there;
     if (stat("/dev/shm", &there) != 0 || stat(root.c_str(), &here) != 0 ||
         here.st_dev == there.st_dev)
@@ -366,6 +361,7 @@ TEST_F(PlatformTest, CrossDeviceRename) {
     ScopedEnv d("GARVELIN_DRIVE_D", other);
     EXPECT_EQ(dosrename("C:\\IN\\A.ZIP", "D:\\A.ZIP"), RenameResult::crossdevice);
     EXPECT_TRUE(dosexists("C:\\IN\\A.ZIP"));
+    EXPECT_FALSE(dosexists("D:\\A.ZIP"));
     fs::remove_all(other);
 }
 

@@ -40,7 +40,8 @@ long numberof(std::string_view name, std::string_view prefix, std::string_view s
         !equalsignorecase(name.substr(0, prefix.size()), prefix) ||
         !equalsignorecase(name.substr(name.size() - suffix.size()), suffix))
         return 0;
-    std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    std::string_view digits =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
     if (digits.size() > MOST_DIGITS || digits.size() < width ||
         (digits.size() > width && digits[0] == '0') ||
         std::any_of(digits.begin(), digits.end(), [](char c) { return c < '0' || c > '9'; }))
@@ -59,17 +60,7 @@ std::string upperascii(const std::string &name) {
     return out;
 }
 
-// Test seam: when set, dosrename reports a cross-device move without renaming.
-bool &forcedcrossdevice() {
-    static bool forced = false;
-    return forced;
-}
-
 } // namespace
-
-void dosforcecrossdevice(bool on) {
-    forcedcrossdevice() = on;
-}
 
 std::string dosdirectory(const std::string &path) {
     for (std::size_t i = path.size(); i > 0; --i)
@@ -175,8 +166,6 @@ RenameResult dosrename(const std::string &source, const std::string &target) {
     std::optional<std::string> from = hostpath(source), to = hostpath(target);
     if (!from || !to)
         return RenameResult::failed;
-    if (forcedcrossdevice())
-        return RenameResult::crossdevice;
     if (rename(from->c_str(), to->c_str()) != 0)
         return errno == EXDEV ? RenameResult::crossdevice : RenameResult::failed;
     return RenameResult::ok;

@@ -32,8 +32,6 @@ enum class RenameResult { ok, crossdevice, failed };
 // rename(2): replaces an existing target atomically; crossdevice when source and target lie on
 // different host file systems (nothing changed then).
 RenameResult dosrename(const std::string &source, const std::string &target);
-// Test seam: while on, dosrename renames nothing and reports crossdevice.
-void dosforcecrossdevice(bool on);
 // Renames only when the target does not exist; false (and nothing changed) when it does.
 bool dosrenamenoreplace(const std::string &source, const std::string &target);
 
