@@ -349,6 +349,19 @@ TEST_F(PlatformTest, RenameReplacesNoReplaceNeverDoes) {
     EXPECT_FALSE(dosexists("C:\\IN\\B.ZIP"));
 }
 
+// A rename to a name found free: the directory is found in any case, the name taken as written,
+// and an existing file of that name is never replaced.
+TEST_F(PlatformTest, RenameToFreeNameKeepsItsSpelling) {
+    writefile("MAIL/3.msg", "old");
+    writefile("MAIL/.tmp", "new");
+    EXPECT_FALSE(dosrenametofreename("C:\\mail\\.tmp", "C:\\mail\\3.msg"));
+    EXPECT_EQ(readfile("MAIL/3.msg"), "old");
+    EXPECT_TRUE(dosrenametofreename("C:\\mail\\.tmp", "C:\\mail\\4.msg"));
+    EXPECT_EQ(readfile("MAIL/4.msg"), "new");
+    EXPECT_FALSE(dosexists("C:\\MAIL\\.tmp"));
+    EXPECT_FALSE(dosrenametofreename("C:\\MAIL\\4.msg", "Q:\\5.msg"));
+}
+
 // A real second file system, when /dev/shm is one (the fault suite makes renames fail with
 // EXDEV everywhere else).
 TEST_F(PlatformTest, CrossDeviceRename) {

@@ -171,22 +171,34 @@ RenameResult dosrename(const std::string &source, const std::string &target) {
     return RenameResult::ok;
 }
 
-bool dosrenamenoreplace(const std::string &source, const std::string &target) {
-    std::optional<std::string> from = hostpath(source), to = hostpath(target);
-    if (!from || !to)
-        return false;
-    if (renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE) != 0) {
+namespace {
+
+bool renamenoreplace(const std::string &from, const std::string &to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
         // File systems without RENAME_NOREPLACE: a hard link never replaces an existing name.
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
             return false;
-        if (link(from->c_str(), to->c_str()) != 0)
+        if (link(from.c_str(), to.c_str()) != 0)
             return false;
-        if (unlink(from->c_str()) != 0) {
-            unlink(to->c_str());
+        if (unlink(from.c_str()) != 0) {
+            unlink(to.c_str());
             return false;
         }
     }
     return true;
+}
+
+} // namespace
+
+bool dosrenamenoreplace(const std::string &source, const std::string &target) {
+    std::optional<std::string> from = hostpath(source), to = hostpath(target);
+    return from && to && renamenoreplace(*from, *to);
+}
+
+bool dosrenametofreename(const std::string &source, const std::string &target) {
+    std::string directory = dosdirectory(target);
+    std::optional<std::string> from = hostpath(source), to = hostpath(directory);
+    return from && to && renamenoreplace(*from, hostjoin(*to, target.substr(directory.size())));
 }
 
 std::int64_t doslength(const std::string &path) {

@@ -34,6 +34,10 @@ enum class RenameResult { ok, crossdevice, failed };
 RenameResult dosrename(const std::string &source, const std::string &target);
 // Renames only when the target does not exist; false (and nothing changed) when it does.
 bool dosrenamenoreplace(const std::string &source, const std::string &target);
+// The same for a target whose name a search of its directory (dosnumberednames) has just found
+// free in every spelling: only the directory is looked up, the name is taken as written, so the
+// rename does not read a large directory once more.
+bool dosrenametofreename(const std::string &source, const std::string &target);
 
 // Length in bytes, or -1.
 std::int64_t doslength(const std::string &path);
