@@ -87,6 +87,7 @@ struct ListRun {
     std::string update(const std::string &list) {
         dir.write(LISTPATH, list);
         addtoallfileslist(run, 2);
+        writeallfileslists(run);
         return dir.read(LISTPATH);
     }
 
@@ -104,6 +105,7 @@ TEST(AllFilesNewList, CreatedWithDirectoriesCommentsBoxEntryAndTotalWithoutLineE
     ListRun r;
     r.tick("ALPHA", "ALPHA002.ZIP", 2000, "Second.");
     addtoallfileslist(r.run, 2);
+    writeallfileslists(r.run);
 
     EXPECT_EQ(r.dir.read(LISTPATH), "; C:\\Lists\\AllFiles.txt created by Garvelin v1.00.\r\n"
                                     "; Kept up to date by Garvelin v1.00.\r\n" +
@@ -124,8 +126,10 @@ TEST(AllFilesNewList, SecondFileSortingBeforeFirstAddsUpAndEndsWithLineFeed) {
     ListRun r;
     r.tick("ALPHA", "ALPHA002.ZIP", 2000, "Second.");
     addtoallfileslist(r.run, 2);
+    writeallfileslists(r.run);
     r.tick("ALPHA", "ALPHA001.ZIP", 1000, "First.");
     addtoallfileslist(r.run, 2);
+    writeallfileslists(r.run);
 
     EXPECT_EQ(r.dir.read(LISTPATH), COMMENTS + ALPHA +
                                         "ALPHA001.ZIP    1000 Jun-17-1996 First.\r\n" + A2 +
@@ -305,6 +309,7 @@ void updatewithfilesizelimit(ListRun &r, rlim_t limit) {
         rlimit rl{limit, limit};
         setrlimit(RLIMIT_FSIZE, &rl);
         addtoallfileslist(r.run, 2);
+        writeallfileslists(r.run);
         _exit(shown(r.terminal, CANNOT_UPDATE) || shown(r.terminal, "\nCould not create file "
                                                                     "C:\\Lists\\AllFiles.txt.")
                   ? 0
@@ -344,6 +349,7 @@ TEST(AllFilesFailure, ListThatCannotBeReadIsLeftAlone) {
     std::filesystem::create_directories(r.dir.host(LISTPATH));
     r.tick("ALPHA", "ALPHA003.ZIP", 3000, "New.");
     addtoallfileslist(r.run, 2);
+    writeallfileslists(r.run);
 
     EXPECT_TRUE(std::filesystem::is_directory(r.dir.host(LISTPATH)));
     EXPECT_TRUE(shown(r.terminal, CANNOT_UPDATE));
@@ -355,6 +361,7 @@ TEST(AllFilesFailure, ListOnMissingDriveIsReported) {
     r.run.areas.ALLFILES = "Q:\\Lists\\AllFiles.txt";
     r.tick("ALPHA", "ALPHA003.ZIP", 3000, "New.");
     addtoallfileslist(r.run, 2);
+    writeallfileslists(r.run);
 
     EXPECT_TRUE(shown(r.terminal, "\nCould not create file Q:\\Lists\\AllFiles.txt."));
 }
@@ -374,6 +381,7 @@ TEST(AllFilesScale, HundredThousandEntriesTakeOneMore) {
 
     auto start = std::chrono::steady_clock::now();
     addtoallfileslist(r.run, 2);
+    writeallfileslists(r.run);
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     EXPECT_EQ(r.dir.read(LISTPATH), list + "G0000000.ZIP       1 Jun-17-1996 Last.\r\n" +

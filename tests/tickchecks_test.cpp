@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/nodeaddress.h"
+#include "filelist/allfiles.h"
 #include "intake/fileid.h"
 #include "intake/ticklist.h"
 #include "platform/crc32.h"
@@ -294,6 +295,7 @@ TEST_P(Hold, TickWithoutItsFileWaitsUntilOldEnough) {
     if (c.waits) {
         // Untouched by the passes after it, and nothing reported.
         EXPECT_EQ(processknown(a.run), 1);
+        writeallfileslists(a.run);
         EXPECT_TRUE(a.dir.exists("In/T.TIC"));
         EXPECT_FALSE(a.dir.exists("BAD.$GV"));
     } else if (c.slot == INBOUND) {
@@ -361,6 +363,7 @@ TEST_P(Replace, OlderFileOfTheAreaGoesWithItsEntry) {
     a.file("In/NEW.ZIP", "new");
     a.scan(INBOUND);
     EXPECT_EQ(processknown(a.run), 0);
+    writeallfileslists(a.run);
 
     EXPECT_EQ(a.dir.read("Files/ALPHA/NEW.ZIP"), "new");
     EXPECT_EQ(a.dir.exists("Files/ALPHA/OLD.ZIP"), !c.replaced);
