@@ -9,6 +9,7 @@
 #include "filelist/description.h"
 #include "filelist/listpass.h"
 #include "journal/journal.h"
+#include "platform/binaryreader.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/dostext.h"
@@ -51,6 +52,45 @@ std::vector<const ListChange *> queuedfor(const Run &run, const std::string &ALL
     return changes;
 }
 
+// Adds the name fields of the list's lines to the filter, reading the list a block at a time
+// (the name fields are all it needs). False when the list cannot be read so, or a name field
+// holds a byte that reading the list as text would drop or stop at: then the filter cannot tell.
+bool addnamefields(NameFilter &names, const std::string &ALLFILES) {
+    BinaryReader list;
+    if (!list.open(ALLFILES))
+        return !dosexists(ALLFILES);
+    constexpr std::size_t FIELD = 12;
+    std::string head; // the first bytes of the line being read, up to FIELD
+    std::size_t length = 0;
+    auto endline = [&] {
+        if (head.size() == length && !head.empty() && head.back() == '\r')
+            head.pop_back(); // the line's own end
+        if (head.find_first_of(std::string_view("\r\0\x1a", 3)) != std::string::npos)
+            return false;
+        if (std::string_view field = namefield(head); !field.empty())
+            names.add(field);
+        head.clear();
+        length = 0;
+        return true;
+    };
+    std::vector<char> buffer(64 * 1024);
+    while (std::size_t got = list.read(buffer.data(), buffer.size())) {
+        for (std::string_view rest(buffer.data(), got); !rest.empty();) {
+            std::size_t end = rest.find('\n');
+            std::string_view piece = rest.substr(0, end);
+            if (head.size() < FIELD)
+                head.append(piece.substr(0, FIELD - head.size()));
+            length += piece.size();
+            if (end == rest.npos)
+                break;
+            if (!endline())
+                return false;
+            rest.remove_prefix(end + 1);
+        }
+    }
+    return !list.failed() && endline();
+}
+
 // Makes the name filter stand for the list ALLFILES as its pass will find it: the name fields
 // of its lines and of the entries queued for it.
 void filterlist(Run &run, const std::string &ALLFILES) {
@@ -58,12 +98,8 @@ void filterlist(Run &run, const std::string &ALLFILES) {
     if (names.list() == ALLFILES && !names.list().empty())
         return;
     names.reset(ALLFILES);
-    TextReader list;
-    std::string L;
-    if (list.open(ALLFILES))
-        while (list.getline(L))
-            if (std::string field = namefield(L); !field.empty())
-                names.add(field);
+    if (!addnamefields(names, ALLFILES))
+        names.cannottell(ALLFILES);
     for (const ListChange *c : queuedfor(run, ALLFILES))
         if (c->kind == ListChange::Kind::add)
             names.add(namefield(c->filename));
@@ -73,7 +109,7 @@ void filterlist(Run &run, const std::string &ALLFILES) {
 // costs a pass (without writing) over the list.
 ChangeOutcome foresee(Run &run, const ListChange &change) {
     filterlist(run, change.ALLFILES);
-    std::string field = namefield(change.filename);
+    std::string_view field = namefield(change.filename);
     if (field.empty() || !run.filelist.names.mayhold(field))
         return {};
     std::vector<const ListChange *> changes = queuedfor(run, change.ALLFILES);
@@ -103,7 +139,6 @@ std::optional<DirectoryIdentity> openlistdirectory(Run &run, const std::string &
 // made (showing what cannot be), and a list that cannot be read or created is shown now. False
 // then.
 bool checklist(Run &run, const std::string &ALLFILES) {
-    bool directory = openlistdirectory(run, ALLFILES).has_value();
     TextReader list;
     if (list.open(ALLFILES))
         return true;
@@ -112,13 +147,14 @@ bool checklist(Run &run, const std::string &ALLFILES) {
             run, format("\nCould not update file %s, it is left as it was.", ALLFILES.c_str()));
         return false;
     }
-    if (!directory) {
+    if (!openlistdirectory(run, ALLFILES)) {
         scandir(run, ALLFILES); // shows what it cannot make, as for every new list
-        directory = openlistdirectory(run, ALLFILES).has_value();
+        if (!openlistdirectory(run, ALLFILES)) {
+            printactivity(run, format("\nCould not create file %s.", ALLFILES.c_str()));
+            return false;
+        }
     }
-    if (!directory)
-        printactivity(run, format("\nCould not create file %s.", ALLFILES.c_str()));
-    return directory;
+    return true;
 }
 
 // Keeps runs of other working directories out of the list's directory while this run reads and

@@ -32,6 +32,15 @@ bool beginswith(std::string_view line, std::string_view prefix) {
     return line.substr(0, prefix.size()) == prefix;
 }
 
+bool startswith(std::string_view line, char c) {
+    return !line.empty() && line[0] == c;
+}
+
+// An empty line: nothing but its line feed.
+bool isempty(std::string_view line) {
+    return line.size() == 1 && line[0] == '\n';
+}
+
 bool istotalline(std::string_view line) {
     return !line.empty() && lowerascii(line[0]) == 't' &&
            compareignorecase(line, TOTAL_TEXT, TOTAL_TEXT_LENGTH) == 0;
@@ -71,6 +80,12 @@ class AddStep : public LineSink {
 
     void line(std::string_view L) override {
         seen = true;
+        // Once the entry is in, only empty and total lines are not copied as they are.
+        if (DESCWRITTEN && !droppingcontinuations && !L.empty() && L[0] != '\n' &&
+            lowerascii(L[0]) != 't') {
+            next.line(L);
+            return;
+        }
         if (unexamined > 0) {
             --unexamined;
             next.line(L);
@@ -82,10 +97,12 @@ class AddStep : public LineSink {
                 writetotal(L);
             else
                 next.line(L);
-        } else if (beginswith(L, ";")) {
+        } else if (startswith(L, ';')) {
             next.line(L);
-        } else if (L == "\n") {
+        } else if (isempty(L)) {
             // Empty lines are dropped; the one before the total is written anew with it.
+        } else if (AREAMATCH && !DESCWRITTEN && continuationcopied(L)) {
+            next.line(L);
         } else if (!AREAMATCH) {
             beforearea(L);
         } else if (!DESCWRITTEN) {
@@ -104,6 +121,14 @@ class AddStep : public LineSink {
     }
 
   private:
+    // Most lines of a section are continuation lines: one that begins with a blank is no total,
+    // cannot name the file, and sorts before the new name unless that begins with a character
+    // below the blank; only a border (its third character) is placed after.
+    bool continuationcopied(std::string_view L) const {
+        return !L.empty() && L[0] == ' ' &&
+               static_cast<unsigned char>(lowerascii(FNAME[0])) > ' ' && charat(L, 2) != HORIZONTAL;
+    }
+
     void beforearea(std::string_view L) {
         if (istotalline(L)) {
             // No section for the area, and it sorts after all others.
@@ -210,9 +235,9 @@ class RemoveStep : public LineSink {
                 return;
             droppingcontinuations = false; // the line after them goes by the rules
         }
-        if (beginswith(L, ";")) {
+        if (startswith(L, ';')) {
             next.line(L);
-        } else if (L == "\n") {
+        } else if (isempty(L)) {
             // Dropped as by an update; the one before the total is written anew with it.
         } else if (istotalline(L)) {
             emit(next, totalline(subtractsaturating(numberafter(L, TOTAL_NUMBER_AT), removedsize)));
@@ -261,16 +286,12 @@ bool namesfile(std::string_view L, const std::string &filename) {
     return true;
 }
 
-std::string namefield(std::string_view L) {
-    std::string_view field = L.substr(0, std::min(L.find('\n'), NAME_FIELD));
+std::string_view namefield(std::string_view L) {
+    std::string_view field = L.substr(0, NAME_FIELD);
+    field = field.substr(0, field.find('\n'));
     while (!field.empty() && field.back() == ' ')
         field.remove_suffix(1);
-    if (field.empty() || field[0] == ' ')
-        return "";
-    std::string lower(field);
-    for (char &c : lower)
-        c = lowerascii(c);
-    return lower;
+    return field.empty() || field[0] == ' ' ? std::string_view() : field;
 }
 
 ListPass::ListPass(const std::vector<const ListChange *> &changes, LineSink &out)

@@ -57,5 +57,6 @@ class ListPass {
 // True when the name field of entry line L (its first 12 columns without trailing blanks)
 // equals `filename` ignoring case: the file the line lists.
 bool namesfile(std::string_view L, const std::string &filename);
-// The name field of L in lower case, or "" when no file name can match it.
-std::string namefield(std::string_view L);
+// The name field of L (its first 12 columns before the line feed, without trailing blanks),
+// or "" when no file name can match it (compared ignoring case).
+std::string_view namefield(std::string_view L);

@@ -11,10 +11,12 @@ class NameFilter {
   public:
     // Empties the filter, which then stands for the list `list`.
     void reset(const std::string &list);
+    // Stands for the list `list` without knowing its names: every name may be listed.
+    void cannottell(const std::string &list);
     // Forgets the list: the filter stands for none.
     void forget() { of.clear(); }
     const std::string &list() const { return of; }
-    // A name field (in lower case) that the list holds.
+    // A name field that the list holds (compared ignoring case).
     void add(std::string_view field);
     // False when no line of the list has this name field.
     bool mayhold(std::string_view field) const;
