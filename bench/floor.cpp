@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 
@@ -70,11 +71,12 @@ void writefloorplan(const std::string &root, const std::vector<BenchTick> &ticks
     }
 }
 
-bool runfloor(const std::string &root) {
+bool runfloor(const std::string &root, bool onerewrite) {
     if (chdir(root.c_str()) != 0)
         return fail("chdir " + root);
     std::ifstream plan(PLAN);
     std::string line;
+    std::map<std::string, std::size_t> added; // one rewrite: the bytes each list gains
     while (std::getline(plan, line)) {
         std::istringstream fields(line);
         std::string file, filedestination, tick, tickdestination, list;
@@ -84,9 +86,14 @@ bool runfloor(const std::string &root) {
             tick.clear();
         // As the program does it: the file into its area, the entry into the list, the tick
         // file into the tick directory.
-        if (!movefile(file, filedestination) || !rewrite(list, entrysize) ||
+        if (onerewrite)
+            added[list] += entrysize;
+        if (!movefile(file, filedestination) || (!onerewrite && !rewrite(list, entrysize)) ||
             !movefile(tick, tickdestination))
             return false;
     }
+    for (const auto &[list, entrysize] : added)
+        if (!rewrite(list, entrysize))
+            return false;
     return true;
 }

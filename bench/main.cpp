@@ -31,7 +31,7 @@ struct Measure {
 };
 
 struct Options {
-    std::vector<long> sizes{1000, 10000, 100000};
+    std::vector<long> sizes{1000, 10000, 100000, 300000};
     int repeat = 5;
     std::string program;
     std::string work = "/tmp";
@@ -45,7 +45,7 @@ struct Options {
                          "                          [--messages 5000] [--grvl 5000]\n"
                          "                          [--crc-megabytes 100]\n"
                          "       garvelin_bench generate DIR ENTRIES\n"
-                         "       garvelin_bench floor DIR\n"
+                         "       garvelin_bench floor DIR | floor1 DIR\n"
                          "       garvelin_bench crc FILE | read FILE\n");
     std::exit(2);
 }
@@ -123,7 +123,11 @@ std::vector<std::string> &measuredroots() {
     return roots;
 }
 
-Measure measure(const Options &options, long entries, bool program) {
+// What is timed: the program, or one of the two floors.
+enum class Subject { program, perfilefloor, onerewritefloor };
+
+Measure measure(const Options &options, long entries, Subject subject) {
+    bool program = subject == Subject::program;
     std::string root = makeroot(options.work);
     BenchSizes sizes = options.system;
     sizes.entries = entries;
@@ -131,8 +135,12 @@ Measure measure(const Options &options, long entries, bool program) {
     writefloorplan(root, ticks);
     sync();
     int status = 0;
-    Measure m = program ? runchild(root, {options.program}, status)
-                        : runchild(root, {selfpath(), "floor", root}, status);
+    Measure m =
+        program
+            ? runchild(root, {options.program}, status)
+            : runchild(root,
+                       {selfpath(), subject == Subject::perfilefloor ? "floor" : "floor1", root},
+                       status);
     bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (ok && program)
         ok = checkrun(root, ticks, entries);
@@ -181,29 +189,34 @@ int runcrcbench(const Options &options) {
 }
 
 int runbench(const Options &options) {
-    std::printf("Whole run of %s against its I/O floor, median of %d runs each\n",
+    std::printf("Whole run of %s against the I/O floors of its work, median of %d runs each,\n"
+                "alternated in one session\n",
                 options.program.c_str(), options.repeat);
-    std::printf("(wall-clock ms; CPU = user + system ms; max RSS of the program's runs)\n");
-    std::printf("%8s %9s %9s %6s %9s %9s %6s %8s %11s\n", "entries", "run", "floor", "ratio",
-                "run CPU", "floor CPU", "ratio", "max RSS", "run/entry");
+    std::printf("(wall-clock ms; floor: a list rewrite per file; one-rewrite floor: one rewrite\n"
+                "per touched list; ratio: run / one-rewrite floor; CPU = user + system ms)\n");
+    std::printf("%8s %9s %9s %9s %6s %9s %9s %8s\n", "entries", "run", "floor", "1-rewrite",
+                "ratio", "run CPU", "1-rw CPU", "max RSS");
+    const Subject subjects[] = {Subject::program, Subject::perfilefloor, Subject::onerewritefloor};
     for (long entries : options.sizes) {
-        std::vector<double> runs, floors, runcpu, floorcpu;
+        std::map<Subject, std::vector<double>> times, cpus;
         long rss = 0;
         for (int i = 0; i < options.repeat; ++i) {
-            // Alternate the order so neither side always runs on a warmer system.
-            for (bool program : {i % 2 == 0, i % 2 != 0}) {
-                Measure m = measure(options, entries, program);
-                (program ? runs : floors).push_back(m.seconds * 1000);
-                (program ? runcpu : floorcpu).push_back(m.cpuseconds * 1000);
-                if (program)
+            // Rotate the order so that no subject always runs on a warmer system.
+            for (int k = 0; k < 3; ++k) {
+                Subject subject = subjects[(i + k) % 3];
+                Measure m = measure(options, entries, subject);
+                times[subject].push_back(m.seconds * 1000);
+                cpus[subject].push_back(m.cpuseconds * 1000);
+                if (subject == Subject::program)
                     rss = std::max(rss, m.maxrsskb);
             }
         }
-        double run = median(runs), floor = median(floors);
-        double cpu = median(runcpu), floorc = median(floorcpu);
-        std::printf("%8ld %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f %5.1f MB %8.2f us\n", entries, run,
-                    floor, run / floor, cpu, floorc, cpu / floorc, static_cast<double>(rss) / 1024,
-                    run / static_cast<double>(entries) * 1000);
+        double run = median(times[Subject::program]);
+        double floor = median(times[Subject::perfilefloor]);
+        double one = median(times[Subject::onerewritefloor]);
+        std::printf("%8ld %9.1f %9.1f %9.1f %6.2f %9.1f %9.1f %5.1f MB\n", entries, run, floor, one,
+                    run / one, median(cpus[Subject::program]),
+                    median(cpus[Subject::onerewritefloor]), static_cast<double>(rss) / 1024);
         std::fflush(stdout);
     }
     for (const std::string &root : measuredroots())
@@ -232,8 +245,8 @@ int main(int argc, char **argv) {
         writefloorplan(args[1], generatepointsystem(args[1], sizes));
         return 0;
     }
-    if (args[0] == "floor" && args.size() == 2)
-        return runfloor(args[1]) ? 0 : 1;
+    if ((args[0] == "floor" || args[0] == "floor1") && args.size() == 2)
+        return runfloor(args[1], args[0] == "floor1") ? 0 : 1;
     if (args[0] == "crc" && args.size() == 2)
         return printcrc(args[1]) ? 0 : 1;
     if (args[0] == "read" && args.size() == 2)

@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (fields.hasrest)
         writefile("Lists/AllFiles.txt", fields.rest);
 
-    endsornot([&] { addtoallfileslist(run, 0); });
+    endsornot([&] {
+        addtoallfileslist(run, 0);
+        writeallfileslists(run);
+    });
     for (const std::string &name : entries("Lists"))
         require(name[0] != '.', "no temporary file is left beside the list");
     require(!readfile("Lists/AllFiles.txt").empty() || fields.hasrest,
@@ -41,9 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         clearscratch();
         return 0;
     }
-    endsornot([&] { addtoallfileslist(run, 0); });
+    endsornot([&] {
+        addtoallfileslist(run, 0);
+        writeallfileslists(run);
+    });
     std::string second = readfile("Lists/AllFiles.txt");
-    endsornot([&] { addtoallfileslist(run, 0); });
+    endsornot([&] {
+        addtoallfileslist(run, 0);
+        writeallfileslists(run);
+    });
     require(readfile("Lists/AllFiles.txt") == second, "entering a file again changes nothing");
     clearscratch();
     return 0;

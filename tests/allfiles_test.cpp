@@ -2,12 +2,16 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "filelist/allfiles.h"
+#include "filelist/description.h"
+#include "filelist/listpass.h"
 #include "run/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
@@ -82,6 +86,7 @@ struct ListRun : TestRun {
     std::string update(const std::string &list) {
         dir.write(LISTPATH, list);
         addtoallfileslist(run, 2);
+        writeallfileslists(run);
         return dir.read(LISTPATH);
     }
 
@@ -99,6 +104,7 @@ TEST(AllFilesNewList, CreatedWithDirectoriesCommentsBoxEntryAndTotalWithoutLineE
     ListRun r;
     r.tick("ALPHA", "ALPHA002.ZIP", 2000, "Second.");
     addtoallfileslist(r.run, 2);
+    writeallfileslists(r.run);
 
     EXPECT_EQ(r.dir.read(LISTPATH), "; C:\\Lists\\AllFiles.txt created by Garvelin v1.00.\r\n"
                                     "; Kept up to date by Garvelin v1.00.\r\n" +
@@ -119,8 +125,10 @@ TEST(AllFilesNewList, SecondFileSortingBeforeFirstAddsUpAndEndsWithLineFeed) {
     ListRun r;
     r.tick("ALPHA", "ALPHA002.ZIP", 2000, "Second.");
     addtoallfileslist(r.run, 2);
+    writeallfileslists(r.run);
     r.tick("ALPHA", "ALPHA001.ZIP", 1000, "First.");
     addtoallfileslist(r.run, 2);
+    writeallfileslists(r.run);
 
     EXPECT_EQ(r.dir.read(LISTPATH), COMMENTS + ALPHA +
                                         "ALPHA001.ZIP    1000 Jun-17-1996 First.\r\n" + A2 +
@@ -287,6 +295,131 @@ TEST(AllFilesTotals, ListWithoutTotalGetsNoEntryAtItsEnd) {
     EXPECT_EQ(r.update(COMMENTS + GAMMA + G1 + "\r\n"), COMMENTS + GAMMA + G1);
 }
 
+// A change of the property test below: an entry added (of a file of the given size) or removed.
+struct RandomChange {
+    bool add;
+    std::string area, filename;
+    std::int64_t size;
+    std::string description;
+};
+
+std::vector<RandomChange> randomchanges(std::mt19937 &random, int most) {
+    // Few names, so that files arrive again; names of 12 characters, some with 8-digit sizes;
+    // areas whose names begin with each other's, all in one list.
+    static const char *const areas[] = {"ALPHA", "ALPHABET", "BETA", "GAMMA", "AAA", "ZULU"};
+    static const char *const names[] = {
+        "A.ZIP",        "B.ZIP",        "readme.txt",   "README.TXT",
+        "ALPHA002.ZIP", "ZZZZZZZZ.ZZZ", "alpha002.zip", "M"};
+    static const std::int64_t sizes[] = {1, 950, 12345678, 99999999, 123456789};
+    static const char *const descriptions[] = {
+        "Short.", "   Blanks first.",
+        "A description long enough to be wrapped onto a second line of the entry, and a third "
+        "one too for good measure."};
+    std::vector<RandomChange> changes(random() % (most + 1));
+    for (RandomChange &c : changes)
+        c = {random() % 4 != 0, areas[random() % 6], names[random() % 8], sizes[random() % 5],
+             descriptions[random() % 3]};
+    return changes;
+}
+
+// Queues the changes and writes the list once.
+void applyinonepass(ListRun &r, const std::vector<RandomChange> &changes) {
+    for (const RandomChange &c : changes) {
+        r.tick(c.area, c.filename, c.size, c.description);
+        if (c.add)
+            addtoallfileslist(r.run, 2);
+        else
+            removefromallfileslist(r.run, 2, c.filename);
+    }
+    writeallfileslists(r.run);
+}
+
+class TextSink : public LineSink {
+  public:
+    void line(std::string_view L) override { text += L; }
+    void end(bool e) override { exists = e; }
+    std::string text;
+    bool exists = false;
+};
+
+// The same changes applied one at a time, each by a pass of its own over the text of the list
+// before it (no list: nullopt), with the texts that each tick shows.
+std::optional<std::string> applyonebyone(ListRun &r, std::optional<std::string> list,
+                                         const std::vector<RandomChange> &changes,
+                                         std::string &shown) {
+    for (const RandomChange &c : changes) {
+        r.tick(c.area, c.filename, c.size, c.description);
+        ListChange change{c.add ? ListChange::Kind::add : ListChange::Kind::remove,
+                          c.area,
+                          c.filename,
+                          r.run.areas.ALLFILES,
+                          "",
+                          "",
+                          c.size};
+        writeheadertofile(r.run, change.header, 2);
+        writedescription(r.run, change.entry, 2);
+        TextSink out;
+        ListPass pass({&change}, out);
+        for (std::size_t at = 0; list && at < list->size();) {
+            std::size_t end = std::min(list->find('\n', at), list->size() - 1) + 1;
+            pass.first().line(std::string_view(*list).substr(at, end - at));
+            at = end;
+        }
+        pass.first().end(list.has_value());
+        if (c.add) {
+            shown += "\nAdding description to file C:\\Lists\\AllFiles.txt" + blanks(24);
+            if (pass.outcome(0).replaced)
+                shown += "\nOops, filedescription exists! Updating old description.";
+        }
+        // A removal that finds nothing leaves the list as it stood.
+        if (c.add || pass.outcome(0).removed)
+            list = out.exists ? std::optional(out.text) : std::nullopt;
+    }
+    return list;
+}
+
+std::string withoutreturns(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+// Random changes applied in one pass write the list that applying them one by one writes, and
+// show the same texts: from no list, from lists made by earlier changes, and from such lists
+// with a comment line and an empty line put in, or without their total.
+TEST(AllFilesOnePass, EqualsTheChangesOneByOne) {
+    std::mt19937 random(14);
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        ListRun r;
+        std::filesystem::create_directories(r.dir.host("Lists"));
+        applyinonepass(r, randomchanges(random, 8));
+        std::optional<std::string> list;
+        if (r.dir.exists(LISTPATH)) {
+            list = r.dir.read(LISTPATH);
+            std::size_t middle = list->find("\r\n", list->size() / 2);
+            unsigned edit = random() % 3;
+            if (edit == 1 && middle != std::string::npos)
+                list->insert(middle + 2, "\r\n; a comment\r\n");
+            if (edit == 2)
+                list = list->substr(0, list->rfind("Total amount"));
+            r.dir.write(LISTPATH, *list);
+            list = withoutreturns(*list);
+        }
+        std::vector<RandomChange> changes = randomchanges(random, 10);
+        std::string expectedtexts;
+        std::optional<std::string> expected = applyonebyone(r, list, changes, expectedtexts);
+        r.terminal.texts.clear();
+        applyinonepass(r, changes);
+
+        ASSERT_EQ(r.dir.exists(LISTPATH), expected.has_value());
+        if (expected) {
+            ASSERT_EQ(withoutreturns(r.dir.read(LISTPATH)), *expected);
+        }
+        ASSERT_EQ(r.terminal.all(), expectedtexts);
+        EXPECT_EQ(r.strayfiles(), 0);
+    }
+}
+
 const std::string CANNOT_UPDATE =
     "\nCould not update file C:\\Lists\\AllFiles.txt, it is left as it was.";
 
@@ -300,6 +433,7 @@ void updatewithfilesizelimit(ListRun &r, rlim_t limit) {
         rlimit rl{limit, limit};
         setrlimit(RLIMIT_FSIZE, &rl);
         addtoallfileslist(r.run, 2);
+        writeallfileslists(r.run);
         _exit(shown(r.terminal, CANNOT_UPDATE) || shown(r.terminal, "\nCould not create file "
                                                                     "C:\\Lists\\AllFiles.txt.")
                   ? 0
@@ -339,6 +473,7 @@ TEST(AllFilesFailure, ListThatCannotBeReadIsLeftAlone) {
     std::filesystem::create_directories(r.dir.host(LISTPATH));
     r.tick("ALPHA", "ALPHA003.ZIP", 3000, "New.");
     addtoallfileslist(r.run, 2);
+    writeallfileslists(r.run);
 
     EXPECT_TRUE(std::filesystem::is_directory(r.dir.host(LISTPATH)));
     EXPECT_TRUE(shown(r.terminal, CANNOT_UPDATE));
@@ -350,6 +485,7 @@ TEST(AllFilesFailure, ListOnMissingDriveIsReported) {
     r.run.areas.ALLFILES = "Q:\\Lists\\AllFiles.txt";
     r.tick("ALPHA", "ALPHA003.ZIP", 3000, "New.");
     addtoallfileslist(r.run, 2);
+    writeallfileslists(r.run);
 
     EXPECT_TRUE(shown(r.terminal, "\nCould not create file Q:\\Lists\\AllFiles.txt."));
 }
@@ -368,6 +504,7 @@ TEST(AllFilesScale, HundredThousandEntriesTakeOneMore) {
     r.tick("ALPHA", "G0000000.ZIP", 1, "Last.");
 
     addtoallfileslist(r.run, 2);
+    writeallfileslists(r.run);
 
     EXPECT_EQ(r.dir.read(LISTPATH), list + "G0000000.ZIP       1 Jun-17-1996 Last.\r\n" +
                                         "\r\nTotal amount of bytes : 100001\r\n");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "filelist/allfiles.h"
 #include "intake/ticklist.h"
 #include "process/badpasses.h"
 #include "process/knownpasses.h"
@@ -213,6 +214,7 @@ TEST(KnownPass, TwoAreasInOneReport) {
     PassRun r;
     alphaandbeta(r);
     EXPECT_EQ(processknown(r.run), 0);
+    writeallfileslists(r.run);
 
     std::string expected = KNOWNHEAD + ALPHAHEADER + ALPHAENTRIES +
                            "\n"
@@ -244,6 +246,7 @@ TEST(KnownPass, OneAnnouncementPerArea) {
     r.set(ANNOUNCEFILES, "Y");
     alphaandbeta(r);
     EXPECT_EQ(processknown(r.run), 0);
+    writeallfileslists(r.run);
 
     Message alpha = readmessage(r, 1);
     EXPECT_EQ(alpha.subject, "Files of alpha");
@@ -289,6 +292,7 @@ TEST(KnownPass, FullReportsAreAnnouncedAndBegunAnew) {
     r.run.settings.MAXMSG = 20;
     tenbytefiles(r, 45);
     EXPECT_EQ(processknown(r.run), 0);
+    writeallfileslists(r.run);
 
     Message first = readmessage(r, 1);
     EXPECT_EQ(first.subject, "Arrived files.");
@@ -311,6 +315,7 @@ TEST(KnownPass, LimitOfOneAnnouncesEveryEntry) {
     r.run.settings.MAXMSG = 1;
     tenbytefiles(r, 3);
     EXPECT_EQ(processknown(r.run), 0);
+    writeallfileslists(r.run);
     for (int n = 1; n <= 2; ++n) {
         SCOPED_TRACE(n);
         Message m = readmessage(r, n);
@@ -342,6 +347,7 @@ TEST_P(DeleteTick, KnownTickFilesMovedOrDeletedUnknownOnesAlwaysPending) {
     r.scan(INBOUND);
     EXPECT_EQ(processunknown(r.run), 0);
     EXPECT_EQ(processknown(r.run), 0);
+    writeallfileslists(r.run);
 
     EXPECT_EQ(r.dir.read("KNOWN.$GV"), crlf(c.head + ALPHAHEADER + "A1.ZIP      " + "     100" +
                                             " Oct- 5-1996" + " First of alpha\n" + total("100")));
@@ -374,6 +380,7 @@ TEST(KnownPass, PendingStageMovesAndListsWithoutReport) {
     EXPECT_EQ(processdupes(r.run), 1);
     EXPECT_EQ(processbadtickfiles(r.run), 1);
     EXPECT_EQ(processknown(r.run), 1);
+    writeallfileslists(r.run);
 
     for (const char *report : {"KNOWN.$GV", "DUPES.$GV", "BAD.$GV", "UNKNOWN.$GV"})
         EXPECT_FALSE(r.has(report)) << report;
@@ -397,6 +404,7 @@ TEST(KnownPass, ReportThatCannotBeCreatedLeavesTheMovesGoingOn) {
     fs::create_directory(r.dir.host("KNOWN.$GV"));
     tenbytefiles(r, 2);
     EXPECT_EQ(processknown(r.run), 1);
+    writeallfileslists(r.run);
     EXPECT_EQ(r.shown("\nCannot create report file KNOWN.$GV."), 2);
     EXPECT_EQ(r.files("Mail"), std::vector<std::string>{});
     EXPECT_EQ(r.files("Files/ALPHA"), (std::vector<std::string>{"F01.ZIP", "F02.ZIP"}));
@@ -422,6 +430,7 @@ TEST(UnknownPass, UnlistedAreasGoToPending) {
     r.scan(INBOUND);
     EXPECT_EQ(processunknown(r.run), 0);
     EXPECT_EQ(processknown(r.run), 1);
+    writeallfileslists(r.run);
 
     std::string expected = UNKNOWNHEAD + "\n> Area : DELTA" + std::string(37, ' ') +
                            "Description : Bugger knows.\n" + SEPARATOR +
@@ -517,6 +526,7 @@ TEST(DupePass, LaterTickOfOneFileIsADupe) {
     EXPECT_EQ(processbadtickfiles(r.run), 1);
     EXPECT_FALSE(r.has("BAD.$GV"));
     EXPECT_EQ(processknown(r.run), 0);
+    writeallfileslists(r.run);
     EXPECT_EQ(r.files("Files/ALPHA"), std::vector<std::string>{"FILE.ZIP"});
     EXPECT_EQ(r.files("Ticks"), std::vector<std::string>{"A.TIC"});
 }
@@ -790,6 +800,7 @@ TEST(Passes, InboundStageHandlesEachTickOnce) {
     EXPECT_EQ(processbadtickfiles(r.run), 0);
     EXPECT_EQ(processunknown(r.run), 0);
     EXPECT_EQ(processknown(r.run), 0);
+    writeallfileslists(r.run);
 
     EXPECT_EQ(r.files("In"), std::vector<std::string>{});
     EXPECT_EQ(r.files("Dupes"), std::vector<std::string>{"K.TIC"});

@@ -82,7 +82,7 @@ TEST(SharedDirectories, ListRewrittenOnlyWhenItsDirectoryIsFree) {
         [&] { return point.dir.read("run.out").find("Adding description") != std::string::npos; }));
     usleep(300'000);
     EXPECT_FALSE(point.dir.exists("Files/ALLFILES.LST")) << "written while another run held it";
-    EXPECT_FALSE(point.dir.exists("Tick/ND000001.TIC"));
+    EXPECT_EQ(waitpid(run, nullptr, WNOHANG), 0) << "ended while another run held the list";
     lists.release();
     int status = waitprocess(run);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

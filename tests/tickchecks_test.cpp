@@ -6,12 +6,17 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "driver/recovery.h"
+#include "filelist/allfiles.h"
 #include "intake/fileid.h"
 #include "intake/ticklist.h"
+#include "journal/journal.h"
+#include "journal/records.h"
 #include "platform/crc32.h"
 #include "platform/nodeaddress.h"
 #include "process/badpasses.h"
@@ -289,6 +294,7 @@ TEST_P(Hold, TickWithoutItsFileWaitsUntilOldEnough) {
     if (c.waits) {
         // Untouched by the passes after it, and nothing reported.
         EXPECT_EQ(processknown(a.run), 1);
+        writeallfileslists(a.run);
         EXPECT_TRUE(a.dir.exists("In/T.TIC"));
         EXPECT_FALSE(a.dir.exists("BAD.$GV"));
     } else if (c.slot == INBOUND) {
@@ -356,6 +362,7 @@ TEST_P(Replace, OlderFileOfTheAreaGoesWithItsEntry) {
     a.file("In/NEW.ZIP", "new");
     a.scan(INBOUND);
     EXPECT_EQ(processknown(a.run), 0);
+    writeallfileslists(a.run);
 
     EXPECT_EQ(a.dir.read("Files/ALPHA/NEW.ZIP"), "new");
     EXPECT_EQ(a.dir.exists("Files/ALPHA/OLD.ZIP"), !c.replaced);
@@ -387,6 +394,83 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplaceCase{"WildCard", "Y", "Replaces *.ZIP", false},
                     ReplaceCase{"LongName", "Y", "Replaces OLDERFILE.ZIP", false}),
     [](const testing::TestParamInfo<ReplaceCase> &info) { return std::string(info.param.name); });
+
+// A run stopped once the journal told that NEW.ZIP replaces OLD.ZIP, before or after the older
+// file went: the next run removes that file if it is still there and takes its entry out of the
+// list in the pass that enters the new one, once.
+TEST(Replace, InterruptedReplacementIsFinishedOnce) {
+    for (bool olderfilegone : {false, true}) {
+        SCOPED_TRACE(olderfilegone ? "older file gone" : "older file still there");
+        Arrival a;
+        a.set(REPLACES, "Y");
+        const std::string list = LIST_HEAD + box("ALPHA", "Files of alpha") + OLD_ENTRY +
+                                 ZZZ_ENTRY + BETA_SECTION + "\nTotal amount of bytes : 21";
+        a.dir.write("Lists/ALPHA.LST", crlf(list));
+        if (!olderfilegone)
+            a.file("Files/ALPHA/OLD.ZIP", "old!!");
+        a.file("Files/ALPHA/NEW.ZIP", "new");
+        a.tick("In", "NEW.ZIP", "Replaces OLD.ZIP");
+        JournalRecord r;
+        r.id = 1;
+        r.tickfilename = "T.TIC";
+        r.filename = "NEW.ZIP";
+        r.areaname = "ALPHA";
+        r.tickorigin = "C:\\In\\T.TIC";
+        r.fileorigin = "C:\\In\\NEW.ZIP";
+        r.filedestination = "C:\\Files\\ALPHA\\NEW.ZIP";
+        r.FILEDEST = "C:\\Files\\ALPHA\\";
+        r.FILEECHODESC = "Files of alpha";
+        r.ALLFILES = "C:\\Lists\\ALPHA.LST";
+        a.dir.write("Garvelin.jnl", tickline(r) + replacingline(1, "OLD.ZIP"));
+
+        openjournal(a.run);
+        finishrecords(a.run);
+        closejournal(a.run);
+
+        EXPECT_FALSE(a.dir.exists("Files/ALPHA/OLD.ZIP"));
+        EXPECT_EQ(a.dir.read("Lists/ALPHA.LST"),
+                  crlf(LIST_HEAD + box("ALPHA", "Files of alpha") + NEW_ENTRY + ZZZ_ENTRY +
+                       BETA_SECTION + "\nTotal amount of bytes : 19\n"));
+        EXPECT_FALSE(a.dir.exists("In/T.TIC"));
+        EXPECT_FALSE(a.dir.exists("Garvelin.jnl"));
+    }
+}
+
+// An entry whose list could not be written keeps its place before the later entries of the
+// same list: the next pass over the list applies them in the order they came. (The same file
+// twice: the later description must win.)
+TEST(Replace, EntriesLeftByAFailedWriteComeFirstInTheNextPass) {
+    Arrival a;
+    const std::string list =
+        LIST_HEAD + box("ALPHA", "Files of alpha") + ZZZ_ENTRY + "\nTotal amount of bytes : 7";
+    a.dir.write("Lists/ALPHA.LST", crlf(list));
+    a.run.areas.ALLFILES = "C:\\Lists\\ALPHA.LST";
+    a.run.areas.FILEDEST = "C:\\Files\\ALPHA\\";
+    a.run.areas.FILEECHODESC = "Files of alpha";
+    a.run.intake.tick[0].areaname = "ALPHA";
+    a.run.intake.tick[0].filename = "NEW.ZIP";
+    a.run.file.FILEDATE = "Oct- 5-1996";
+    a.run.file.FILESIZE = 1;
+    a.run.intake.TICKDESCRIPTION = "First";
+    addtoallfileslist(a.run, 0);
+    // The list cannot be read when it is written: the entry stays queued.
+    std::filesystem::remove(a.dir.host("Lists/ALPHA.LST"));
+    std::filesystem::create_directory(a.dir.host("Lists/ALPHA.LST"));
+    writeallfileslists(a.run);
+    EXPECT_NE(a.terminal.all().find("\nCould not update file C:\\Lists\\ALPHA.LST, it is left "
+                                    "as it was."),
+              std::string::npos);
+    std::filesystem::remove(a.dir.host("Lists/ALPHA.LST"));
+    a.dir.write("Lists/ALPHA.LST", crlf(list));
+
+    a.run.file.FILESIZE = 3;
+    a.run.intake.TICKDESCRIPTION = "Fox";
+    addtoallfileslist(a.run, 0);
+    writeallfileslists(a.run);
+    EXPECT_EQ(a.dir.read("Lists/ALPHA.LST"),
+              crlf(LIST_HEAD + box("ALPHA", "Files of alpha") + NEW_ENTRY + ZZZ_ENTRY +
+                   "\nTotal amount of bytes : 10\n"));
+}
 
 // ---- LDESC ----------------------------------------------------------------------------------
 

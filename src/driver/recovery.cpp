@@ -58,6 +58,17 @@ void settlemove(Run &run, JournalRecord &r) {
     journalvalues(run);
 }
 
+// A record whose file replaces an older one: the older file goes if it is still there, and its
+// entry leaves the list in the pass that enters the new one.
+void finishreplacing(Run &run, const JournalRecord &r) {
+    if (r.REPLACED.empty())
+        return;
+    std::string older = r.FILEDEST + r.REPLACED;
+    if (dospresent(older))
+        dosremove(older);
+    removefromallfileslist(run, SLOT, r.REPLACED);
+}
+
 void movetick(Run &run, const JournalRecord &r) {
     load(run, r);
     if (dosexists(r.tickorigin)) {
@@ -161,11 +172,13 @@ void finishrecords(Run &run) {
             continue;
         if (r->needslist() && !r->listed) {
             load(run, *r);
+            finishreplacing(run, *r);
             addtoallfileslist(run, SLOT);
         }
         if (!r->ticked)
             movetick(run, *r);
     }
+    writeallfileslists(run);
     for (const ReportKind &kind : REPORTS) {
         std::vector<JournalRecord *> pending;
         for (JournalRecord *r : records)

@@ -3,6 +3,7 @@
 #include "announce/announce.h"
 #include "console/console.h"
 #include "console/safepoint.h"
+#include "filelist/allfiles.h"
 #include "intake/fileid.h"
 #include "intake/ticklist.h"
 #include "platform/dosfs.h"
@@ -30,6 +31,7 @@ void pendingstage(Run &run) {
     processbadtickfiles(run);
     run.intake.STATUS = "Was UNKNOWN now KNOWN!";
     processknown(run);
+    writeallfileslists(run);
 }
 
 void fileidstep(Run &run) {
@@ -52,13 +54,14 @@ struct Pass {
     int (*run)(Run &);
     const char *report;
     const char *subject; // none: the known report's subject depends on ANNOUNCEPERAREA
+    bool listsfiles;     // its entries go into the all-files lists, written after it
 };
 
 const Pass INBOUND_PASSES[] = {
-    {"DUPE!", processdupes, DUPESREPORT, DUPESSUBJECT},
-    {"BAD!", processbadtickfiles, BADREPORT, BADSUBJECT},
-    {"UNKNOWN!", processunknown, UNKNOWNREPORT, UNKNOWNSUBJECT},
-    {"KNOWN!", processknown, KNOWNREPORT, nullptr},
+    {"DUPE!", processdupes, DUPESREPORT, DUPESSUBJECT, false},
+    {"BAD!", processbadtickfiles, BADREPORT, BADSUBJECT, false},
+    {"UNKNOWN!", processunknown, UNKNOWNREPORT, UNKNOWNSUBJECT, false},
+    {"KNOWN!", processknown, KNOWNREPORT, nullptr, true},
 };
 
 void inboundstage(Run &run) {
@@ -73,7 +76,10 @@ void inboundstage(Run &run) {
     for (const Pass &pass : INBOUND_PASSES) {
         stopifasked(run);
         run.intake.STATUS = pass.STATUS;
-        if (pass.run(run) == 0) {
+        int written = pass.run(run);
+        if (pass.listsfiles)
+            writeallfileslists(run);
+        if (written == 0) {
             std::string subject = pass.subject              ? pass.subject
                                   : run.on(ANNOUNCEPERAREA) ? run.areas.FILEECHODESC
                                                             : KNOWNSUBJECT;

@@ -1,217 +1,170 @@
 #include "filelist/allfiles.h"
-#include "console/console.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "config/scandir.h"
+#include "console/console.h"
 #include "console/safepoint.h"
 #include "filelist/description.h"
+#include "filelist/listpass.h"
 #include "journal/journal.h"
+#include "platform/binaryreader.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
+#include "platform/dostext.h"
 #include "platform/format.h"
-#include "platform/saturating.h"
 #include "run/run.h"
 
 namespace {
 
-// Code page 437 box drawing.
-constexpr char VERTICAL = '\xB3';
-constexpr char HORIZONTAL = '\xC4';
+// The last step's lines go into the new list.
+class FileSink : public LineSink {
+  public:
+    explicit FileSink(FileWriter &f) : file(f) {}
+    void line(std::string_view L) override { file.write(L); }
+    void end(bool e) override { exists = e; }
+    bool exists = false; // there is a list to write (not only removals from no list)
 
-constexpr const char *TOTAL_TEXT = "Total amount of bytes :"; // begins a total line
-constexpr std::size_t TOTAL_TEXT_LENGTH = 23;
-constexpr std::size_t TOTAL_NUMBER_AT = 24; // the total follows "Total amount of bytes : "
-constexpr std::size_t NAME_FIELD = 12;      // columns of the file name in an entry
-constexpr const char *CONTINUATION = "    ";
+  private:
+    FileWriter &file;
+};
 
-std::string border(char left, char right) {
-    return std::string(1, left) + std::string(76, HORIZONTAL) + right + '\n';
-}
-std::string topborder() {
-    return border('\xDA', '\xBF');
-}
-std::string bottomborder() {
-    return border('\xC0', '\xD9');
-}
+class NullSink : public LineSink {
+  public:
+    void line(std::string_view) override {}
+    void end(bool) override {}
+};
 
-char charat(const std::string &line, std::size_t i) {
-    return i < line.size() ? line[i] : '\0';
-}
-
-bool beginswith(std::string_view line, std::string_view prefix) {
-    return line.substr(0, prefix.size()) == prefix;
+// Feeds the list (none when it cannot be opened) through the pass.
+void feed(TextReader &list, ListPass &pass, const FileWriter *temp = nullptr) {
+    std::string L;
+    while ((!temp || temp->ok()) && list.isopen() && list.getline(L))
+        pass.first().line(L);
+    pass.first().end(list.isopen());
 }
 
-bool istotalline(std::string_view line) {
-    return compareignorecase(line, TOTAL_TEXT, TOTAL_TEXT_LENGTH) == 0;
+std::vector<const ListChange *> queuedfor(const Run &run, const std::string &ALLFILES) {
+    std::vector<const ListChange *> changes;
+    for (const QueuedChange &q : run.filelist.pending)
+        if (q.change.ALLFILES == ALLFILES)
+            changes.push_back(&q.change);
+    return changes;
 }
 
-// The number after the first `at` characters, as strtoll reads it (saturating).
-std::int64_t numberafter(const std::string &line, std::size_t at) {
-    return at < line.size() ? std::strtoll(line.c_str() + at, nullptr, 10) : 0;
+// Adds the name fields of the list's lines to the filter, reading the list a block at a time
+// (the name fields are all it needs). False when the list cannot be read so, or a name field
+// holds a byte that reading the list as text would drop or stop at: then the filter cannot tell.
+bool addnamefields(NameFilter &names, const std::string &ALLFILES) {
+    BinaryReader list;
+    if (!list.open(ALLFILES))
+        return !dosexists(ALLFILES);
+    constexpr std::size_t FIELD = 12;
+    std::string head; // the first bytes of the line being read, up to FIELD
+    std::size_t length = 0;
+    auto endline = [&] {
+        if (head.size() == length && !head.empty() && head.back() == '\r')
+            head.pop_back(); // the line's own end
+        if (head.find_first_of(std::string_view("\r\0\x1a", 3)) != std::string::npos)
+            return false;
+        if (std::string_view field = namefield(head); !field.empty())
+            names.add(field);
+        head.clear();
+        length = 0;
+        return true;
+    };
+    std::vector<char> buffer(64 * 1024);
+    while (std::size_t got = list.read(buffer.data(), buffer.size())) {
+        for (std::string_view rest(buffer.data(), got); !rest.empty();) {
+            std::size_t end = rest.find('\n');
+            std::string_view piece = rest.substr(0, end);
+            if (head.size() < FIELD)
+                head.append(piece.substr(0, FIELD - head.size()));
+            length += piece.size();
+            if (end == rest.npos)
+                break;
+            if (!endline())
+                return false;
+            rest.remove_prefix(end + 1);
+        }
+    }
+    return !list.failed() && endline();
 }
 
-void writetotalline(FileWriter &temp, std::int64_t total) {
-    temp.write(format("%s%lld\n", "\nTotal amount of bytes : ", static_cast<long long>(total)));
+// Makes the name filter stand for the list ALLFILES as its pass will find it: the name fields
+// of its lines and of the entries queued for it.
+void filterlist(Run &run, const std::string &ALLFILES) {
+    NameFilter &names = run.filelist.names;
+    if (names.list() == ALLFILES && !names.list().empty())
+        return;
+    names.reset(ALLFILES);
+    if (!addnamefields(names, ALLFILES))
+        names.cannottell(ALLFILES);
+    for (const ListChange *c : queuedfor(run, ALLFILES))
+        if (c->kind == ListChange::Kind::add)
+            names.add(namefield(c->filename));
 }
 
-// Writes the total line from the total line L of the old list: its number plus the new file's
-// size, less the size of the entry replaced (0 while none is).
-void writetotal(Run &run, FileWriter &temp, const std::string &L) {
-    std::int64_t OLDTOTAL = numberafter(L, TOTAL_NUMBER_AT);
-    std::int64_t total =
-        subtractsaturating(addsaturating(OLDTOTAL, run.file.FILESIZE), run.filelist.EXISTOLDTOTAL);
-    writetotalline(temp, total);
+// What `change` will find when the list's pass comes to it. Only a file that the list may hold
+// costs a pass (without writing) over the list.
+ChangeOutcome foresee(Run &run, const ListChange &change) {
+    filterlist(run, change.ALLFILES);
+    std::string_view field = namefield(change.filename);
+    if (field.empty() || !run.filelist.names.mayhold(field))
+        return {};
+    std::vector<const ListChange *> changes = queuedfor(run, change.ALLFILES);
+    changes.push_back(&change);
+    NullSink nowhere;
+    ListPass pass(changes, nowhere);
+    TextReader list;
+    list.open(change.ALLFILES);
+    feed(list, pass);
+    return pass.outcome(changes.size() - 1);
 }
 
-// True when the entry line names the file: its first 12 columns without trailing blanks equal
-// the file name ignoring case. (A 12-character name may run straight into its size.)
-// (Called for every line of a section until the entry is placed, so it copies nothing.)
-bool namesfile(std::string_view line, const std::string &filename) {
-    std::size_t n = filename.size();
-    if (n == 0 || n > NAME_FIELD || line.size() < n || filename.back() == ' ' ||
-        compareignorecase(line, filename, n) != 0 || line.substr(0, n).find('\n') != line.npos)
+void queue(Run &run, ListChange change, bool told) {
+    NameFilter &names = run.filelist.names;
+    if (change.kind == ListChange::Kind::add && names.list() == change.ALLFILES)
+        names.add(namefield(change.filename));
+    run.filelist.pending.push_back({std::move(change), journalcurrent(run), told});
+}
+
+// The list's directory, opened for its lock; none when it is not there.
+std::optional<DirectoryIdentity> openlistdirectory(Run &run, const std::string &ALLFILES) {
+    std::optional<std::string> host = hostpath(dosdirectory(ALLFILES));
+    return host ? run.directories.open(*host) : std::nullopt;
+}
+
+// What can be known about the list before it is written: a new list's missing directories are
+// made (showing what cannot be), and a list that cannot be read or created is shown now. False
+// then.
+bool checklist(Run &run, const std::string &ALLFILES) {
+    TextReader list;
+    if (list.open(ALLFILES))
+        return true;
+    if (dosexists(ALLFILES)) {
+        printactivity(
+            run, format("\nCould not update file %s, it is left as it was.", ALLFILES.c_str()));
         return false;
-    // Behind the name, up to the end of the field, only blanks or the line's end.
-    for (std::size_t i = n; i < std::min(line.size(), NAME_FIELD); ++i)
-        if (line[i] != ' ')
-            return line[i] == '\n';
+    }
+    if (!openlistdirectory(run, ALLFILES)) {
+        scandir(run, ALLFILES); // shows what it cannot make, as for every new list
+        if (!openlistdirectory(run, ALLFILES)) {
+            printactivity(run, format("\nCould not create file %s.", ALLFILES.c_str()));
+            return false;
+        }
+    }
     return true;
 }
 
-// Copies the list into temp line by line, putting the entry of tick x where it belongs.
-void copywithentry(Run &run, int x, TextReader &list, FileWriter &temp) {
-    const TICK &t = run.intake.tick[x];
-    const std::string FNAME = t.filename + " ";
-    const std::string areakey = std::string(1, VERTICAL) + " Area " + t.areaname + " ";
-    const std::string areaheader = std::string(1, VERTICAL) + " Area ";
-    bool AREAMATCH = false;
-    bool DESCWRITTEN = false;
-    std::string L;
-
-    // The lines that the rules below would copy as they are until the entry is in, for the copy
-    // that goes byte for byte. A line whose test would reach its line end is left to the rules,
-    // so the two ways never decide differently.
-    const std::size_t testedbeforearea =
-        std::max({TOTAL_TEXT_LENGTH, areakey.size(), areaheader.size()});
-    const std::size_t testedinarea = std::max({TOTAL_TEXT_LENGTH, FNAME.size(), areaheader.size()});
-    // Continuation lines of entries (they begin with a blank) are copied as they are, but a
-    // border, unless the new name sorts before a blank.
-    const bool blankledcopied = static_cast<unsigned char>(lowerascii(FNAME[0])) >= ' ';
-    auto copiedbytherules = [&](std::string_view line) {
-        if (line.size() < (AREAMATCH ? testedinarea : testedbeforearea))
-            return false;
-        if (line[0] == ';')
-            return true;
-        if (istotalline(line))
-            return false;
-        if (!AREAMATCH)
-            return compareignorecase(line, areakey, areakey.size()) != 0 &&
-                   !(beginswith(line, areaheader) &&
-                     compareignorecase(areakey, line, areakey.size()) < 0);
-        if (line[2] == HORIZONTAL)
-            return false;
-        // Most entry lines differ from the name within its length: that difference alone says
-        // whether the line sorts after the new entry, and it cannot name the file.
-        int order = compareignorecase(t.filename, line, t.filename.size());
-        if (order != 0)
-            return order > 0 || line[0] == VERTICAL;
-        bool sortsafter = compareignorecase(FNAME, line, FNAME.size()) < 0 && line[0] != VERTICAL;
-        return !namesfile(line, t.filename) && !sortsafter;
-    };
-    // Most lines are continuation lines: those are told apart here, where the copy can inline it.
-    auto copiedasitis = [&](std::string_view line) {
-        if (blankledcopied && !line.empty() && line[0] == ' ')
-            return line.size() < 3 || line[2] != HORIZONTAL;
-        return copiedbytherules(line);
-    };
-
-    // Once the entry is in, the rules copy every line but empty and total lines as it is.
-    auto copiedafterentry = [](std::string_view line) {
-        return !line.empty() && !istotalline(line);
-    };
-
-    while (temp.ok() && list.getline(L)) {
-        if (beginswith(L, ";")) {
-            temp.write(L);
-        } else if (L == "\n") {
-            // Empty lines are dropped; the one before the total is written anew with it.
-        } else if (!AREAMATCH) {
-            if (istotalline(L)) {
-                // No section for the area, and it sorts after all others.
-                temp.write(topborder());
-                writeheadertofile(run, temp, x);
-                writedescription(run, temp, x);
-                writetotal(run, temp, L);
-                AREAMATCH = DESCWRITTEN = true;
-            } else if (compareignorecase(L, areakey, areakey.size()) == 0) {
-                // The area's header line: it and the description line and bottom border after it.
-                temp.write(L);
-                for (int i = 0; i < 2 && list.getline(L); ++i)
-                    temp.write(L);
-                AREAMATCH = true;
-            } else if (beginswith(L, areaheader) &&
-                       compareignorecase(areakey, L, areakey.size()) < 0) {
-                // No section for the area, and it belongs before this one: the top border just
-                // copied heads the new section, and this section gets a fresh one.
-                writeheadertofile(run, temp, x);
-                writedescription(run, temp, x);
-                temp.write(topborder());
-                temp.write(L);
-                AREAMATCH = DESCWRITTEN = true;
-            } else {
-                temp.write(L);
-            }
-        } else if (!DESCWRITTEN) {
-            if (istotalline(L)) {
-                // The last section, and the file sorts after all its entries.
-                writedescription(run, temp, x);
-                writetotal(run, temp, L);
-                DESCWRITTEN = true;
-            } else if (namesfile(L, t.filename)) {
-                printactivity(run, "\nOops, filedescription exists! Updating old description.");
-                run.filelist.EXISTOLDTOTAL = numberafter(L, NAME_FIELD);
-                writedescription(run, temp, x);
-                DESCWRITTEN = true;
-                // The old entry's continuation lines go; the line after them stays as it is,
-                // except that a total line gets the corrected total.
-                while (list.getline(L)) {
-                    if (beginswith(L, CONTINUATION))
-                        continue;
-                    if (istotalline(L))
-                        writetotal(run, temp, L);
-                    else
-                        temp.write(L);
-                    break;
-                }
-            } else if (compareignorecase(FNAME, L, FNAME.size()) < 0 &&
-                       charat(L, 2) != HORIZONTAL && charat(L, 0) != VERTICAL) {
-                // The first entry that comes after the new one.
-                writedescription(run, temp, x);
-                temp.write(L);
-                DESCWRITTEN = true;
-            } else if (charat(L, 2) == HORIZONTAL) {
-                // A border: the next area's section begins.
-                writedescription(run, temp, x);
-                temp.write(L);
-                DESCWRITTEN = true;
-            } else {
-                temp.write(L);
-            }
-        } else if (istotalline(L)) {
-            writetotal(run, temp, L);
-        } else {
-            temp.write(L);
-        }
-        if (DESCWRITTEN)
-            list.copylines(temp, copiedafterentry, TOTAL_TEXT[0]);
-        else
-            list.copylines(temp, copiedasitis);
-    }
+// Keeps runs of other working directories out of the list's directory while this run reads and
+// rewrites the list, for as long as `turn` lasts. A stop signal while waiting ends the run
+// before the list is touched.
+void locklistdirectory(Run &run, const std::string &ALLFILES, DirectoryTurn &turn) {
+    std::optional<DirectoryIdentity> directory = openlistdirectory(run, ALLFILES);
+    if (directory && turn.wait(*directory) == LockResult::stopped)
+        stopifasked(run);
 }
 
 void discard(FileWriter &temp) {
@@ -221,77 +174,68 @@ void discard(FileWriter &temp) {
 }
 
 // Puts a complete temporary file in the list's place by one rename; on any failure the
-// temporary file goes and the list stays as it was.
-// When the list gets the entry of the journal's current record, the journal names the temporary
-// file before the rename, so that the next run can tell whether an interrupted rename was made.
+// temporary file goes and the list stays as it was. The journal names the temporary file for
+// the records whose entries it carries before the rename, so that the next run can tell
+// whether an interrupted rename was made.
 bool replacelist(Run &run, FileWriter &temp, const std::string &ALLFILES, bool listisnew,
-                 bool recordsentry = true) {
+                 const std::vector<long> &records) {
     std::string temppath = temp.path();
     if (!temp.close()) {
         dosremove(temppath);
         return false;
     }
-    if (recordsentry)
-        journallisting(run, temppath);
+    journallisting(run, records, temppath);
     // A new list never replaces one that has appeared meanwhile.
     bool replaced = listisnew ? dosrenamenoreplace(temppath, ALLFILES)
                               : dosrename(temppath, ALLFILES) == RenameResult::ok;
-    if (replaced && recordsentry) {
-        journallisted(run);
-    } else if (!replaced) {
-        if (recordsentry)
-            journalwithdrawn(run, temppath);
+    if (replaced) {
+        journallisted(run, records);
+    } else {
+        journalwithdrawn(run, temppath);
         dosremove(temppath);
     }
     return replaced;
 }
 
-void createallfileslist(Run &run, int x) {
-    const std::string &ALLFILES = run.areas.ALLFILES;
+std::vector<long> recordsfor(const Run &run, const std::string &ALLFILES) {
+    std::vector<long> records;
+    for (const QueuedChange &q : run.filelist.pending)
+        if (q.change.ALLFILES == ALLFILES && q.record != 0 &&
+            std::find(records.begin(), records.end(), q.record) == records.end())
+            records.push_back(q.record);
+    return records;
+}
+
+// One pass over the list ALLFILES with all its queued changes, and one rename. True when the
+// list now holds them.
+bool writelist(Run &run, const std::string &ALLFILES) {
+    DirectoryTurn turn(run.directories);
+    locklistdirectory(run, ALLFILES, turn);
+    TextReader list;
+    bool existed = list.open(ALLFILES);
     FileWriter temp;
-    bool made = false;
-    if (temp.opentemporary(dosdirectory(ALLFILES), true)) {
-        temp.write(format("; %s created by %s.\n", ALLFILES.c_str(), PROGRAM_ID));
-        temp.write(format("; Kept up to date by %s.\n", PROGRAM_ID));
-        temp.write(topborder());
-        writeheadertofile(run, temp, x);
-        writedescription(run, temp, x);
-        temp.write(format("%s%-lld",
-                          "\nTotal amount of bytes : ", static_cast<long long>(run.file.FILESIZE)));
-        made = replacelist(run, temp, ALLFILES, true);
+    if (!existed && dosexists(ALLFILES))
+        return false;
+    if (!temp.opentemporary(dosdirectory(ALLFILES), true))
+        return false;
+    FileSink sink(temp);
+    ListPass pass(queuedfor(run, ALLFILES), sink);
+    feed(list, pass, &temp);
+    if (list.failed() || !sink.exists) {
+        discard(temp);
+        return !list.failed(); // only removals from no list: nothing to write
     }
-    if (!made)
-        printactivity(run, format("\nCould not create file %s.", ALLFILES.c_str()));
-}
-
-// The list's directory, opened for its lock; none when it is not there.
-std::optional<DirectoryIdentity> openlistdirectory(Run &run, const std::string &ALLFILES) {
-    std::optional<std::string> host = hostpath(dosdirectory(ALLFILES));
-    return host ? run.directories.open(*host) : std::nullopt;
-}
-
-// Keeps runs of other working directories out of the list's directory while this run reads and
-// rewrites the list, for as long as `turn` lasts. With `makemissing`, a missing directory is
-// made first, as a new list needs it. A stop signal while waiting ends the run before the list
-// is touched.
-void locklistdirectory(Run &run, const std::string &ALLFILES, DirectoryTurn &turn,
-                       bool makemissing) {
-    std::optional<DirectoryIdentity> directory = openlistdirectory(run, ALLFILES);
-    if (!directory && makemissing) {
-        scandir(run, ALLFILES); // shows what it cannot make, as for every new list
-        directory = openlistdirectory(run, ALLFILES);
-    }
-    if (directory && turn.wait(*directory) == LockResult::stopped)
-        stopifasked(run);
+    return replacelist(run, temp, ALLFILES, !existed, recordsfor(run, ALLFILES));
 }
 
 } // namespace
 
-void writeheadertofile(Run &run, FileWriter &destination, int z) {
+void writeheadertofile(Run &run, std::string &destination, int z) {
     std::string directory = format("Directory %s \xB3\n", run.areas.FILEDEST.c_str());
-    destination.write(format("\xB3 Area %-15s %56s\xB3 Desc : %-67s \xB3\n%s",
-                             run.intake.tick[z].areaname.c_str(), directory.c_str(),
-                             run.areas.FILEECHODESC.c_str(), bottomborder().c_str()));
+    std::string bottom = std::string(1, '\xC0') + std::string(76, '\xC4') + '\xD9' + '\n';
+    destination.append(format("\xB3 Area %-15s %56s\xB3 Desc : %-67s \xB3\n%s",
+                              run.intake.tick[z].areaname.c_str(), directory.c_str(),
+                              run.areas.FILEECHODESC.c_str(), bottom.c_str()));
 }
 
 void addtoallfileslist(Run &run, int x) {
@@ -299,87 +243,58 @@ void addtoallfileslist(Run &run, int x) {
     run.filelist.EXISTOLDTOTAL = 0;
     printactivity(run, format("\nAdding description to file %-45s", ALLFILES.c_str()));
 
-    DirectoryTurn turn(run.directories);
-    locklistdirectory(run, ALLFILES, turn, true);
-    TextReader list;
-    if (!list.open(ALLFILES) && !dosexists(ALLFILES)) {
-        createallfileslist(run, x);
-        return;
+    ListChange change;
+    change.kind = ListChange::Kind::add;
+    change.areaname = run.intake.tick[x].areaname;
+    change.filename = run.intake.tick[x].filename;
+    change.ALLFILES = ALLFILES;
+    writeheadertofile(run, change.header, x);
+    writedescription(run, change.entry, x);
+    change.FILESIZE = run.file.FILESIZE;
+
+    bool writable = checklist(run, ALLFILES);
+    if (writable) {
+        ChangeOutcome outcome = foresee(run, change);
+        if (outcome.replaced) {
+            printactivity(run, "\nOops, filedescription exists! Updating old description.");
+            run.filelist.EXISTOLDTOTAL = outcome.EXISTOLDTOTAL;
+        }
     }
-    bool updated = false;
-    FileWriter temp;
-    if (list.isopen() && temp.opentemporary(dosdirectory(ALLFILES), true)) {
-        copywithentry(run, x, list, temp);
-        if (list.failed())
-            discard(temp);
-        else
-            updated = replacelist(run, temp, ALLFILES, false);
-    }
-    if (!updated)
-        printactivity(
-            run, format("\nCould not update file %s, it is left as it was.", ALLFILES.c_str()));
+    queue(run, std::move(change), !writable);
 }
 
 void removefromallfileslist(Run &run, int x, const std::string &filename) {
-    const std::string &ALLFILES = run.areas.ALLFILES;
-    DirectoryTurn turn(run.directories);
-    locklistdirectory(run, ALLFILES, turn, false);
-    TextReader list;
-    if (!list.open(ALLFILES))
-        return; // no list: nothing is listed
-    FileWriter temp;
-    if (!temp.opentemporary(dosdirectory(ALLFILES), true)) {
-        printactivity(
-            run, format("\nCould not update file %s, it is left as it was.", ALLFILES.c_str()));
-        return;
-    }
-    const std::string areakey =
-        std::string(1, VERTICAL) + " Area " + run.intake.tick[x].areaname + " ";
-    const std::string areaheader = std::string(1, VERTICAL) + " Area ";
-    bool inarea = false;
-    bool removed = false;
-    std::int64_t removedsize = 0;
-    std::string L;
-    bool readahead = false; // L holds the line after a removed entry, not yet handled
-    while (temp.ok() && (readahead || list.getline(L))) {
-        readahead = false;
-        if (beginswith(L, ";")) {
-            temp.write(L);
-        } else if (L == "\n") {
-            // Dropped as by an update; the one before the total is written anew with it.
-        } else if (istotalline(L)) {
-            writetotalline(temp, subtractsaturating(numberafter(L, TOTAL_NUMBER_AT), removedsize));
-        } else if (inarea && !removed && namesfile(L, filename)) {
-            // The entry and its continuation lines go.
-            removedsize = numberafter(L, NAME_FIELD);
-            removed = true;
-            while (list.getline(L))
-                if (!beginswith(L, CONTINUATION)) {
-                    readahead = true;
-                    break;
-                }
-        } else if (compareignorecase(L, areakey, areakey.size()) == 0) {
-            // The area's header line, its description line and its bottom border.
-            temp.write(L);
-            for (int i = 0; i < 2 && list.getline(L); ++i)
-                temp.write(L);
-            inarea = true;
+    ListChange change;
+    change.kind = ListChange::Kind::remove;
+    change.areaname = run.intake.tick[x].areaname;
+    change.filename = filename;
+    change.ALLFILES = run.areas.ALLFILES;
+    // A removal that finds nothing leaves the list as it is, so it takes no step in the pass.
+    if (foresee(run, change).removed)
+        queue(run, std::move(change), false);
+}
+
+void writeallfileslists(Run &run) {
+    std::vector<std::string> lists;
+    for (const QueuedChange &q : run.filelist.pending)
+        if (std::find(lists.begin(), lists.end(), q.change.ALLFILES) == lists.end())
+            lists.push_back(q.change.ALLFILES);
+    for (const std::string &ALLFILES : lists) {
+        std::vector<QueuedChange> &pending = run.filelist.pending;
+        if (writelist(run, ALLFILES)) {
+            std::erase_if(pending,
+                          [&](const QueuedChange &q) { return q.change.ALLFILES == ALLFILES; });
         } else {
-            // A border or another area's header ends the area's section.
-            if (charat(L, 2) == HORIZONTAL || beginswith(L, areaheader))
-                inarea = false;
-            temp.write(L);
+            bool told = std::all_of(pending.begin(), pending.end(), [&](const QueuedChange &q) {
+                return q.change.ALLFILES != ALLFILES || q.told;
+            });
+            if (!told)
+                printactivity(run, dosexists(ALLFILES)
+                                       ? format("\nCould not update file %s, it is left as it was.",
+                                                ALLFILES.c_str())
+                                       : format("\nCould not create file %s.", ALLFILES.c_str()));
         }
-    }
-    if (!removed) {
-        discard(temp); // not listed: the list stays as it is
-        return;
-    }
-    bool updated = !list.failed() && replacelist(run, temp, ALLFILES, false, false);
-    if (!updated) {
-        if (temp.isopen())
-            discard(temp);
-        printactivity(
-            run, format("\nCould not update file %s, it is left as it was.", ALLFILES.c_str()));
+        if (run.filelist.names.list() == ALLFILES)
+            run.filelist.names.forget();
     }
 }

@@ -13,9 +13,15 @@ constexpr std::size_t LONG_WORD = 43;
 } // namespace
 
 void writedescription(Run &run, FileWriter &stream, int y) {
+    std::string entry;
+    writedescription(run, entry, y);
+    stream.write(entry);
+}
+
+void writedescription(Run &run, std::string &stream, int y) {
     const TICK &t = run.intake.tick[y];
-    stream.write(format("%-12s%8lld%12s ", t.filename.c_str(),
-                        static_cast<long long>(run.file.FILESIZE), run.file.FILEDATE.c_str()));
+    stream.append(format("%-12s%8lld%12s ", t.filename.c_str(),
+                         static_cast<long long>(run.file.FILESIZE), run.file.FILEDATE.c_str()));
 
     std::string &description = run.intake.TICKDESCRIPTION;
     if (description.empty() || description.back() != '\n')
@@ -35,7 +41,7 @@ void writedescription(Run &run, FileWriter &stream, int y) {
                 continue;
             }
             if (ch == '\n') {
-                stream.write(pending);
+                stream.append(pending);
                 pending.clear();
             }
             ++k;
@@ -44,7 +50,7 @@ void writedescription(Run &run, FileWriter &stream, int y) {
 
         // End of a word: written with the blank or line feed that ends it.
         if (k <= DESCRIPTION_COLUMNS - 1 && (ch == ' ' || ch == '\n')) {
-            stream.write(pending);
+            stream.append(pending);
             pending.clear();
             if (ch == '\n') {
                 ++k;
@@ -55,15 +61,15 @@ void writedescription(Run &run, FileWriter &stream, int y) {
         // Full line: ch is its last column.
         if (k == DESCRIPTION_COLUMNS - 1) {
             if (ch == ' ' || next == ' ') {
-                stream.write(pending);
+                stream.append(pending);
                 pending.clear();
             }
             if (pending.size() >= LONG_WORD && next != ' ') {
-                stream.write(pending);
+                stream.append(pending);
                 pending.clear();
             }
             // A continuation line: a line feed and 33 blanks, under the description column.
-            stream.write(format("\n%33s", " "));
+            stream.append(format("\n%33s", " "));
             // The rest of the word is carried; its count starts one below its length.
             k = pending.empty() ? 0 : static_cast<int>(pending.size()) - 1;
             continue;

@@ -193,16 +193,34 @@ void journaltickmoved(Run &run) {
     append(run, markline('T', r->id));
 }
 
-void journallisting(Run &run, const std::string &temporary) {
-    if (JournalRecord *r = currentrecord(run))
-        append(run, listingline(r->id, temporary));
+void journalreplacing(Run &run, const std::string &older) {
+    JournalRecord *r = currentrecord(run);
+    if (!r || r->hasvalues)
+        return;
+    r->REPLACED = older;
+    append(run, replacingline(r->id, older));
 }
 
-void journallisted(Run &run) {
-    if (JournalRecord *r = currentrecord(run)) {
-        r->listed = true;
-        append(run, markline('S', r->id));
-    }
+void journallisting(Run &run, const std::vector<long> &ids, const std::string &temporary) {
+    if (!run.journal.active)
+        return;
+    for (long id : ids)
+        if (run.journal.records.count(id))
+            append(run, listingline(id, temporary));
+}
+
+void journallisted(Run &run, const std::vector<long> &ids) {
+    if (!run.journal.active)
+        return;
+    for (long id : ids)
+        if (auto found = run.journal.records.find(id); found != run.journal.records.end()) {
+            found->second.listed = true;
+            append(run, markline('S', id));
+        }
+}
+
+long journalcurrent(const Run &run) {
+    return run.journal.active ? run.journal.current : 0;
 }
 
 void journaldropped(Run &run) {

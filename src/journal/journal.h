@@ -33,9 +33,15 @@ void journalvalues(Run &run);
 void journalentry(Run &run, const std::string &report);
 // The current record's tick file has been moved or deleted (marked only when it has gone).
 void journaltickmoved(Run &run);
-// The current record's list entry is in the hidden `temporary`, about to replace the list.
-void journallisting(Run &run, const std::string &temporary);
-void journallisted(Run &run);
+// The current record's file replaces the older file `older`, which is about to be deleted; its
+// entry leaves the list in the same pass as the new entry comes in.
+void journalreplacing(Run &run, const std::string &older);
+// The list entries of the records `ids` are in the hidden `temporary`, about to replace the
+// list; and they have replaced it.
+void journallisting(Run &run, const std::vector<long> &ids, const std::string &temporary);
+void journallisted(Run &run, const std::vector<long> &ids);
+// The record being handled now, 0 for none.
+long journalcurrent(const Run &run);
 // The current record is given up: nothing was done for its tick, which is handled anew.
 void journaldropped(Run &run);
 // A hidden replacement named in the journal is not put in place after all; before it goes.

@@ -112,6 +112,15 @@ struct Reading {
         return true;
     }
 
+    // The older file that the record's file replaces, named before it is deleted.
+    bool replacing(const std::vector<std::string> &f) {
+        JournalRecord *r = f.size() == 3 ? record(f[1]) : nullptr;
+        if (!r || f[2].empty() || r->hasvalues)
+            return false;
+        r->REPLACED = f[2];
+        return true;
+    }
+
     bool listing(const std::vector<std::string> &f) {
         JournalRecord *r = f.size() == 3 ? record(f[1]) : nullptr;
         if (!r || f[2].empty())
@@ -186,6 +195,8 @@ struct Reading {
             return mark(f);
         case 'L':
             return listing(f);
+        case 'R':
+            return replacing(f);
         case 'A':
             return publish(f);
         case 'W':
@@ -236,6 +247,10 @@ std::string markline(char mark, long id) {
     return encodejournalline({std::string(1, mark), number(id)});
 }
 
+std::string replacingline(long id, const std::string &older) {
+    return encodejournalline({"R", number(id), older});
+}
+
 std::string listingline(long id, const std::string &temporary) {
     return encodejournalline({"L", number(id), temporary});
 }
@@ -272,6 +287,8 @@ std::string recordlines(const JournalRecord &r) {
     std::string lines = tickline(r);
     if (r.hasvalues)
         lines += valuesline(r);
+    else if (!r.REPLACED.empty())
+        lines += replacingline(r.id, r.REPLACED);
     if (r.listed)
         lines += markline('S', r.id);
     if (r.ticked)

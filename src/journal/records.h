@@ -13,6 +13,7 @@ std::string recordlines(const JournalRecord &record);
 std::string tickline(const JournalRecord &record);   // the record, before its first change
 std::string valuesline(const JournalRecord &record); // the values of its entry
 std::string markline(char mark, long id); // 'S' listed, 'T' tick moved, 'M' announced, 'X' dropped
+std::string replacingline(long id, const std::string &older); // before the older file goes
 std::string listingline(long id, const std::string &temporary);
 std::string publishingline(const std::string &temporary, const std::vector<long> &ids);
 std::string withdrawnline(const std::string &temporary);

@@ -3,10 +3,7 @@
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/hostdir.h"
-#include "platform/linemasks.h"
-#include "platform/plainlines.h"
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,7 +15,7 @@ namespace {
 
 constexpr int CONTROL_Z = 26;
 constexpr int TEMPORARY_ATTEMPTS = 100;
-// Lists of a hundred thousand entries are read and rewritten whole for every file added: large
+// Lists of hundreds of thousands of entries are read and written whole once per stage: large
 // buffers keep the number of system calls low.
 constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
@@ -34,28 +31,7 @@ int openforwriting(const std::string &host, WriteMode mode) {
     return ::open(host.c_str(), flags, 0644);
 }
 
-// The position of the first control character (a byte below 0x20: line feed, carriage return,
-// NUL, Ctrl-Z, ...) in from[0, size), or size; found a block at a time as the line walk does.
-std::size_t firstcontrol(const char *from, std::size_t size) {
-    std::size_t i = 0;
-    for (LineMasks masks; i + LINE_BLOCK <= size; i += LINE_BLOCK) {
-        findlinemasks(from + i, 1, '\0', '\0', &masks);
-        if (masks.controls != 0)
-            return i + static_cast<std::size_t>(std::countr_zero(masks.controls));
-    }
-    for (; i < size; ++i)
-        if (static_cast<unsigned char>(from[i]) < 0x20)
-            return i;
-    return size;
-}
-
 } // namespace
-
-std::size_t plainline(const char *from, std::size_t size) {
-    std::size_t length = firstcontrol(from, size);
-    return length + 2 <= size && from[length] == '\r' && from[length + 1] == '\n' ? length
-                                                                                  : NOT_PLAIN;
-}
 
 TextReader::~TextReader() {
     close();
@@ -152,18 +128,6 @@ bool TextReader::getline(std::string &line, std::size_t room) {
         }
     }
     return !line.empty();
-}
-
-bool TextReader::nextpiece(std::string_view &piece) {
-    if (fd < 0 || ended || error || (at == filled && !fill()))
-        return false;
-    piece = std::string_view(buffer.get() + at, filled - at);
-    return true;
-}
-
-bool TextReader::skip(std::size_t n) {
-    at += n;
-    return at == filled;
 }
 
 bool TextReader::failed() const {

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "platform/ownerlock.h"
-#include "platform/plainlines.h"
 
 constexpr std::size_t WHOLE_LINE = std::numeric_limits<std::size_t>::max();
 
@@ -27,26 +26,12 @@ class TextReader {
     // Reads like fgets with a buffer of `room` bytes: at most room - 1 characters, ending with
     // (and including) the line feed when it fits. False at the end of the text.
     bool getline(std::string &line, std::size_t room = WHOLE_LINE);
-    // Copies the lines that follow, byte for byte, into `out` for as long as they are plain DOS
-    // lines (no control character other than the carriage return and line feed that end them)
-    // for which `copyable` holds (given the line without its line end): what getline and a text
-    // writer would make of them, without the work. Stops before the first other line (or one
-    // that runs past the buffer), which getline then reads.
-    // With `unlessletter`, the lines that are not empty and do not begin with that letter in
-    // either case are taken without asking `copyable`: the caller copies all of them unchanged.
-    template <class Copyable>
-    void copylines(FileWriter &out, const Copyable &copyable, char unlessletter = '\0');
     // True when a read error (not the end of the text) stopped the reading.
     bool failed() const;
     void close();
 
   private:
     bool fill();
-    // The bytes not read yet, filling the buffer when it is used up; false at the end of the
-    // text or on a read error.
-    bool nextpiece(std::string_view &piece);
-    // Takes `n` of those bytes as read; true when the buffer is used up.
-    bool skip(std::size_t n);
 
     int fd = -1;
     std::unique_ptr<char[]> buffer;
@@ -114,14 +99,3 @@ class FileWriter {
     bool unnamed = false; // made by openunnamed without a temporary name
     OwnerLock owner;      // held on a hidden temporary file
 };
-
-template <class Copyable>
-void TextReader::copylines(FileWriter &out, const Copyable &copyable, char unlessletter) {
-    std::string_view piece;
-    while (nextpiece(piece)) {
-        std::size_t approved = plainprefix(piece, copyable, unlessletter);
-        out.writeraw(piece.substr(0, approved));
-        if (!skip(approved))
-            return;
-    }
-}

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "filelist/allfiles.h"
 #include "intake/ticklines.h"
+#include "journal/journal.h"
 #include "platform/dosfs.h"
 #include "platform/dosname.h"
 #include "platform/dospath.h"
@@ -23,6 +24,8 @@ std::string replaceolderfile(Run &run, int x) {
     std::string older = FILEDEST + name;
     printactivity(run,
                   format("\nRemoving %s, replaced by %s.", older.c_str(), tick.filename.c_str()));
+    // Told before the file goes: the next run of an interrupted one finishes the replacement.
+    journalreplacing(run, name);
     if (!dosremove(older)) {
         printactivity(run, format("\nCould not remove %s.", older.c_str()));
         return "";

@@ -5,7 +5,8 @@
 struct Run;
 
 // Deletes the older file that the "Replaces " line of tick x names from the area's directory
-// (FILEDEST) and removes its entry from the all-files list. Only a valid 8.3 name other than
+// (FILEDEST) and removes its entry from the all-files list (in the list's next pass, with the
+// new file's entry). Only a valid 8.3 name other than
 // the tick's own file, present in that directory, is taken, and only once the new file is in
 // place. Gives the name of the file replaced, or "" when none was.
 std::string replaceolderfile(Run &run, int x);

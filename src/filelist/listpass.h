@@ -1,0 +1,50 @@
+#pragma once
+// One streamed pass over an all-files list that applies a sequence of changes (new or replaced
+// entries, removed entries) and gives the bytes that applying them one by one would give. Each
+// change is a step that reads the lines of the step before it and hands its own on, so the list
+// is read once and never held whole.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/listchange.h"
+
+// Takes the lines of a list, each with its line feed (the last one may lack it).
+class LineSink {
+  public:
+    virtual ~LineSink() = default;
+    virtual void line(std::string_view L) = 0;
+    // The end of the list; `exists` is false when there is no list at all.
+    virtual void end(bool exists) = 0;
+};
+
+// What one step found, for the texts of its tick.
+struct ChangeOutcome {
+    bool replaced = false;          // an added entry replaced the entry of the same file
+    std::int64_t EXISTOLDTOTAL = 0; // the size the replaced entry recorded
+    bool removed = false;           // a removed entry was found and removed
+};
+
+// The steps of `changes` in order, the last one handing its lines to `out`. Feed the list's
+// lines to first() and end the pass with first().end(exists).
+class ListPass {
+  public:
+    ListPass(const std::vector<const ListChange *> &changes, LineSink &out);
+    ~ListPass();
+    LineSink &first();
+    const ChangeOutcome &outcome(std::size_t change) const;
+
+  private:
+    std::vector<std::unique_ptr<LineSink>> steps; // steps[0] gets the list
+    std::vector<ChangeOutcome> outcomes;
+    LineSink *head;
+};
+
+// True when the name field of entry line L (its first 12 columns without trailing blanks)
+// equals `filename` ignoring case: the file the line lists.
+bool namesfile(std::string_view L, const std::string &filename);
+// The name field of L (its first 12 columns before the line feed, without trailing blanks),
+// or "" when no file name can match it (compared ignoring case).
+std::string_view namefield(std::string_view L);
