@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "config/arealookup.h"
 #include "console/console.h"
@@ -22,7 +23,7 @@ void removeunfinishedfiles(Run &run) {
         directories.insert(FILEDEST);
         directories.insert(dosdirectory(ALLFILES));
     });
-    for (const std::string &directory : directories)
-        for (const std::string &removed : removetemporaries(directory))
-            printactivity(run, format("\nRemoved unfinished file %s.", removed.c_str()));
+    for (const std::string &removed :
+         removetemporaries(std::vector<std::string>(directories.begin(), directories.end())))
+        printactivity(run, format("\nRemoved unfinished file %s.", removed.c_str()));
 }

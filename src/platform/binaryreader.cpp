@@ -45,8 +45,7 @@ std::optional<FileTime> BinaryReader::modified() const {
     return filetimeof(seconds, nanoseconds);
 }
 
-BinaryReader::Named BinaryReader::named(const std::string &path) const {
-    std::optional<std::string> host = hostpath(path);
+BinaryReader::Named BinaryReader::named(const std::optional<std::string> &host) const {
     struct stat st;
     if (!host || lstat(host->c_str(), &st) != 0)
         return Named::nothing;

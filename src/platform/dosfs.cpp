@@ -163,7 +163,11 @@ bool dossamefile(const std::string &a, const std::string &b) {
 }
 
 RenameResult dosrename(const std::string &source, const std::string &target) {
-    std::optional<std::string> from = hostpath(source), to = hostpath(target);
+    return dosrenameto(source, hostpath(target));
+}
+
+RenameResult dosrenameto(const std::string &source, const std::optional<std::string> &to) {
+    std::optional<std::string> from = hostpath(source);
     if (!from || !to)
         return RenameResult::failed;
     if (rename(from->c_str(), to->c_str()) != 0)

@@ -3,6 +3,7 @@
 #include "platform/hostdir.h"
 
 #include <cstdlib>
+#include <map>
 #include <sys/stat.h>
 #include <vector>
 
@@ -40,6 +41,48 @@ std::string findcomponent(const std::string &dir, const std::string &name) {
     return otherspelling(dir, name).value_or(name);
 }
 
+// The same lookup for several paths in one go: a directory that has to be read to find a name in
+// another case is read only once, and a component already looked up is not looked up again.
+class SharedLookup {
+  public:
+    std::string operator()(const std::string &dir, const std::string &name) {
+        auto [at, added] = found.try_emplace(hostjoin(dir, name));
+        if (added)
+            at->second = lookup(dir, name);
+        return at->second;
+    }
+
+  private:
+    std::string lookup(const std::string &dir, const std::string &name) {
+        auto listed = listings.find(dir);
+        if (listed == listings.end()) {
+            struct stat st;
+            if (name == "." || name == ".." || lstat(hostjoin(dir, name).c_str(), &st) == 0)
+                return name;
+            listed = listings.emplace(dir, readhostdirectory(dir)).first;
+        }
+        return spellingin(listed->second, name);
+    }
+
+    // The spelling findcomponent gives, from a listing read already.
+    static std::string spellingin(const std::optional<std::vector<HostEntry>> &entries,
+                                  const std::string &name) {
+        if (name == "." || name == ".." || !entries)
+            return name;
+        const std::string *other = nullptr;
+        for (const HostEntry &entry : *entries) {
+            if (entry.name == name)
+                return name;
+            if (equalsignorecase(entry.name, name) && (!other || entry.name < *other))
+                other = &entry.name;
+        }
+        return other ? *other : name;
+    }
+
+    std::map<std::string, std::string> found;
+    std::map<std::string, std::optional<std::vector<HostEntry>>> listings;
+};
+
 // Where the lookup starts: the drive's directory, the host root or the current directory.
 std::optional<std::string> startdirectory(const std::string &dospath, bool hasdrive) {
     if (hasdrive)
@@ -49,9 +92,9 @@ std::optional<std::string> startdirectory(const std::string &dospath, bool hasdr
     return std::string(".");
 }
 
-} // namespace
-
-std::optional<std::string> hostpath(const std::string &dospath) {
+// The host path of `dospath`, each component found by `find(dir, name)`.
+template <typename Find>
+std::optional<std::string> resolve(const std::string &dospath, Find &&find) {
     bool hasdrive = dospath.size() >= 2 && isasciiletter(dospath[0]) && dospath[1] == ':';
     std::optional<std::string> start = startdirectory(dospath, hasdrive);
     if (!start)
@@ -80,7 +123,7 @@ std::optional<std::string> hostpath(const std::string &dospath) {
             }
             continue;
         }
-        std::string spelling = findcomponent(dir, name);
+        std::string spelling = find(dir, name);
         if (hasdrive)
             starts.push_back(dir.size());
         if (dir == ".")
@@ -89,4 +132,19 @@ std::optional<std::string> hostpath(const std::string &dospath) {
             dir.append(dir.back() == '/' ? "" : "/").append(spelling);
     }
     return dir;
+}
+
+} // namespace
+
+std::optional<std::string> hostpath(const std::string &dospath) {
+    return resolve(dospath, findcomponent);
+}
+
+std::vector<std::optional<std::string>> hostpaths(const std::vector<std::string> &dospaths) {
+    SharedLookup lookup;
+    std::vector<std::optional<std::string>> paths;
+    paths.reserve(dospaths.size());
+    for (const std::string &dospath : dospaths)
+        paths.push_back(resolve(dospath, lookup));
+    return paths;
 }

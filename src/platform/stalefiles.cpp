@@ -39,20 +39,25 @@ bool istemporaryname(const std::string &name) {
 }
 
 std::vector<std::string> removetemporaries(const std::string &directory) {
+    return removetemporaries(std::vector<std::string>{directory});
+}
+
+std::vector<std::string> removetemporaries(const std::vector<std::string> &directories) {
     std::vector<std::string> removed;
-    std::optional<std::string> host = hostpath(directory);
-    std::optional<std::vector<HostEntry>> entries =
-        host ? readhostdirectory(*host) : std::nullopt;
-    if (!entries)
-        return removed;
-    std::vector<std::string> names;
-    for (const HostEntry &entry : *entries)
-        if (istemporaryname(entry.name))
-            names.push_back(entry.name);
-    std::sort(names.begin(), names.end());
-    for (const std::string &name : names) {
-        if (removeifownerended(hostjoin(*host, name)))
-            removed.push_back(directory + name);
+    std::vector<std::optional<std::string>> hosts = hostpaths(directories);
+    for (std::size_t i = 0; i < directories.size(); ++i) {
+        std::optional<std::vector<HostEntry>> entries =
+            hosts[i] ? readhostdirectory(*hosts[i]) : std::nullopt;
+        if (!entries)
+            continue;
+        std::vector<std::string> names;
+        for (const HostEntry &entry : *entries)
+            if (istemporaryname(entry.name))
+                names.push_back(entry.name);
+        std::sort(names.begin(), names.end());
+        for (const std::string &name : names)
+            if (removeifownerended(hostjoin(*hosts[i], name)))
+                removed.push_back(directories[i] + name);
     }
     return removed;
 }

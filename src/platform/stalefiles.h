@@ -13,3 +13,6 @@ bool istemporaryname(const std::string &name);
 // whose maker has ended go (a run of another working directory may be writing the others), in
 // name order; a symbolic link is neither followed nor removed.
 std::vector<std::string> removetemporaries(const std::string &directory);
+// The same for several directories, in their order; their paths are looked up together, so a
+// directory that holds many of them is read once to find those that do not exist.
+std::vector<std::string> removetemporaries(const std::vector<std::string> &directories);

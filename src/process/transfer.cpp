@@ -80,14 +80,17 @@ int renamefile(Run &run, const std::string &SOURCE, const std::string &TARGET, i
     if (!opensource(run, source, SOURCE, true))
         return 1;
     recordfile(run, source, source.modified(), TYPEFILE);
+    // The target's directories are made first (a target that is the source itself has them
+    // already), so that one look-up of the target serves both the check and the rename.
+    scandir(run, TARGET);
+    std::optional<std::string> hosttarget = hostpath(TARGET);
     // A file that already is its own target stays where it is.
-    BinaryReader::Named target = source.named(TARGET);
+    BinaryReader::Named target = source.named(hosttarget);
     source.close();
     if (target == BinaryReader::Named::same)
         return 0;
-    scandir(run, TARGET);
     bool existed = target != BinaryReader::Named::nothing;
-    RenameResult result = dosrename(SOURCE, TARGET);
+    RenameResult result = dosrenameto(SOURCE, hosttarget);
     if (result == RenameResult::crossdevice) {
         run.file.FILESIZE = -1;
         run.file.FILEDATE = "-1";
