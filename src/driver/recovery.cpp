@@ -77,7 +77,7 @@ void movetick(Run &run, const JournalRecord &r) {
         else
             copyorrename(run, r.tickorigin, r.tickdestination, 1, SLOT);
     }
-    journaltickmoved(run);
+    journaltickmoved(run, false);
 }
 
 struct ReportKind {

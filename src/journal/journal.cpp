@@ -179,13 +179,13 @@ void journalentry(Run &run, const std::string &report) {
         run.journal.inreport[report].push_back(r->id);
 }
 
-void journaltickmoved(Run &run) {
+void journaltickmoved(Run &run, bool moved) {
     JournalRecord *r = currentrecord(run);
     run.journal.current = 0;
     if (!r)
         return;
     // A tick file that is still there (its move failed) is moved by the next run.
-    bool gone = !dosexists(r->tickorigin) ||
+    bool gone = moved || !dosexists(r->tickorigin) ||
                 (!r->tickdestination.empty() && dossamefile(r->tickorigin, r->tickdestination));
     if (!gone)
         return;

@@ -32,7 +32,9 @@ void journalvalues(Run &run);
 // The current record's entry is in the report file `report`.
 void journalentry(Run &run, const std::string &report);
 // The current record's tick file has been moved or deleted (marked only when it has gone).
-void journaltickmoved(Run &run);
+// `moved` tells that the move or deletion is known to have left nothing behind (copyorrename's
+// or dosremove's result); otherwise the disk is looked at.
+void journaltickmoved(Run &run, bool moved);
 // The current record's file replaces the older file `older`, which is about to be deleted; its
 // entry leaves the list in the same pass as the new entry comes in.
 void journalreplacing(Run &run, const std::string &older);

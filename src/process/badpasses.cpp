@@ -80,8 +80,7 @@ int processdupes(Run &run) {
                 readtickvalues(run, tickorigin, x);
                 tick.processed = 1;
             }
-            copyorrename(run, tickorigin, tickdestination, 1, x);
-            journaltickmoved(run);
+            journaltickmoved(run, copyorrename(run, tickorigin, tickdestination, 1, x));
         }
         LASTFILE = ticks[i].filename;
     }
@@ -124,8 +123,8 @@ int processbadtickfiles(Run &run) {
         // A file that is there goes to the bad-tick directory with its tick file, so that a
         // file of a bad tick never reaches an area.
         if (fileexists) {
-            copyorrename(run, fileorigin, filedestination, 0, i);
-            if (tickleftfornextrun(run, i, fileorigin, filedestination))
+            bool moved = copyorrename(run, fileorigin, filedestination, 0, i);
+            if (tickleftfornextrun(run, i, fileorigin, filedestination, moved))
                 continue;
         } else {
             run.file.FILESIZE = -1;
@@ -137,8 +136,7 @@ int processbadtickfiles(Run &run) {
             readtickvalues(run, tickorigin, i);
             tick.processed = 1;
         }
-        copyorrename(run, tickorigin, tickdestination, 1, i);
-        journaltickmoved(run);
+        journaltickmoved(run, copyorrename(run, tickorigin, tickdestination, 1, i));
     }
     if (!BAD)
         return 1;

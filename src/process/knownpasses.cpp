@@ -44,8 +44,8 @@ int processknown(Run &run) {
 
         journaltick(run, i, inbound ? RecordKind::known : RecordKind::pending, tickorigin,
                     run.on(DELETETICK) ? "" : tickdestination, fileorigin, filedestination);
-        copyorrename(run, fileorigin, filedestination, 0, i);
-        if (tickleftfornextrun(run, i, fileorigin, filedestination))
+        bool moved = copyorrename(run, fileorigin, filedestination, 0, i);
+        if (tickleftfornextrun(run, i, fileorigin, filedestination, moved))
             continue;
         run.file.REPLACED = run.on(REPLACES) ? replaceolderfile(run, i) : "";
         if (inbound && !KNOWN) {
@@ -76,11 +76,10 @@ int processknown(Run &run) {
         LASTAREA = tick.areaname;
         run.reports.TOTALSIZEKNOWN = addsaturating(run.reports.TOTALSIZEKNOWN, run.file.FILESIZE);
         addtoallfileslist(run, i);
-        if (run.on(DELETETICK))
-            dosremove(tickorigin);
-        else
-            copyorrename(run, tickorigin, tickdestination, 1, i);
-        journaltickmoved(run);
+        bool tickmoved = run.on(DELETETICK)
+                             ? dosremove(tickorigin)
+                             : copyorrename(run, tickorigin, tickdestination, 1, i);
+        journaltickmoved(run, tickmoved);
         run.areas.OLDFILEECHODESC = run.areas.FILEECHODESC;
     }
     if (!inbound || !KNOWN)
@@ -106,8 +105,8 @@ int processunknown(Run &run) {
 
         journaltick(run, i, RecordKind::unknown, tickorigin, tickdestination, fileorigin,
                     filedestination);
-        copyorrename(run, fileorigin, filedestination, 0, i);
-        if (tickleftfornextrun(run, i, fileorigin, filedestination))
+        bool moved = copyorrename(run, fileorigin, filedestination, 0, i);
+        if (tickleftfornextrun(run, i, fileorigin, filedestination, moved))
             continue;
         if (!UNKNOWN) {
             openunknownstream(run);
@@ -119,8 +118,7 @@ int processunknown(Run &run) {
         LASTAREA = tick.areaname;
         run.reports.TOTALSIZEUNKNOWN =
             addsaturating(run.reports.TOTALSIZEUNKNOWN, run.file.FILESIZE);
-        copyorrename(run, tickorigin, tickdestination, 1, i);
-        journaltickmoved(run);
+        journaltickmoved(run, copyorrename(run, tickorigin, tickdestination, 1, i));
     }
     if (!UNKNOWN)
         return 1;

@@ -61,7 +61,7 @@ bool copybytes(BinaryReader &source, FileWriter &temporary) {
 
 } // namespace
 
-void copyorrename(Run &run, const std::string &SOURCE, const std::string &TARGET, int TYPEFILE,
+bool copyorrename(Run &run, const std::string &SOURCE, const std::string &TARGET, int TYPEFILE,
                   int x) {
     run.file.FILESIZE = -1;
     run.file.FILEDATE = "-1";
@@ -70,9 +70,8 @@ void copyorrename(Run &run, const std::string &SOURCE, const std::string &TARGET
     printactivity(run, format("\n%s moving to %s", name.c_str(), TARGET.c_str()));
     // Two spellings of one host file are never copied onto themselves.
     if (differentdrives(SOURCE, TARGET) && !dossamefile(SOURCE, TARGET))
-        copyfile(run, SOURCE, TARGET, TYPEFILE);
-    else
-        renamefile(run, SOURCE, TARGET, TYPEFILE);
+        return copyfile(run, SOURCE, TARGET, TYPEFILE) == 0;
+    return renamefile(run, SOURCE, TARGET, TYPEFILE) == 0;
 }
 
 int renamefile(Run &run, const std::string &SOURCE, const std::string &TARGET, int TYPEFILE) {
@@ -132,8 +131,7 @@ int copyfile(Run &run, const std::string &SOURCE, const std::string &TARGET, int
         dosremove(temporaryname);
         return 1;
     }
-    dosremove(SOURCE);
-    return 0;
+    return dosremove(SOURCE) ? 0 : 2;
 }
 
 void storefiledate(Run &run, unsigned m, unsigned d, unsigned y) {
@@ -145,8 +143,8 @@ void storefiledate(Run &run, unsigned m, unsigned d, unsigned y) {
 }
 
 bool tickleftfornextrun(Run &run, int x, const std::string &fileorigin,
-                        const std::string &filedestination) {
-    if (!dosexists(fileorigin) || dossamefile(fileorigin, filedestination))
+                        const std::string &filedestination, bool moved) {
+    if (moved || !dosexists(fileorigin) || dossamefile(fileorigin, filedestination))
         return false;
     TICK &tick = run.intake.tick[x];
     tick.processed = 1;
