@@ -124,6 +124,24 @@ TEST(CaseFolding, CompareIsStrncasecmp) {
 // ---------------------------------------------------------------------------------------------
 // Path mapping
 
+struct PathCase {
+    const char *dos, *host; // host relative to the drive's directory, "" for the directory itself
+};
+
+// Each case looked up alone and all of them looked up together give the same host path.
+void expecthostpaths(const std::string &root, const std::vector<PathCase> &cases) {
+    std::vector<std::string> dospaths;
+    for (const PathCase &c : cases)
+        dospaths.push_back(c.dos);
+    std::vector<std::optional<std::string>> together = hostpaths(dospaths);
+    ASSERT_EQ(together.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::string expected = *cases[i].host ? root + "/" + cases[i].host : root;
+        EXPECT_EQ(hostpath(cases[i].dos), expected) << cases[i].dos;
+        EXPECT_EQ(together[i], expected) << cases[i].dos << " looked up with the others";
+    }
+}
+
 TEST_F(PlatformTest, HostPathMapping) {
     writefile("IN/A.TIC", "");
     writefile("Files/Readme.txt", "");
@@ -131,9 +149,7 @@ TEST_F(PlatformTest, HostPathMapping) {
     fs::create_directory(at("dup"));
     fs::create_directory(at("Dup"));
 
-    struct Case {
-        const char *dos, *host;
-    } cases[] = {
+    std::vector<PathCase> cases = {
         {"C:\\IN\\A.TIC", "IN/A.TIC"},
         {"c:/in/a.tic", "IN/A.TIC"},
         {"C:\\\\IN/\\/A.TIC", "IN/A.TIC"},
@@ -147,18 +163,13 @@ TEST_F(PlatformTest, HostPathMapping) {
         {"C:\\", ""},
         {"C:", ""},
     };
-    for (const Case &c : cases) {
-        std::string expected = *c.host ? at(c.host) : root;
-        EXPECT_EQ(hostpath(c.dos), expected) << c.dos;
-    }
+    expecthostpaths(root, cases);
 }
 
 // As on DOS, ".." goes back one directory and never above the drive's root; "." stays.
 TEST_F(PlatformTest, DotsNeverLeaveTheDrive) {
     writefile("IN/A.TIC", "");
-    struct Case {
-        const char *dos, *host;
-    } cases[] = {
+    std::vector<PathCase> cases = {
         {"C:\\..\\X", "X"},
         {"C:\\..\\..\\X", "X"},
         {"C:..\\X", "X"},
@@ -170,10 +181,7 @@ TEST_F(PlatformTest, DotsNeverLeaveTheDrive) {
         {"C:\\.\\IN\\.\\A.TIC", "IN/A.TIC"},
         {"C:\\IN\\..\\", ""},
     };
-    for (const Case &c : cases) {
-        std::string expected = *c.host ? at(c.host) : root;
-        EXPECT_EQ(hostpath(c.dos), expected) << c.dos;
-    }
+    expecthostpaths(root, cases);
     // The drive is the directory itself, so its root is the host's.
     ScopedEnv slash("GARVELIN_DRIVE_D", "/");
     EXPECT_EQ(hostpath("D:\\..\\tmp"), "/tmp");
@@ -705,6 +713,22 @@ TEST_F(PlatformTest, RemovesOnlyTemporaryFilesNeverLinks) {
     ASSERT_EQ(chdir(at("Out").c_str()), 0);
     EXPECT_EQ(removetemporaries(""), std::vector<std::string>{".gv77-4"});
     ASSERT_EQ(chdir(saved.c_str()), 0);
+}
+
+// Several directories at once, some missing and some spelled in another case, give what each
+// gives alone, in the order of the directories.
+TEST_F(PlatformTest, TemporariesOfSeveralDirectories) {
+    fs::create_directories(at("Files/Area1"));
+    fs::create_directories(at("Files/AREA3"));
+    std::ofstream(at("Files/Area1/.gv77-2")) << "";
+    std::ofstream(at("Files/AREA3/.gv77-1")) << "";
+    std::ofstream(at("Files/.gv77-9")) << "";
+    std::vector<std::string> removed = removetemporaries(std::vector<std::string>{
+        "C:\\FILES\\AREA3\\", "C:\\files\\area2\\", "C:\\Files\\area1\\", "C:\\Files\\"});
+    EXPECT_EQ(removed,
+              (std::vector<std::string>{"C:\\FILES\\AREA3\\.gv77-1", "C:\\Files\\area1\\.gv77-2",
+                                        "C:\\Files\\.gv77-9"}));
+    EXPECT_FALSE(fs::exists(at("Files/AREA3/.gv77-1")));
 }
 
 // A temporary file of a run still working (here: this process, through another open file, as a

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/hostdir.h"
 #include "platform/dospath.h"
+#include "platform/hostdir.h"
 #include "platform/ownerlock.h"
 
 namespace {

@@ -76,9 +76,8 @@ int processknown(Run &run) {
         LASTAREA = tick.areaname;
         run.reports.TOTALSIZEKNOWN = addsaturating(run.reports.TOTALSIZEKNOWN, run.file.FILESIZE);
         addtoallfileslist(run, i);
-        bool tickmoved = run.on(DELETETICK)
-                             ? dosremove(tickorigin)
-                             : copyorrename(run, tickorigin, tickdestination, 1, i);
+        bool tickmoved = run.on(DELETETICK) ? dosremove(tickorigin)
+                                            : copyorrename(run, tickorigin, tickdestination, 1, i);
         journaltickmoved(run, tickmoved);
         run.areas.OLDFILEECHODESC = run.areas.FILEECHODESC;
     }
