@@ -7,6 +7,7 @@
 #include "config/scandir.h"
 #include "console/console.h"
 #include "filelist/description.h"
+#include "filelist/listfeed.h"
 #include "filelist/listpass.h"
 #include "journal/journal.h"
 #include "platform/binaryreader.h"
@@ -35,14 +36,6 @@ class NullSink : public LineSink {
     void line(std::string_view) override {}
     void end(bool) override {}
 };
-
-// Feeds the list (none when it cannot be opened) through the pass.
-void feed(TextReader &list, ListPass &pass, const FileWriter *temp = nullptr) {
-    std::string L;
-    while ((!temp || temp->ok()) && list.isopen() && list.getline(L))
-        pass.first().line(L);
-    pass.first().end(list.isopen());
-}
 
 std::vector<const ListChange *> queuedfor(const Run &run, const std::string &ALLFILES) {
     std::vector<const ListChange *> changes;
@@ -116,9 +109,9 @@ ChangeOutcome foresee(Run &run, const ListChange &change) {
     changes.push_back(&change);
     NullSink nowhere;
     ListPass pass(changes, nowhere);
-    TextReader list;
+    TextBlockReader list;
     list.open(change.ALLFILES);
-    feed(list, pass);
+    feedlist(list, pass, nullptr);
     return pass.outcome(changes.size() - 1);
 }
 
@@ -210,7 +203,7 @@ std::vector<long> recordsfor(const Run &run, const std::string &ALLFILES) {
 bool writelist(Run &run, const std::string &ALLFILES) {
     DirectoryTurn turn(run.directories);
     locklistdirectory(run, ALLFILES, turn);
-    TextReader list;
+    TextBlockReader list;
     bool existed = list.open(ALLFILES);
     FileWriter temp;
     if (!existed && dosexists(ALLFILES))
@@ -219,7 +212,7 @@ bool writelist(Run &run, const std::string &ALLFILES) {
         return false;
     FileSink sink(temp);
     ListPass pass(queuedfor(run, ALLFILES), sink);
-    feed(list, pass, &temp);
+    feedlist(list, pass, &temp);
     if (list.failed() || !sink.exists) {
         discard(temp);
         return !list.failed(); // only removals from no list: nothing to write

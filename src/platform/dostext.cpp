@@ -140,6 +140,46 @@ void TextReader::close() {
     fd = -1;
 }
 
+TextBlockReader::~TextBlockReader() {
+    close();
+}
+
+bool TextBlockReader::open(const std::string &path) {
+    close();
+    error = false;
+    std::optional<std::string> host = hostpath(path);
+    if (!host)
+        return false;
+    int opened = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0)
+        return false;
+    struct stat st;
+    if (fstat(opened, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(opened);
+        return false;
+    }
+    fd = opened;
+    return true;
+}
+
+std::size_t TextBlockReader::read(char *into, std::size_t size) {
+    if (fd < 0 || error)
+        return 0;
+    ssize_t got;
+    do
+        got = ::read(fd, into, size);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        error = true;
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void TextBlockReader::close() {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
 FileWriter::FileWriter(FileWriter &&other) noexcept
     : fd(other.fd), buffer(std::move(other.buffer)), used(other.used), name(std::move(other.name)),
       translate(other.translate), good(other.good), unnamed(other.unnamed),
