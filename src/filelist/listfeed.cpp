@@ -29,13 +29,32 @@ std::string dostextof(std::string_view raw, bool &ended) {
     return text;
 }
 
-// The first NUL or Ctrl-Z in data[from, to), or `to`.
-std::size_t firstdropped(const char *data, std::size_t from, std::size_t to) {
-    std::size_t found = to;
-    for (char c : {'\0', CONTROL_Z})
-        if (const void *at = std::memchr(data + from, c, found - from))
-            found = static_cast<std::size_t>(static_cast<const char *>(at) - data);
-    return found;
+// Whether data[at] is a byte that DOS text reading would not take as it is: a NUL, a Ctrl-Z or a
+// carriage return that is not followed by a line feed (data[to - 1] counts as followed by none).
+bool isunusual(const char *data, std::size_t at, std::size_t to) {
+    char c = data[at];
+    return c == '\0' || c == CONTROL_Z || (c == '\r' && (at + 1 == to || data[at + 1] != '\n'));
+}
+
+// Whether the 64 bytes at p hold an unusual one (p[64] is read as the byte after them). One
+// step for all of them, without a branch per byte, as such bytes are rare.
+constexpr std::size_t CHUNK = 64;
+bool chunkunusual(const unsigned char *p) {
+    unsigned char found = 0;
+    for (std::size_t i = 0; i < CHUNK; ++i)
+        found |= (p[i] == 0) | (p[i] == CONTROL_Z) | ((p[i] == '\r') & (p[i + 1] != '\n'));
+    return found != 0;
+}
+
+// The first unusual byte in data[from, to), or `to`.
+std::size_t firstunusual(const char *data, std::size_t from, std::size_t to) {
+    std::size_t at = from;
+    while (at + CHUNK < to && !chunkunusual(reinterpret_cast<const unsigned char *>(data + at)))
+        at += CHUNK;
+    for (; at < to; ++at)
+        if (isunusual(data, at, to))
+            return at;
+    return to;
 }
 
 // The list's bytes, a block at a time, with the unread ones at data[start, end).
@@ -65,11 +84,10 @@ class Blocks {
     std::size_t start = 0, end = 0;
 };
 
-// A line that can go to the output as the file holds it: it ends with carriage return and line
-// feed and holds no other carriage return (nor a NUL or Ctrl-Z, checked by the caller).
-bool isplaindostext(std::string_view raw) {
-    return raw.size() >= 2 && raw[raw.size() - 2] == '\r' && raw.back() == '\n' &&
-           std::memchr(raw.data(), '\r', raw.size() - 2) == nullptr;
+// A line of usual bytes that can go to the output as the file holds it: it ends with carriage
+// return and line feed.
+bool endswithcrlf(std::string_view raw) {
+    return raw.size() >= 2 && raw[raw.size() - 2] == '\r';
 }
 
 } // namespace
@@ -78,7 +96,7 @@ void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out) {
     Blocks blocks(list);
     Quiet quiet = pass.quiet();
     std::size_t runfrom = 0;     // the lines at data[runfrom, start) go to the output as they are
-    std::size_t dropped = 0;     // the first NUL or Ctrl-Z at or after start, or end
+    std::size_t unusual = 0;     // the first unusual byte at or after start, or end
     bool atend = !list.isopen(); // no more bytes to read
     bool ended = false;          // a Ctrl-Z ended the text
     auto writerun = [&] {
@@ -93,7 +111,7 @@ void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out) {
             writerun();
             atend = !blocks.more();
             runfrom = blocks.start;
-            dropped = firstdropped(blocks.buffer.get(), blocks.start, blocks.end);
+            unusual = firstunusual(blocks.buffer.get(), blocks.start, blocks.end);
             continue;
         }
         if (!feed && blocks.start == blocks.end)
@@ -103,19 +121,28 @@ void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out) {
                  : blocks.end;
         std::string_view raw(data + blocks.start, lineend - blocks.start);
         Quiet kind = linekind(raw);
-        if (lineend <= dropped && kind != Quiet::no && kind <= quiet && isplaindostext(raw)) {
+        bool usual = lineend <= unusual;
+        if (usual && kind != Quiet::no && kind <= quiet && endswithcrlf(raw)) {
             blocks.start = lineend; // joins the run
             continue;
         }
         writerun();
-        std::string text = dostextof(raw, ended);
         blocks.start = runfrom = lineend;
-        if (blocks.start > dropped)
-            dropped = firstdropped(data, blocks.start, blocks.end);
-        if (!text.empty()) {
+        if (usual) {
+            // Read as text, the line ends with its line feed in place of the carriage return.
+            if (endswithcrlf(raw)) {
+                blocks.buffer[lineend - 2] = '\n';
+                raw.remove_suffix(1);
+            }
+            pass.first().line(raw);
+        } else {
+            std::string text = dostextof(raw, ended);
+            unusual = firstunusual(data, blocks.start, blocks.end);
+            if (text.empty())
+                continue;
             pass.first().line(text);
-            quiet = pass.quiet();
         }
+        quiet = pass.quiet();
     }
     writerun();
     pass.first().end(list.isopen());
