@@ -19,7 +19,7 @@ bool fail(const std::string &what) {
     return false;
 }
 
-bool move(const std::string &from, const std::string &to) {
+bool movefile(const std::string &from, const std::string &to) {
     return from.empty() || std::rename(from.c_str(), to.c_str()) == 0 || fail("rename " + from);
 }
 
@@ -54,7 +54,7 @@ bool rewrite(const std::string &list, std::size_t entrysize) {
     ok = ok && writeall(out, entry.data(), entry.size());
     ::close(in);
     ok = ::close(out) == 0 && ok;
-    return (ok || fail("copy " + list)) && move(temporary, list);
+    return (ok || fail("copy " + list)) && movefile(temporary, list);
 }
 
 } // namespace
@@ -88,8 +88,8 @@ bool runfloor(const std::string &root, bool onerewrite) {
         // file into the tick directory.
         if (onerewrite)
             added[list] += entrysize;
-        if (!move(file, filedestination) || (!onerewrite && !rewrite(list, entrysize)) ||
-            !move(tick, tickdestination))
+        if (!movefile(file, filedestination) || (!onerewrite && !rewrite(list, entrysize)) ||
+            !movefile(tick, tickdestination))
             return false;
     }
     for (const auto &[list, entrysize] : added)

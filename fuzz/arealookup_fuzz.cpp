@@ -8,8 +8,8 @@
 #include "config/arealookup.h"
 #include "config/directoryend.h"
 #include "fuzzrun.h"
-#include "intake/state.h"
 #include "intake/ticklines.h"
+#include "run/intakestate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     Fields fields = splitfields(data, size, 1);

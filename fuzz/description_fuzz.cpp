@@ -7,8 +7,8 @@
 
 #include "filelist/description.h"
 #include "fuzzrun.h"
-#include "intake/state.h"
 #include "platform/format.h"
+#include "run/intakestate.h"
 
 namespace {
 

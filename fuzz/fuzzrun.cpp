@@ -7,8 +7,8 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "intake/state.h"
 #include "intake/ticklines.h"
+#include "run/intakestate.h"
 
 namespace fs = std::filesystem;
 

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/terminal.h"
+#include "run/endrun.h"
 #include "run/run.h"
 
 // Host path of the scratch directory. The first call creates it, maps drive C to it and
@@ -44,7 +45,7 @@ struct FuzzRun {
     ::Run run{clock, terminal};
 };
 
-// Calls f; a fatal path of the program ends it through cleanup, which is a legal outcome.
+// Calls f; a fatal path of the program ends it with endrun, which is a legal outcome.
 template <typename F> void endsornot(F f) {
     try {
         f();

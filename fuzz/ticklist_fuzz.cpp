@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "config/nodeaddress.h"
 #include "fuzzrun.h"
 #include "intake/ticklines.h"
 #include "intake/ticklist.h"
 #include "platform/format.h"
+#include "platform/nodeaddress.h"
 #include "process/badpasses.h"
 #include "process/knownpasses.h"
 

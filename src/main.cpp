@@ -2,12 +2,12 @@
 #include <cstdio>
 
 #include "check/check.h"
+#include "driver/commandline.h"
+#include "driver/driver.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "platform/workdir.h"
-#include "run/commandline.h"
-#include "run/driver.h"
 
 int main(int argc, char **argv) {
     if (!preparestandardprocess())

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "run/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
+#include "support/testrun.h"
 
 namespace {
 
@@ -55,12 +55,7 @@ const std::string LIST =
 
 const char *const LISTPATH = "Lists/AllFiles.txt";
 
-struct ListRun {
-    TempDir dir;
-    FixedClock clock{DateTime{}};
-    RecordingTerminal terminal;
-    Run run{clock, terminal};
-
+struct ListRun : TestRun {
     ListRun() {
         run.areas.ALLFILES = "C:\\Lists\\AllFiles.txt";
         run.file.FILEDATE = "Jun-17-1996";
@@ -495,7 +490,7 @@ TEST(AllFilesFailure, ListOnMissingDriveIsReported) {
     EXPECT_TRUE(shown(r.terminal, "\nCould not create file Q:\\Lists\\AllFiles.txt."));
 }
 
-// A quick check that a large list is streamed through in reasonable time.
+// A large list is streamed through: its entries stay, the new one goes last, the total is right.
 TEST(AllFilesScale, HundredThousandEntriesTakeOneMore) {
     ListRun r;
     std::string list = COMMENTS + ALPHA;
@@ -508,14 +503,11 @@ TEST(AllFilesScale, HundredThousandEntriesTakeOneMore) {
     r.dir.write(LISTPATH, list + "\r\nTotal amount of bytes : 100000\r\n");
     r.tick("ALPHA", "G0000000.ZIP", 1, "Last.");
 
-    auto start = std::chrono::steady_clock::now();
     addtoallfileslist(r.run, 2);
     writeallfileslists(r.run);
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     EXPECT_EQ(r.dir.read(LISTPATH), list + "G0000000.ZIP       1 Jun-17-1996 Last.\r\n" +
                                         "\r\nTotal amount of bytes : 100001\r\n");
-    EXPECT_LT(seconds, 5.0);
 }
 
 } // namespace

@@ -8,24 +8,18 @@
 #include <vector>
 
 #include "config/arealookup.h"
+#include "run/endrun.h"
 #include "run/run.h"
-#include "support/recording_terminal.h"
-#include "support/scratch_dir.h"
+#include "support/testrun.h"
 
 namespace {
 
 const std::string FAULTY = "\nError in configfile, area will be treated as unknown!";
 
-class AreaLookup : public ::testing::Test {
+class AreaLookup : public ::testing::Test, protected TestRun {
   protected:
     AreaLookup() { run.settings.DEFAULT[FILEAREADESC].NAME = "C:\\FileEcho.cfg"; }
     void list(const std::string &text) { dir.write("FileEcho.cfg", text); }
-
-    ScratchDir dir;
-    DriveMapping drive{'C', dir.root};
-    FixedClock clock{DateTime{}};
-    RecordingTerminal terminal;
-    ::Run run{clock, terminal};
 };
 
 struct LookupCase {
@@ -273,7 +267,7 @@ TEST_F(AreaLookup, ListEditedToTheSameSizeIsReadAgain) {
     // The list is kept between lookups while it is unchanged; an edit in place that keeps the
     // size, even with the old modification time put back, still counts at the next lookup.
     namespace fs = std::filesystem;
-    fs::path file = dir.path("FileEcho.cfg");
+    fs::path file = dir.host("FileEcho.cfg");
     list(GAMES);
     fs::file_time_type aged = fs::last_write_time(file) - std::chrono::hours(1);
     fs::last_write_time(file, aged);

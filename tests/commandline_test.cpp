@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "run/commandline.h"
+#include "driver/commandline.h"
 #include "support/programrun.h"
 #include "support/tempdir.h"
 

@@ -5,17 +5,15 @@
 
 #include "config/configfile.h"
 #include "config/scandir.h"
+#include "run/endrun.h"
 #include "run/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
+#include "support/testrun.h"
 
 namespace {
 
-struct ConfigRun {
-    TempDir dir;
-    FixedClock clock{DateTime{}};
-    RecordingTerminal terminal;
-    ::Run run{clock, terminal};
+struct ConfigRun : TestRun {
     int exitcode = -1; // -1: readconfigfile returned
 
     void read(const std::string &config) {

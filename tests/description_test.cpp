@@ -6,6 +6,7 @@
 #include "run/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
+#include "support/testrun.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ std::string letters(char c, int n) {
     return std::string(static_cast<std::size_t>(n), c);
 }
 
-struct EntryRun {
-    TempDir dir;
-    FixedClock clock{DateTime{}};
-    RecordingTerminal terminal;
-    Run run{clock, terminal};
-
+struct EntryRun : TestRun {
     EntryRun() {
         run.intake.tick[3].filename = "FILE.ZIP";
         run.file.FILESIZE = 1234;

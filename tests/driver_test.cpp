@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "run/driver.h"
+#include "driver/driver.h"
 #include "support/programrun.h"
 #include "support/tempdir.h"
 

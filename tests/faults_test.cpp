@@ -638,8 +638,8 @@ struct Outcome {
 // filed; no journal is left.
 // Checked after kills and after failed calls that change files. Not after a failed read or
 // look-up, which is no interruption (a tick that cannot be read is handled as the run sees it,
-// for example as a bad tick), nor after a failed openat: which openat a number names varies
-// from run to run (the listing cache decides by time), so it may have been a read.
+// for example as a bad tick), nor after a failed openat: a number names an openat that may
+// have been a read.
 std::vector<std::string> recordproblems(const fs::path &root, const Scenario &scenario,
                                         const Reference &reference, const FaultPoint &point) {
     std::vector<std::string> found;

@@ -2,6 +2,8 @@
 // echomail messages, the end mark and the "GV" name given at the end of the run.
 #include "announce/announce.h"
 #include "announce/packet.h"
+#include "driver/cleanup.h"
+#include "run/endrun.h"
 #include "support/announcefixture.h"
 
 #include <filesystem>
@@ -188,7 +190,7 @@ TEST_F(PacketTest, NoAnnouncementNoPacket) {
 
 TEST_F(PacketTest, CleanupClosesTheOpenPacket) {
     announce("");
-    EXPECT_THROW(cleanup(run, 1), RunEnded);
+    cleanup(run);
     EXPECT_EQ(dir.read("Inbound/GV1.pkt"), HEADER + netmail("30508037", "") + END);
 }
 

@@ -19,6 +19,7 @@
 #include "support/crlf.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
+#include "support/testrun.h"
 
 namespace fs = std::filesystem;
 
@@ -40,14 +41,10 @@ void setdate(const std::string &host, int year, int month, int day) {
 }
 
 // A point system on drive C with its inbound, pending, tick, bad, dupe and mail directories.
-struct PassRun {
-    TempDir dir;
-    FixedClock clock{DateTime{2024, 3, 5, 9, 7, 3}};
-    RecordingTerminal terminal;
-    Run run{clock, terminal};
+struct PassRun : TestRun {
     std::string arealist;
 
-    PassRun() {
+    PassRun() : TestRun(DateTime{2024, 3, 5, 9, 7, 3}) {
         set(INBOUND, "C:\\In\\");
         set(UNKNOWNAREA, "C:\\Pending\\");
         set(TICKDEST, "C:\\Ticks\\");
@@ -66,7 +63,6 @@ struct PassRun {
             fs::create_directories(dir.host(d));
         dir.write("FileEcho.cfg", "; file areas\n");
     }
-    void set(int slot, const std::string &value) { run.settings.DEFAULT[slot].NAME = value; }
     // A listed area with its directory C:\Files\<name>\ and its list C:\Lists\<name>.LST.
     void area(const std::string &name, const std::string &description) {
         arealist += name + " \"" + description + "\" C:\\Files\\" + name + "\\ C:\\Lists\\" + name +

@@ -348,15 +348,23 @@ TEST_F(PlatformTest, RenameReplacesNoReplaceNeverDoes) {
     EXPECT_FALSE(dosexists("C:\\IN\\B.ZIP"));
 }
 
+// A rename to a name found free: the directory is found in any case, the name taken as written,
+// and an existing file of that name is never replaced.
+TEST_F(PlatformTest, RenameToFreeNameKeepsItsSpelling) {
+    writefile("MAIL/3.msg", "old");
+    writefile("MAIL/.tmp", "new");
+    EXPECT_FALSE(dosrenametofreename("C:\\mail\\.tmp", "C:\\mail\\3.msg"));
+    EXPECT_EQ(readfile("MAIL/3.msg"), "old");
+    EXPECT_TRUE(dosrenametofreename("C:\\mail\\.tmp", "C:\\mail\\4.msg"));
+    EXPECT_EQ(readfile("MAIL/4.msg"), "new");
+    EXPECT_FALSE(dosexists("C:\\MAIL\\.tmp"));
+    EXPECT_FALSE(dosrenametofreename("C:\\MAIL\\4.msg", "Q:\\5.msg"));
+}
+
+// A real second file system, when /dev/shm is one (the fault suite makes renames fail with
+// EXDEV everywhere else).
 TEST_F(PlatformTest, CrossDeviceRename) {
     writefile("IN/A.ZIP", "a");
-    dosforcecrossdevice(true);
-    EXPECT_EQ(dosrename("C:\\IN\\A.ZIP", "C:\\IN\\B.ZIP"), RenameResult::crossdevice);
-    dosforcecrossdevice(false);
-    EXPECT_TRUE(dosexists("C:\\IN\\A.ZIP"));
-    EXPECT_FALSE(dosexists("C:\\IN\\B.ZIP"));
-
-    // A real second file system, when /dev/shm is one.
     struct stat here, there;
     if (stat("/dev/shm", &there) != 0 || stat(root.c_str(), &here) != 0 ||
         here.st_dev == there.st_dev)
@@ -365,6 +373,7 @@ TEST_F(PlatformTest, CrossDeviceRename) {
     ScopedEnv d("GARVELIN_DRIVE_D", other);
     EXPECT_EQ(dosrename("C:\\IN\\A.ZIP", "D:\\A.ZIP"), RenameResult::crossdevice);
     EXPECT_TRUE(dosexists("C:\\IN\\A.ZIP"));
+    EXPECT_FALSE(dosexists("D:\\A.ZIP"));
     fs::remove_all(other);
 }
 
@@ -461,13 +470,11 @@ TEST_F(PlatformTest, TextReaderAcrossItsBuffer) {
     EXPECT_FALSE(reader.failed());
 }
 
-// A rename keeps the listings right without reading the directory again, also where rename()
-// changes nothing because both names are one file.
-TEST_F(PlatformTest, RenamesKeepTheListingRight) {
+// Renames are seen at once, also where rename() changes nothing because both names are one file.
+TEST_F(PlatformTest, RenamesAreSeenAtOnce) {
     writefile("D/A.ZIP", "a");
     writefile("D/B.ZIP", "b");
     fs::create_hard_link(at("D/B.ZIP"), at("D/L.ZIP"));
-    fs::last_write_time(at("D"), fs::last_write_time(at("D")) - std::chrono::hours(1));
     ASSERT_TRUE(dospresent("C:\\D\\A.ZIP"));
     ASSERT_EQ(dosrename("C:\\D\\A.ZIP", "C:\\D\\C.ZIP"), RenameResult::ok);
     EXPECT_FALSE(dospresent("C:\\D\\A.ZIP"));
@@ -490,12 +497,10 @@ TEST_F(PlatformTest, NumberedNamesAsTheSearchFindsThem) {
     EXPECT_EQ(dosnumberednames("C:\\D\\GRVL", ".TIC", 4), (std::vector<long>{1, 3}));
     for (const char *name : {"1.msg", "01.msg", "10.MSG", "7.msg.bak"})
         writefile(std::string("M/") + name, "x");
-    // An old directory time: the listing is trusted, not read again at every use.
-    fs::last_write_time(at("M"), fs::last_write_time(at("M")) - std::chrono::hours(1));
     EXPECT_EQ(dosnumberednames("C:\\M\\", ".msg"), (std::vector<long>{1, 10}));
     EXPECT_TRUE(dosnumberednames("Q:\\", ".msg").empty());
 
-    // Changes made through this layer are counted at once.
+    // Changes are counted at once.
     FileWriter created;
     ASSERT_TRUE(created.open("C:\\M\\2.msg", WriteMode::exclusive, false));
     ASSERT_TRUE(created.close());
@@ -750,9 +755,9 @@ TEST_F(PlatformTest, WriterReportsRealWriteFailure) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Directory cache
+// Every lookup sees the directory as it is now
 
-TEST_F(PlatformTest, CacheFollowsChangesMadeHere) {
+TEST_F(PlatformTest, LookupsSeeChangesMadeHere) {
     fs::create_directory(at("MSG"));
     EXPECT_FALSE(dospresent("C:\\MSG\\1.MSG"));
     FileWriter writer;
@@ -778,40 +783,7 @@ TEST_F(PlatformTest, CacheFollowsChangesMadeHere) {
     EXPECT_EQ(hostpath("C:\\msg\\SUB\\x"), at("MSG/Sub/x"));
 }
 
-// On a file system whose times are coarse a change can leave the directory's time as it was:
-// the changes made through this layer must be seen all the same.
-TEST_F(PlatformTest, CacheFollowsChangesMadeHereWhenTheDirectoryTimeStays) {
-    fs::create_directory(at("MSG"));
-    timespec old[2] = {{946684800, 0}, {946684800, 0}};
-    auto keeptime = [&] { ASSERT_EQ(utimensat(AT_FDCWD, at("MSG").c_str(), old, 0), 0); };
-    keeptime();
-    EXPECT_FALSE(dospresent("C:\\MSG\\1.MSG"));
-
-    FileWriter writer;
-    ASSERT_TRUE(writer.open("C:\\MSG\\1.MSG", WriteMode::exclusive, false));
-    writer.close();
-    keeptime();
-    EXPECT_TRUE(dospresent("C:\\MSG\\1.MSG"));
-
-    EXPECT_EQ(dosrename("C:\\MSG\\1.MSG", "C:\\MSG\\2.MSG"), RenameResult::ok);
-    keeptime();
-    EXPECT_FALSE(dospresent("C:\\MSG\\1.MSG"));
-    EXPECT_TRUE(dospresent("C:\\MSG\\2.MSG"));
-
-    EXPECT_TRUE(dosrenamenoreplace("C:\\MSG\\2.MSG", "C:\\MSG\\3.MSG"));
-    keeptime();
-    EXPECT_EQ(dosfindfiles("C:\\MSG\\*.MSG"), std::vector<std::string>{"3.MSG"});
-
-    EXPECT_TRUE(dosremove("C:\\MSG\\3.MSG"));
-    keeptime();
-    EXPECT_FALSE(dospresent("C:\\MSG\\3.MSG"));
-
-    EXPECT_TRUE(dosmkdir("C:\\MSG\\Sub"));
-    keeptime();
-    EXPECT_EQ(hostpath("C:\\msg\\SUB\\x"), at("MSG/Sub/x"));
-}
-
-TEST_F(PlatformTest, CacheFollowsChangesMadeOutside) {
+TEST_F(PlatformTest, LookupsSeeChangesMadeOutside) {
     fs::create_directory(at("MSG"));
     EXPECT_FALSE(dospresent("C:\\MSG\\1.MSG"));
     EXPECT_EQ(hostpath("C:\\MSG\\README.TXT"), at("MSG/README.TXT"));
@@ -836,55 +808,8 @@ TEST_F(PlatformTest, CacheFollowsChangesMadeOutside) {
     EXPECT_FALSE(dospresent("C:\\MSG\\README.TXT"));
 }
 
-// A listing taken just after a change may share its time stamp with a change made right after
-// it; such a listing is not trusted.
-TEST_F(PlatformTest, CacheSeesOutsideChangeWithinTheSameTimeStamp) {
+TEST_F(PlatformTest, ChangesMadeOutsideAndHereAreBothSeen) {
     fs::create_directory(at("MSG"));
-    struct stat before;
-    ASSERT_EQ(stat(at("MSG").c_str(), &before), 0);
-    EXPECT_FALSE(dospresent("C:\\MSG\\1.MSG"));
-    writefile("MSG/1.MSG", "");
-    timespec same[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(utimensat(AT_FDCWD, at("MSG").c_str(), same, 0), 0);
-    EXPECT_TRUE(dospresent("C:\\MSG\\1.MSG"));
-}
-
-TEST_F(PlatformTest, LargeDirectoryLookupsStayFast) {
-    constexpr int FILES = 10000;
-    fs::create_directory(at("BIG"));
-    for (int n = 1; n <= FILES; ++n) {
-        int fd = open(at("BIG/" + std::to_string(n) + ".MSG").c_str(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        close(fd);
-    }
-    auto start = std::chrono::steady_clock::now();
-    int present = 0;
-    for (int n = 1; n <= FILES + 1; ++n)
-        present += dospresent("C:\\Big\\" + std::to_string(n) + ".msg");
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
-    EXPECT_EQ(present, FILES);
-    EXPECT_LT(seconds.count(), 2.0);
-}
-
-// A listing read long after the directory's last change is trusted for a number of uses before
-// the directory's time is checked again: a change made outside is seen within that many uses.
-TEST_F(PlatformTest, CacheSeesOutsideChangeToASettledListingWithinItsRecheck) {
-    fs::create_directory(at("MSG"));
-    timespec old[2] = {{946684800, 0}, {946684800, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, at("MSG").c_str(), old, 0), 0);
-    EXPECT_FALSE(dospresent("C:\\MSG\\1.MSG"));
-    writefile("MSG/1.MSG", "");
-    int uses = 1;
-    while (!dospresent("C:\\MSG\\1.MSG") && uses < 1000)
-        ++uses;
-    EXPECT_LE(uses, 65);
-}
-
-// A change made outside before one made here is not hidden by the listing kept up to date here.
-TEST_F(PlatformTest, CacheChangeMadeHereAfterAnOutsideChangeShowsBoth) {
-    fs::create_directory(at("MSG"));
-    timespec old[2] = {{946684800, 0}, {946684800, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, at("MSG").c_str(), old, 0), 0);
     EXPECT_FALSE(dospresent("C:\\MSG\\5.MSG"));
     writefile("MSG/5.MSG", "");
     FileWriter writer;
@@ -905,39 +830,6 @@ TEST_F(PlatformTest, LookupsFollowTheDriveMapping) {
     }
     EXPECT_TRUE(dospresent("C:\\IN\\A.TIC"));
     fs::remove_all(other);
-}
-
-// The search for a free GRVL name: create file N, then look at 1 to N + 1, again and again, in a
-// directory of thousands of files. Files created here must not make the directory be read again.
-TEST_F(PlatformTest, CreatingWhileSearchingALargeDirectoryStaysFast) {
-    constexpr int FILES = 2000, CREATED = 60;
-    fs::create_directory(at("IN"));
-    auto grvl = [](int n) {
-        char text[32];
-        std::snprintf(text, sizeof text, "GRVL%04d.TIC", n);
-        return std::string(text);
-    };
-    auto name = [&](int n) { return "C:\\In\\" + grvl(n); };
-    for (int n = 1; n <= FILES; ++n) {
-        int fd = open(at("IN/" + grvl(n)).c_str(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        close(fd);
-    }
-    auto start = std::chrono::steady_clock::now();
-    int found = 0;
-    for (int n = FILES + 1; n <= FILES + CREATED; ++n) {
-        FileWriter writer;
-        ASSERT_TRUE(writer.open(name(n), WriteMode::exclusive, true));
-        writer.close();
-        int first = 1;
-        while (dospresent(name(first)))
-            ++first;
-        EXPECT_EQ(first, n + 1);
-        found += first - 1;
-    }
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
-    EXPECT_EQ(found, CREATED * FILES + CREATED * (CREATED + 1) / 2);
-    EXPECT_LT(seconds.count(), 2.5);
 }
 
 // ---------------------------------------------------------------------------------------------

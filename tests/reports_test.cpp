@@ -10,18 +10,14 @@
 #include "support/crlf.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
+#include "support/testrun.h"
 
 namespace {
 
 const std::string SEPARATOR = std::string(78, '-') + "\n";
 
-struct ReportRun {
-    TempDir dir;
-    FixedClock clock{DateTime{2024, 3, 5, 9, 7, 3}};
-    RecordingTerminal terminal;
-    Run run{clock, terminal};
-
-    ReportRun() {
+struct ReportRun : TestRun {
+    ReportRun() : TestRun(DateTime{2024, 3, 5, 9, 7, 3}) {
         set(TICKDEST, "C:\\Files\\Tick\\");
         set(UNKNOWNAREA, "C:\\Files\\Pending\\");
         set(DUPES, "C:\\Files\\Dupes\\");

@@ -11,20 +11,21 @@
 #include <utility>
 #include <vector>
 
-#include "config/nodeaddress.h"
+#include "driver/recovery.h"
 #include "filelist/allfiles.h"
 #include "intake/fileid.h"
 #include "intake/ticklist.h"
 #include "journal/journal.h"
 #include "journal/records.h"
 #include "platform/crc32.h"
+#include "platform/nodeaddress.h"
 #include "process/badpasses.h"
 #include "process/knownpasses.h"
-#include "run/recovery.h"
 #include "run/run.h"
 #include "support/crlf.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
+#include "support/testrun.h"
 
 namespace {
 
@@ -51,13 +52,8 @@ std::time_t fileday() {
 
 // Inbound, pending and bad-tick directories on drive C; the area ALPHA lives in the directory
 // Files\ALPHA with its list Lists\ALPHA.LST.
-struct Arrival {
-    TempDir dir;
-    FixedClock clock{DateTime{2024, 3, 5, 9, 7, 3}};
-    RecordingTerminal terminal;
-    Run run{clock, terminal};
-
-    Arrival() {
+struct Arrival : TestRun {
+    Arrival() : TestRun(DateTime{2024, 3, 5, 9, 7, 3}) {
         for (auto [slot, value] :
              std::vector<std::pair<int, const char *>>{{INBOUND, "C:\\In\\"},
                                                        {UNKNOWNAREA, "C:\\Pending\\"},
@@ -74,7 +70,6 @@ struct Arrival {
         dir.write("In/.keep", "");
         dir.write("Pending/.keep", "");
     }
-    void set(int slot, const std::string &value) { run.settings.DEFAULT[slot].NAME = value; }
     // A tick of area ALPHA for `file` with the description "Fox" and the lines given.
     void tick(const std::string &where, const std::string &file, const std::string &lines) {
         dir.write(where + "/T.TIC", "Area ALPHA\nFile " + file + "\nDesc Fox\n" + lines);

@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "intake/ticklist.h"
 #include "platform/format.h"
 #include "run/run.h"
-#include "support/recording_terminal.h"
-#include "support/scratch_dir.h"
+#include "support/testrun.h"
 
 namespace {
 
-class TickList : public ::testing::Test {
+class TickList : public ::testing::Test, protected TestRun {
   protected:
     TickList() {
         run.settings.DEFAULT[INBOUND].NAME = "C:\\In\\";
         run.intake.INBOUNDDIR = INBOUND;
-        dir.mkdir("In");
+        std::filesystem::create_directories(dir.host("In"));
     }
     void tick(const std::string &name, const std::string &text) { dir.write("In/" + name, text); }
     // Scans and reads the inbound directory; the records in list order.
@@ -26,12 +26,6 @@ class TickList : public ::testing::Test {
         return std::vector<TICK>(run.intake.tick.begin(),
                                  run.intake.tick.begin() + run.intake.NUMBEROFTICKS);
     }
-
-    ScratchDir dir;
-    DriveMapping drive{'C', dir.root};
-    FixedClock clock{DateTime{}};
-    RecordingTerminal terminal;
-    ::Run run{clock, terminal};
 };
 
 TEST_F(TickList, NoTickFileLeavesTheListAsItWas) {
@@ -145,7 +139,7 @@ TEST_F(TickList, TickFileGoneBeforeReadingHasNoNames) {
     tick("A.TIC", "Area GAMES\nFile A.ZIP\n");
     tick("B.TIC", "Area GAMES\nFile B.ZIP\n");
     ASSERT_EQ(checkinbound(run), 0);
-    std::filesystem::remove(dir.path("In/B.TIC"));
+    std::filesystem::remove(dir.host("In/B.TIC"));
     readtickfile(run);
     EXPECT_EQ(run.intake.tick[0].tickfilename, "B.TIC");
     EXPECT_EQ(run.intake.tick[0].areaname, "");

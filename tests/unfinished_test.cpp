@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "driver/unfinished.h"
 #include "run/run.h"
-#include "run/unfinished.h"
-#include "support/recording_terminal.h"
-#include "support/scratch_dir.h"
+#include "support/testrun.h"
 
 namespace {
 
-class Unfinished : public ::testing::Test {
+class Unfinished : public ::testing::Test, protected TestRun {
   protected:
     Unfinished() {
         const std::pair<int, const char *> directories[] = {
@@ -20,17 +19,7 @@ class Unfinished : public ::testing::Test {
         for (const auto &[slot, directory] : directories)
             run.settings.DEFAULT[slot].NAME = directory;
         run.settings.DEFAULT[FILEAREADESC].NAME = "C:\\FileEcho.cfg";
-        std::filesystem::current_path(dir.root);
     }
-    ~Unfinished() override { std::filesystem::current_path(saved); }
-
-    std::filesystem::path saved = std::filesystem::current_path();
-
-    ScratchDir dir;
-    DriveMapping drive{'C', dir.root};
-    FixedClock clock{DateTime{}};
-    RecordingTerminal terminal;
-    ::Run run{clock, terminal};
 };
 
 TEST_F(Unfinished, RemovedInEveryDirectoryWrittenTo) {

@@ -8,6 +8,7 @@
 #include "platform/dosfs.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
+#include "run/endrun.h"
 #include "run/run.h"
 
 namespace {
@@ -20,7 +21,7 @@ NumberedName messagename(const Run &run) {
 [[noreturn]] void toomanymessages(Run &run) {
     printactivity(run, format("\nFatal error : Too many messages in directory %s",
                               run.setting(MESSAGEBASE).c_str()));
-    cleanup(run, 1);
+    endrun(1);
 }
 
 // The 190-byte header of a stored message.

@@ -40,7 +40,7 @@ long numberabovehighest(const NumberedName &name, long first, long last) {
 
 long renameupwards(const std::string &temporary, const NumberedName &name, long from, long last) {
     for (long n = from; n <= last; ++n) {
-        if (dosrenamenoreplace(temporary, name(n)))
+        if (dosrenametofreename(temporary, name(n)))
             return n;
         if (!dosexists(name(n)))
             return -1;

@@ -29,7 +29,8 @@ long renametofree(const std::string &temporary, const NumberedName &name, long l
 // least `first`: numbers freed below the highest are not used again. 0 when it passes `last`.
 long numberabovehighest(const NumberedName &name, long first, long last);
 
-// Renames the complete file `temporary` to name(from), never replacing a file: a name taken
-// meanwhile gives way to the next number up. Returns the number, 0 when it would pass `last`,
-// -1 when the rename failed otherwise.
+// Renames the complete file `temporary` to name(from), `from` being above every number that
+// numberabovehighest saw (so no spelling of these names was there), never replacing a file: a
+// name taken meanwhile gives way to the next number up. Returns the number, 0 when it would pass
+// `last`, -1 when the rename failed otherwise.
 long renameupwards(const std::string &temporary, const NumberedName &name, long from, long last);

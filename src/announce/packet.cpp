@@ -10,6 +10,7 @@
 #include "platform/dospath.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
+#include "run/endrun.h"
 #include "run/run.h"
 
 namespace {
@@ -102,7 +103,7 @@ std::string messageheader(const Run &run, const std::string &subject, const Date
 void makepacketheader(Run &run, long limit) {
     if (!hexnames(run) && freenumber(packetname(run), 1, limit) == 0) {
         showtoomany(run);
-        cleanup(run, 1);
+        endrun(1);
     }
     FileWriter &pkt = run.announce.pktstream;
     if (!pkt.opentemporary(run.setting(INBOUND), false))

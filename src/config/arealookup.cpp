@@ -6,6 +6,7 @@
 #include "platform/dospath.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
+#include "run/endrun.h"
 #include "run/run.h"
 
 namespace {
@@ -134,7 +135,7 @@ int seekarea(Run &run, const std::string &AREANAME) {
     if (lines == nullptr) {
         printactivity(run,
                       format("\nCannot find or open file %s.", run.setting(FILEAREADESC).c_str()));
-        cleanup(run, 1);
+        endrun(1);
     }
     for (const std::string &STRING : *lines) {
         Cursor line{run, STRING};

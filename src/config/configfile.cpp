@@ -11,6 +11,7 @@
 #include "platform/dospath.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
+#include "run/endrun.h"
 #include "run/run.h"
 
 namespace {
@@ -270,7 +271,7 @@ void readconfigfile(Run &run) {
     if (!config.open(CONFIG_FILE)) {
         printactivity(run, "\nCannot find or open file Garvelin.cfg.");
         printactivity(run, "\nExit with DOS-errorlevel 1.");
-        cleanup(run, 1);
+        endrun(1);
     }
     printactivity(run, "\nReading Garvelin configuration file.");
     readconfiglines(
@@ -278,7 +279,7 @@ void readconfigfile(Run &run) {
         [&](int LINENUMBER) {
             printactivity(run, format("\nError Linenumber %d", LINENUMBER));
             config.close();
-            cleanup(run, 1);
+            endrun(1);
         });
     finishsettings(run.settings);
     scandir(run, run.setting(MESSAGEBASE));

@@ -3,22 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen.h"
-#include "platform/dostext.h"
-
 struct Run;
-
-// The console as found at the start of the run, given back by the clean-up.
-struct SavedConsole {
-    Window window;
-    int attribute = 0x07;
-};
-
-struct Console {
-    Screen screen;
-    SavedConsole ti;
-    FileWriter logstream; // open from openlogfile to the end of the run, or not open
-};
 
 inline constexpr const char *PROGRAM_ID = "Garvelin v1.00";
 

@@ -6,6 +6,7 @@
 
 #include "config/scandir.h"
 #include "console/console.h"
+#include "console/safepoint.h"
 #include "filelist/description.h"
 #include "filelist/listfeed.h"
 #include "filelist/listpass.h"

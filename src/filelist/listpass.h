@@ -9,19 +9,7 @@
 #include <string_view>
 #include <vector>
 
-// A change to an all-files list, with the texts it writes made beforehand.
-struct ListChange {
-    enum class Kind { add, remove };
-    Kind kind = Kind::add;
-    std::string areaname;
-    std::string filename;
-    // For an entry added: the list's path as configured (a new list's first comment line), the
-    // box of the area (header line, description line, bottom border), the entry and its size.
-    std::string ALLFILES;
-    std::string header;
-    std::string entry;
-    std::int64_t FILESIZE = 0;
-};
+#include "run/listchange.h"
 
 // Takes the lines of a list, each with its line feed (the last one may lack it).
 class LineSink {

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/safepoint.h"
 #include "journal/journal.h"
 #include "platform/dosfs.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
+#include "run/endrun.h"
 #include "run/run.h"
 
 namespace {
@@ -188,7 +190,7 @@ int getnewnameandopentic(Run &run, const std::string &idname) {
             closeidtic(run);
             printactivity(run, format("\nFatal error : Too many GRVL????.TIC files in directory %s",
                                       inbound.c_str()));
-            cleanup(run, 1);
+            endrun(1);
         }
         // Something that is not a file (a directory, a link) may hold the name: the next number.
         if (!found && !dosexists(name))

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/state.h"
+#include "run/journalstate.h"
 
 struct Run;
 

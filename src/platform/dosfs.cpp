@@ -1,8 +1,8 @@
 #include "platform/dosfs.h"
 
-#include "platform/dircache.h"
 #include "platform/dosname.h"
 #include "platform/dospath.h"
+#include "platform/hostdir.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +15,43 @@
 
 namespace {
 
+// File and directory times come from a coarse clock: a change made within this time of a look
+// at a file may leave the time stamp that the look saw.
+constexpr std::int64_t SETTLE_NANOSECONDS = 50'000'000;
+
+std::int64_t nanoseconds(const timespec &t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+// The entries of the host directory of DOS directory `directory` (as dosdirectory gives it).
+std::optional<std::vector<HostEntry>> listdosdirectory(const std::string &directory) {
+    std::optional<std::string> host = hostpath(directory);
+    if (!host)
+        return std::nullopt;
+    return readhostdirectory(*host);
+}
+
+// The number n of `name` when it is `prefix` + n + `suffix` (compared ignoring case), n in
+// decimal with at least `width` digits and leading zeros only to fill the width; 0 otherwise.
+long numberof(std::string_view name, std::string_view prefix, std::string_view suffix,
+              std::size_t width) {
+    constexpr std::size_t MOST_DIGITS = 18; // fits a long
+    if (name.size() <= prefix.size() + suffix.size() ||
+        !equalsignorecase(name.substr(0, prefix.size()), prefix) ||
+        !equalsignorecase(name.substr(name.size() - suffix.size()), suffix))
+        return 0;
+    std::string_view digits =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.size() > MOST_DIGITS || digits.size() < width ||
+        (digits.size() > width && digits[0] == '0') ||
+        std::any_of(digits.begin(), digits.end(), [](char c) { return c < '0' || c > '9'; }))
+        return 0;
+    long n = 0;
+    for (char c : digits)
+        n = n * 10 + (c - '0');
+    return n;
+}
+
 std::string upperascii(const std::string &name) {
     std::string out = name;
     for (char &c : out)
@@ -23,17 +60,7 @@ std::string upperascii(const std::string &name) {
     return out;
 }
 
-// Test seam: when set, dosrename reports a cross-device move without renaming.
-bool &forcedcrossdevice() {
-    static bool forced = false;
-    return forced;
-}
-
 } // namespace
-
-void dosforcecrossdevice(bool on) {
-    forcedcrossdevice() = on;
-}
 
 std::string dosdirectory(const std::string &path) {
     for (std::size_t i = path.size(); i > 0; --i)
@@ -47,19 +74,14 @@ std::string dosdirectory(const std::string &path) {
 std::vector<std::string> dosfindfiles(const std::string &pattern) {
     std::string directory = dosdirectory(pattern);
     std::string name = pattern.substr(directory.size());
-    std::optional<std::string> host = hostpath(directory);
-    if (!host)
-        return {};
-    // A search (the tick scan, the FILE_ID search) always sees the directory as it is now.
-    const DirListing *listing = listdirectory(*host, true);
-    if (listing == nullptr)
+    std::optional<std::vector<HostEntry>> entries = listdosdirectory(directory);
+    if (!entries)
         return {};
     // Sorted by upper-cased name, then by the bytes.
     std::vector<std::pair<std::string, std::string>> keyed;
-    for (const auto &[fold, group] : listing->byfold)
-        for (const DirEntry &entry : group)
-            if (entry.searchable && dosmatch(name, entry.name))
-                keyed.emplace_back(upperascii(entry.name), entry.name);
+    for (HostEntry &entry : *entries)
+        if (entry.searchable && dosmatch(name, entry.name))
+            keyed.emplace_back(upperascii(entry.name), std::move(entry.name));
     std::sort(keyed.begin(), keyed.end());
     std::vector<std::string> found;
     found.reserve(keyed.size());
@@ -73,21 +95,34 @@ bool dospresent(const std::string &path) {
     std::string name = path.substr(directory.size());
     if (name.find_first_of("*?") != std::string::npos)
         return false;
-    const std::string *host = lasthostpath(directory);
-    if (host == nullptr)
+    std::optional<std::string> host = hostpath(directory);
+    if (!host)
         return false;
-    const DirListing *listing = listdirectory(*host);
-    return listing != nullptr && listedpresent(*listing, name);
+    // The name as written is the usual case; any other spelling needs the whole directory.
+    struct stat st;
+    if (name[0] != '.' && valid83(name) && lstat(hostjoin(*host, name).c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode))
+        return true;
+    std::optional<std::vector<HostEntry>> entries = readhostdirectory(*host);
+    return entries && std::any_of(entries->begin(), entries->end(), [&](const HostEntry &e) {
+               return e.searchable && equalsignorecase(e.name, name);
+           });
 }
 
 std::vector<long> dosnumberednames(const std::string &before, const std::string &after,
                                    std::size_t width) {
     std::string directory = dosdirectory(before);
-    const std::string *host = lasthostpath(directory);
-    const DirListing *listing = host ? listdirectory(*host) : nullptr;
-    if (listing == nullptr)
-        return {};
-    return listednumbers(*listing, before.substr(directory.size()), after, width);
+    std::string prefix = before.substr(directory.size());
+    std::optional<std::vector<HostEntry>> entries = listdosdirectory(directory);
+    std::vector<long> numbers;
+    if (!entries)
+        return numbers;
+    for (const HostEntry &entry : *entries)
+        if (long n = entry.searchable ? numberof(entry.name, prefix, after, width) : 0; n >= 1)
+            numbers.push_back(n);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
 }
 
 bool dosexists(const std::string &path) {
@@ -106,10 +141,8 @@ bool dosmkdir(const std::string &path) {
     std::optional<std::string> host = hostpath(path);
     if (!host)
         return false;
-    beforechange(*host);
     if (mkdir(host->c_str(), 0777) != 0)
         return false;
-    afterchange(*host);
     return true;
 }
 
@@ -117,10 +150,8 @@ bool dosremove(const std::string &path) {
     std::optional<std::string> host = hostpath(path);
     if (!host)
         return false;
-    beforechange(*host);
     if (unlink(host->c_str()) != 0)
         return false;
-    afterchange(*host);
     return true;
 }
 
@@ -135,33 +166,39 @@ RenameResult dosrename(const std::string &source, const std::string &target) {
     std::optional<std::string> from = hostpath(source), to = hostpath(target);
     if (!from || !to)
         return RenameResult::failed;
-    if (forcedcrossdevice())
-        return RenameResult::crossdevice;
-    beforechange(*from, *to);
     if (rename(from->c_str(), to->c_str()) != 0)
         return errno == EXDEV ? RenameResult::crossdevice : RenameResult::failed;
-    afterrename(*from, *to);
     return RenameResult::ok;
 }
 
-bool dosrenamenoreplace(const std::string &source, const std::string &target) {
-    std::optional<std::string> from = hostpath(source), to = hostpath(target);
-    if (!from || !to)
-        return false;
-    beforechange(*from, *to);
-    if (renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE) != 0) {
+namespace {
+
+bool renamenoreplace(const std::string &from, const std::string &to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
         // File systems without RENAME_NOREPLACE: a hard link never replaces an existing name.
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
             return false;
-        if (link(from->c_str(), to->c_str()) != 0)
+        if (link(from.c_str(), to.c_str()) != 0)
             return false;
-        if (unlink(from->c_str()) != 0) {
-            unlink(to->c_str());
+        if (unlink(from.c_str()) != 0) {
+            unlink(to.c_str());
             return false;
         }
     }
-    afterrename(*from, *to);
     return true;
+}
+
+} // namespace
+
+bool dosrenamenoreplace(const std::string &source, const std::string &target) {
+    std::optional<std::string> from = hostpath(source), to = hostpath(target);
+    return from && to && renamenoreplace(*from, *to);
+}
+
+bool dosrenametofreename(const std::string &source, const std::string &target) {
+    std::string directory = dosdirectory(target);
+    std::optional<std::string> from = hostpath(source), to = hostpath(directory);
+    return from && to && renamenoreplace(*from, hostjoin(*to, target.substr(directory.size())));
 }
 
 std::int64_t doslength(const std::string &path) {

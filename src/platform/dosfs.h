@@ -10,16 +10,13 @@
 // entries of that directory that are regular files (never symbolic links, directories, ...),
 // are not hidden (no leading "."), have a valid 8.3 name, and match the name pattern DOS-style
 // ignoring case; in ascending order of the upper-cased name, then of the bytes.
-// Directory listings are cached per directory and reused while the directory is unchanged, so
-// repeated searches and lookups in a large directory stay fast.
 std::vector<std::string> dosfindfiles(const std::string &pattern);
 
 // True when the directory search would yield this file: a regular, non-hidden, 8.3 file.
 bool dospresent(const std::string &path);
 // The numbers n >= 1 for which the directory search finds the file `before` + n + `after`, with n
 // in decimal with at least `width` digits (leading zeros only to fill the width, as "%0*ld"
-// writes it), in ascending order: one pass over the directory's listing in place of a lookup
-// per number.
+// writes it), in ascending order: one pass over the directory in place of a lookup per number.
 std::vector<long> dosnumberednames(const std::string &before, const std::string &after,
                                    std::size_t width = 0);
 
@@ -35,10 +32,12 @@ enum class RenameResult { ok, crossdevice, failed };
 // rename(2): replaces an existing target atomically; crossdevice when source and target lie on
 // different host file systems (nothing changed then).
 RenameResult dosrename(const std::string &source, const std::string &target);
-// Test seam: while on, dosrename renames nothing and reports crossdevice.
-void dosforcecrossdevice(bool on);
 // Renames only when the target does not exist; false (and nothing changed) when it does.
 bool dosrenamenoreplace(const std::string &source, const std::string &target);
+// The same for a target whose name a search of its directory (dosnumberednames) has just found
+// free in every spelling: only the directory is looked up, the name is taken as written, so the
+// rename does not read a large directory once more.
+bool dosrenametofreename(const std::string &source, const std::string &target);
 
 // Length in bytes, or -1.
 std::int64_t doslength(const std::string &path);

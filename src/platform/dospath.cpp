@@ -1,10 +1,9 @@
 #include "platform/dospath.h"
 
-#include "platform/dircache.h"
+#include "platform/hostdir.h"
 
 #include <cstdlib>
-#include <string_view>
-#include <unordered_map>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -34,12 +33,11 @@ std::optional<std::string> drivedirectory(char letter) {
 
 // The spelling of `name` in host directory `dir`: the exact name when it exists, else the first
 // entry in name order that equals it ignoring case, else the name as given.
-const std::string &findcomponent(const std::string &dir, const std::string &name) {
-    if (name == "." || name == "..")
+std::string findcomponent(const std::string &dir, const std::string &name) {
+    struct stat st;
+    if (name == "." || name == ".." || lstat(hostjoin(dir, name).c_str(), &st) == 0)
         return name;
-    const DirListing *listing = listdirectory(dir);
-    const std::string *listed = listing == nullptr ? nullptr : listedspelling(*listing, name);
-    return listed == nullptr ? name : *listed;
+    return otherspelling(dir, name).value_or(name);
 }
 
 // Where the lookup starts: the drive's directory, the host root or the current directory.
@@ -58,8 +56,7 @@ std::optional<std::string> hostpath(const std::string &dospath) {
     std::optional<std::string> start = startdirectory(dospath, hasdrive);
     if (!start)
         return std::nullopt;
-    // Called for every name a search for a free number looks at: built in place, component by
-    // component, without a list of parts.
+    // Built in place, component by component, without a list of parts.
     std::string dir = std::move(*start);
     std::string name;
     // On a drive, "." and ".." are taken as DOS takes them: ".." goes back one component and
@@ -83,7 +80,7 @@ std::optional<std::string> hostpath(const std::string &dospath) {
             }
             continue;
         }
-        const std::string &spelling = findcomponent(dir, name);
+        std::string spelling = findcomponent(dir, name);
         if (hasdrive)
             starts.push_back(dir.size());
         if (dir == ".")
@@ -92,36 +89,4 @@ std::optional<std::string> hostpath(const std::string &dospath) {
             dir.append(dir.back() == '/' ? "" : "/").append(spelling);
     }
     return dir;
-}
-
-const std::string *lasthostpath(const std::string &dospath) {
-    struct Resolved {
-        std::string drive; // the drive's mapping when it was worked out
-        std::optional<std::string> host;
-    };
-    struct Recent {
-        unsigned long generation = 0;
-        std::unordered_map<std::string, Resolved> paths;
-    };
-    constexpr std::size_t KEPT = 16; // a search alternates between a few directories
-    static Recent recent;            // a pure cache like the listings, so a function-local static
-    if (recent.generation != cachegeneration() || recent.paths.size() >= KEPT) {
-        recent.paths.clear();
-        recent.generation = cachegeneration();
-    }
-    bool hasdrive = dospath.size() >= 2 && isasciiletter(dospath[0]) && dospath[1] == ':';
-    const char *mapping = hasdrive ? drivemapping(dospath[0]) : nullptr;
-    std::string_view drive = mapping == nullptr ? "" : mapping;
-    auto found = recent.paths.find(dospath);
-    if (found == recent.paths.end() || found->second.drive != drive) {
-        std::optional<std::string> host = hostpath(dospath);
-        if (recent.generation != cachegeneration()) {
-            recent.paths.clear();
-            recent.generation = cachegeneration();
-        }
-        found =
-            recent.paths.insert_or_assign(dospath, Resolved{std::string(drive), std::move(host)})
-                .first;
-    }
-    return found->second.host ? &*found->second.host : nullptr;
 }

@@ -7,46 +7,13 @@
 // spelling.
 #include <optional>
 #include <string>
-#include <string_view>
+
+#include "platform/asciicase.h"
 
 // Host path of a DOS-style path; none when the path names a drive that is not mapped.
 std::optional<std::string> hostpath(const std::string &dospath);
 
-// The same for a path asked for again and again, as a search for a free number asks for the
-// directories of every name it tries: the results of recent calls are kept while the drive
-// mapping and every cached directory listing stay as they were. nullptr when the drive is not
-// mapped; valid until the next call.
-const std::string *lasthostpath(const std::string &dospath);
-
 // Both "\\" and "/" separate the components of a DOS-style path.
 inline bool isseparator(char c) {
     return c == '\\' || c == '/';
-}
-
-// ASCII case folding as strncasecmp does it; bytes above 127 are never folded.
-inline char lowerascii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-inline bool equalsignorecase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerascii(a[i]) != lowerascii(b[i]))
-            return false;
-    return true;
-}
-
-// strncasecmp over at most n characters: <0, 0, >0. (Inline: the list update calls it for
-// every line.)
-inline int compareignorecase(std::string_view a, std::string_view b, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        int ca = i < a.size() ? static_cast<unsigned char>(lowerascii(a[i])) : 0;
-        int cb = i < b.size() ? static_cast<unsigned char>(lowerascii(b[i])) : 0;
-        if (ca != cb)
-            return ca - cb;
-        if (ca == 0)
-            return 0;
-    }
-    return 0;
 }

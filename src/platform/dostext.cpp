@@ -1,8 +1,8 @@
 #include "platform/dostext.h"
 
-#include "platform/dircache.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
+#include "platform/hostdir.h"
 
 #include <cerrno>
 #include <cstring>
@@ -210,33 +210,41 @@ FileWriter::~FileWriter() {
 }
 
 bool FileWriter::open(const std::string &path, WriteMode mode, bool text) {
+    std::optional<std::string> host = hostpath(path);
+    return openhost(path, host.value_or(""), mode, text);
+}
+
+// Opens host path `host` (nothing when empty) as the file of DOS path `path`.
+bool FileWriter::openhost(const std::string &path, const std::string &host, WriteMode mode,
+                          bool text) {
     close();
     owner.release();
     name = path;
     translate = text;
     good = true;
     used = 0;
-    std::optional<std::string> host = hostpath(path);
-    if (!host)
+    if (host.empty())
         return false;
-    beforechange(*host);
-    fd = openforwriting(*host, mode);
+    fd = openforwriting(host, mode);
     if (fd < 0)
         return false;
     if (!buffer)
         buffer = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
-    afterchange(*host);
     return true;
 }
 
 bool FileWriter::opentemporary(const std::string &directory, bool text) {
-    // Seeded once: a run makes a temporary file for every file it adds to a list.
-    static std::minstd_rand random(std::random_device{}());
-    static const pid_t pid = getpid();
+    std::optional<std::string> hostdirectory = hostpath(directory);
+    if (!hostdirectory)
+        return openhost(directory, "", WriteMode::exclusive, text);
+    std::random_device random;
+    std::string pid = std::to_string(getpid());
     for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
-        std::string temporary =
-            directory + ".gv" + std::to_string(pid) + "-" + std::to_string(random() % 1000000);
-        if (open(temporary, WriteMode::exclusive, text)) {
+        std::string hidden = ".gv" + pid + "-" + std::to_string(random() % 1000000);
+        // A fresh hidden name needs no search for other spellings of it: the exclusive
+        // create fails on the name as written, and another spelling is another name.
+        std::string temporary = directory + hidden;
+        if (openhost(temporary, hostjoin(*hostdirectory, hidden), WriteMode::exclusive, text)) {
             if (owner.take(fd))
                 return true;
             // Removed by a starting run before it was marked, or no descriptor for the mark.
@@ -346,9 +354,7 @@ bool FileWriter::publish(const std::string &target) {
     std::string self = "/proc/self/fd/" + std::to_string(fd);
     bool named = false;
     if (good && host) {
-        beforechange(*host);
         named = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, host->c_str(), AT_SYMLINK_FOLLOW) == 0;
-        afterchange(*host);
     }
     if (!close() && named) {
         dosremove(target);

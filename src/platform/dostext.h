@@ -107,6 +107,7 @@ class FileWriter {
     bool close();
 
   private:
+    bool openhost(const std::string &path, const std::string &host, WriteMode mode, bool text);
     void append(std::string_view bytes);
     void drain();
 

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dircache.h"
 #include "platform/filelock.h"
 
 OwnerLock &OwnerLock::operator=(OwnerLock &&other) noexcept {
@@ -50,9 +49,7 @@ bool removeifownerended(const std::string &path) {
     if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
         trylockexclusive(fd) == LockResult::taken && lstat(path.c_str(), &now) == 0 &&
         now.st_dev == opened.st_dev && now.st_ino == opened.st_ino) {
-        beforechange(path);
         gone = unlink(path.c_str()) == 0;
-        afterchange(path);
     }
     ::close(fd); // frees the lock
     return gone;

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dircache.h"
 
 RunLock::~RunLock() {
     if (fd >= 0)
@@ -14,13 +13,9 @@ RunLock::~RunLock() {
 }
 
 std::string RunLock::open() {
-    // Through the listing cache: the first run creates the file, and the cache would otherwise
-    // take the directory as changed by another program. Never through a symbolic link, and
-    // without waiting should the name be a FIFO.
-    beforechange(name);
+    // Never through a symbolic link, and without waiting should the name be a FIFO.
     fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     int error = errno;
-    afterchange(name);
     if (fd < 0)
         return error == ELOOP ? "It is a symbolic link" : std::strerror(error);
     struct stat st;

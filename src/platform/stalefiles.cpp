@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dircache.h"
+#include "platform/hostdir.h"
 #include "platform/dospath.h"
 #include "platform/ownerlock.h"
 
@@ -41,17 +41,14 @@ bool istemporaryname(const std::string &name) {
 std::vector<std::string> removetemporaries(const std::string &directory) {
     std::vector<std::string> removed;
     std::optional<std::string> host = hostpath(directory);
-    // The listing the run goes on to use: the directories looked at here are the ones it writes
-    // to, and some hold thousands of messages or tick files. An area's directory is made with
-    // its first file, so many listed areas have none yet.
-    const DirListing *listing = host && mightexist(*host) ? listdirectory(*host, true) : nullptr;
-    if (listing == nullptr)
+    std::optional<std::vector<HostEntry>> entries =
+        host ? readhostdirectory(*host) : std::nullopt;
+    if (!entries)
         return removed;
     std::vector<std::string> names;
-    for (const auto &[fold, group] : listing->byfold)
-        for (const DirEntry &entry : group)
-            if (istemporaryname(entry.name))
-                names.push_back(entry.name);
+    for (const HostEntry &entry : *entries)
+        if (istemporaryname(entry.name))
+            names.push_back(entry.name);
     std::sort(names.begin(), names.end());
     for (const std::string &name : names) {
         if (removeifownerended(hostjoin(*host, name)))

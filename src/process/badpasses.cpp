@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/safepoint.h"
 #include "intake/ticklist.h"
 #include "journal/journal.h"
 #include "platform/dosfs.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/arealookup.h"
+#include "console/safepoint.h"
 #include "filelist/allfiles.h"
 #include "intake/ticklist.h"
 #include "journal/journal.h"

@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "config/configfile.h"
-#include "config/nodeaddress.h"
 #include "platform/crc32.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
+#include "platform/nodeaddress.h"
 #include "process/reports.h"
 #include "run/run.h"
 

@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "run/run.h"
-#include "support/recording_terminal.h"
-#include "support/tempdir.h"
+#include "support/testrun.h"
 
-class AnnounceTest : public ::testing::Test {
+class AnnounceTest : public ::testing::Test, protected TestRun {
   protected:
-    AnnounceTest() {
+    AnnounceTest() : TestRun(DateTime{1994, 3, 5, 9, 7, 3}) {
         Settings &s = run.settings;
         s.DEFAULT[SYSOP].NAME = "Sysop Name";
         s.DEFAULT[ADDRESS].NAME = "2:300/45.6";
@@ -36,20 +35,6 @@ class AnnounceTest : public ::testing::Test {
         std::filesystem::create_directories(dir.host("NetMail"));
         std::filesystem::create_directories(dir.host("Inbound"));
     }
-
-    // Every file name in a directory below the temporary root, hidden ones included, sorted.
-    std::vector<std::string> names(const std::string &relative) const {
-        std::vector<std::string> found;
-        for (const auto &entry : std::filesystem::directory_iterator(dir.host(relative)))
-            found.push_back(entry.path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-
-    TempDir dir;
-    FixedClock clock{DateTime{1994, 3, 5, 9, 7, 3}};
-    RecordingTerminal terminal;
-    ::Run run{clock, terminal};
 };
 
 // Bytes from a literal that may hold zero bytes.

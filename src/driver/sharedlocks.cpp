@@ -1,4 +1,4 @@
-#include "run/sharedlocks.h"
+#include "driver/sharedlocks.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/safepoint.h"
 #include "platform/dospath.h"
 #include "platform/format.h"
 #include "run/run.h"

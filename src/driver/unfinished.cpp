@@ -1,4 +1,4 @@
-#include "run/unfinished.h"
+#include "driver/unfinished.h"
 
 #include <set>
 #include <string>

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "filelist/listpass.h"
-#include "filelist/namefilter.h"
+#include "run/listchange.h"
+#include "run/namefilter.h"
 
 // A change waiting for its list's pass, with the journal record it belongs to.
 struct QueuedChange {

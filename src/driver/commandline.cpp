@@ -1,4 +1,4 @@
-#include "run/commandline.h"
+#include "driver/commandline.h"
 
 #include <string_view>
 

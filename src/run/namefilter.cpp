@@ -1,6 +1,6 @@
-#include "filelist/namefilter.h"
+#include "run/namefilter.h"
 
-#include "platform/dospath.h"
+#include "platform/asciicase.h"
 
 namespace {
 

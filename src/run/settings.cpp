@@ -1,4 +1,4 @@
-#include "config/settings.h"
+#include "run/settings.h"
 
 Settings::Settings() {
     static const char *const defaults[NUMBER_OF_SLOTS] = {

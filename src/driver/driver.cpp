@@ -1,20 +1,23 @@
-#include "run/driver.h"
+#include "driver/driver.h"
 
 #include <cstdio>
 
 #include "config/configfile.h"
 #include "config/months.h"
 #include "console/console.h"
+#include "console/safepoint.h"
+#include "driver/cleanup.h"
+#include "driver/recovery.h"
+#include "driver/sharedlocks.h"
+#include "driver/stages.h"
+#include "driver/unfinished.h"
 #include "journal/journal.h"
 #include "platform/dosfs.h"
 #include "platform/format.h"
 #include "platform/runlock.h"
 #include "platform/signals.h"
-#include "run/recovery.h"
+#include "run/endrun.h"
 #include "run/run.h"
-#include "run/sharedlocks.h"
-#include "run/stages.h"
-#include "run/unfinished.h"
 
 bool enoughfreespace(std::optional<std::uint64_t> freebytes) {
     return !freebytes || *freebytes >= MINIMUM_FREE_BYTES;
@@ -28,7 +31,7 @@ void showdateline(Run &run) {
 
 namespace {
 
-[[noreturn]] void runsteps(Run &run) {
+void runsteps(Run &run) {
     saveconsole(run);
     setupscreen1(run);
     readconfigfile(run);
@@ -45,7 +48,6 @@ namespace {
     removeunfinishedfiles(run);
     finishrecords(run);
     runstages(run);
-    cleanup(run, 0);
 }
 
 void say(const std::string &text) {
@@ -87,9 +89,12 @@ int garvelin(Clock &clock, Terminal &terminal) {
     if (int ended = takerunlock(lock); ended != 0)
         return ended;
     Run run(clock, terminal);
+    int code = 0;
     try {
         runsteps(run);
     } catch (const RunEnded &ended) {
-        return ended.code;
+        code = ended.code;
     }
+    cleanup(run);
+    return code;
 }

@@ -1,7 +1,8 @@
-#include "run/stages.h"
+#include "driver/stages.h"
 
 #include "announce/announce.h"
 #include "console/console.h"
+#include "console/safepoint.h"
 #include "filelist/allfiles.h"
 #include "intake/fileid.h"
 #include "intake/ticklist.h"

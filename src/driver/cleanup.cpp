@@ -1,11 +1,11 @@
+#include "driver/cleanup.h"
+
 #include "announce/announce.h"
 #include "console/console.h"
 #include "journal/journal.h"
-#include "platform/format.h"
-#include "platform/signals.h"
 #include "run/run.h"
 
-void cleanup(Run &run, int x) {
+void cleanup(Run &run) {
     closepacket(run);
     // After the packet is named, which announces its records.
     closejournal(run);
@@ -16,13 +16,4 @@ void cleanup(Run &run, int x) {
     run.intake.idtic.close();
     run.console.logstream.close();
     restoreconsole(run);
-    throw RunEnded{x};
-}
-
-void stopifasked(Run &run) {
-    int signal = stoprequested();
-    if (signal == 0)
-        return;
-    printactivity(run, format("\nStopped by %s.", signalname(signal)));
-    cleanup(run, 128 + signal);
 }

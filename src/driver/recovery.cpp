@@ -1,4 +1,4 @@
-#include "run/recovery.h"
+#include "driver/recovery.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "config/nodeaddress.h"
+#include "platform/nodeaddress.h"
 
 namespace {
 

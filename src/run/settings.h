@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "config/nodeaddress.h"
+#include "platform/nodeaddress.h"
 
 // Keyword slots, in the order of the configuration keywords.
 enum Keyword {
