@@ -99,7 +99,7 @@ std::string fedbylines(const std::vector<ListChange> &steps) {
 TEST(ListFeed, BlocksGiveTheBytesOfTheTextReadLineByLine) {
     const std::string plain = A2 + A4 + A6 + GAMMA + G1;
     const std::string longline = "; " + std::string(300 * 1024, 'x') + "\r\n";
-    const std::string tosplit = "; " + std::string(256 * 1024 - 3 - ALPHA.size(), 'y') + "\r\n";
+    const std::string tosplit = "; " + std::string(256 * 1024 - 3, 'y') + "\r\n";
     const struct {
         const char *name;
         std::string list;
