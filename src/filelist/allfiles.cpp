@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/safepoint.h"
 #include "filelist/description.h"
+#include "filelist/listfeed.h"
 #include "filelist/listpass.h"
 #include "journal/journal.h"
 #include "platform/binaryreader.h"
@@ -37,14 +38,6 @@ class NullSink : public LineSink {
     void end(bool) override {}
 };
 
-// Feeds the list (none when it cannot be opened) through the pass.
-void feed(TextReader &list, ListPass &pass, const FileWriter *temp = nullptr) {
-    std::string L;
-    while ((!temp || temp->ok()) && list.isopen() && list.getline(L))
-        pass.first().line(L);
-    pass.first().end(list.isopen());
-}
-
 std::vector<const ListChange *> queuedfor(const Run &run, const std::string &ALLFILES) {
     std::vector<const ListChange *> changes;
     for (const QueuedChange &q : run.filelist.pending)
@@ -53,43 +46,58 @@ std::vector<const ListChange *> queuedfor(const Run &run, const std::string &ALL
     return changes;
 }
 
+constexpr std::size_t NAME_FIELD = 12;
+
+// Adds the name field of a line to the filter, from the line's first bytes `head` (up to
+// NAME_FIELD, without the line feed) and its length. False when the field holds a byte that
+// reading the list as text would drop or stop at.
+bool addnamefield(NameFilter &names, std::string_view head, std::size_t length) {
+    if (head.size() == length && !head.empty() && head.back() == '\r')
+        head.remove_suffix(1); // the line's own end
+    if (head.find_first_of(std::string_view("\r\0\x1a", 3)) != std::string_view::npos)
+        return false;
+    if (std::string_view field = namefield(head); !field.empty())
+        names.add(field);
+    return true;
+}
+
 // Adds the name fields of the list's lines to the filter, reading the list a block at a time
-// (the name fields are all it needs). False when the list cannot be read so, or a name field
-// holds a byte that reading the list as text would drop or stop at: then the filter cannot tell.
+// (the name fields are all it needs; a line that begins with a blank has none, also as text).
+// False when the list cannot be read so, or a name field holds a byte that reading the list as
+// text would drop or stop at: then the filter cannot tell.
 bool addnamefields(NameFilter &names, const std::string &ALLFILES) {
     BinaryReader list;
     if (!list.open(ALLFILES))
         return !dosexists(ALLFILES);
-    constexpr std::size_t FIELD = 12;
-    std::string head; // the first bytes of the line being read, up to FIELD
+    std::string head; // the first bytes of a line that began in an earlier block, up to a field
     std::size_t length = 0;
-    auto endline = [&] {
-        if (head.size() == length && !head.empty() && head.back() == '\r')
-            head.pop_back(); // the line's own end
-        if (head.find_first_of(std::string_view("\r\0\x1a", 3)) != std::string::npos)
-            return false;
-        if (std::string_view field = namefield(head); !field.empty())
-            names.add(field);
-        head.clear();
-        length = 0;
-        return true;
-    };
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(256 * 1024);
     while (std::size_t got = list.read(buffer.data(), buffer.size())) {
-        for (std::string_view rest(buffer.data(), got); !rest.empty();) {
-            std::size_t end = rest.find('\n');
+        std::string_view rest(buffer.data(), got);
+        std::size_t end = rest.find('\n');
+        if (length > 0 || !head.empty()) { // the rest of the line begun before
             std::string_view piece = rest.substr(0, end);
-            if (head.size() < FIELD)
-                head.append(piece.substr(0, FIELD - head.size()));
+            head.append(piece.substr(0, NAME_FIELD - std::min(NAME_FIELD, head.size())));
             length += piece.size();
             if (end == rest.npos)
-                break;
-            if (!endline())
+                continue;
+            if (!addnamefield(names, head, length))
                 return false;
+            head.clear();
+            length = 0;
+            rest.remove_prefix(end + 1);
+            end = rest.find('\n');
+        }
+        for (; end != rest.npos; end = rest.find('\n')) {
+            if (end == 0 || rest[0] != ' ')
+                if (!addnamefield(names, rest.substr(0, std::min(end, NAME_FIELD)), end))
+                    return false;
             rest.remove_prefix(end + 1);
         }
+        head = rest.substr(0, NAME_FIELD);
+        length = rest.size();
     }
-    return !list.failed() && endline();
+    return list.failed() ? false : length == 0 || addnamefield(names, head, length);
 }
 
 // Makes the name filter stand for the list ALLFILES as its pass will find it: the name fields
@@ -117,9 +125,9 @@ ChangeOutcome foresee(Run &run, const ListChange &change) {
     changes.push_back(&change);
     NullSink nowhere;
     ListPass pass(changes, nowhere);
-    TextReader list;
+    TextBlockReader list;
     list.open(change.ALLFILES);
-    feed(list, pass);
+    feedlist(list, pass, nullptr);
     return pass.outcome(changes.size() - 1);
 }
 
@@ -211,7 +219,7 @@ std::vector<long> recordsfor(const Run &run, const std::string &ALLFILES) {
 bool writelist(Run &run, const std::string &ALLFILES) {
     DirectoryTurn turn(run.directories);
     locklistdirectory(run, ALLFILES, turn);
-    TextReader list;
+    TextBlockReader list;
     bool existed = list.open(ALLFILES);
     FileWriter temp;
     if (!existed && dosexists(ALLFILES))
@@ -220,7 +228,7 @@ bool writelist(Run &run, const std::string &ALLFILES) {
         return false;
     FileSink sink(temp);
     ListPass pass(queuedfor(run, ALLFILES), sink);
-    feed(list, pass, &temp);
+    feedlist(list, pass, &temp);
     if (list.failed() || !sink.exists) {
         discard(temp);
         return !list.failed(); // only removals from no list: nothing to write

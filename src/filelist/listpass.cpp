@@ -8,6 +8,12 @@
 #include "platform/format.h"
 #include "platform/saturating.h"
 
+// A change's part of the pass.
+class ListPass::Step : public LineSink {
+  public:
+    virtual Quiet quiet() const = 0;
+};
+
 namespace {
 
 // Code page 437 box drawing.
@@ -73,7 +79,7 @@ void emit(LineSink &next, std::string_view text) {
 
 // Enters one file: its entry takes its place in its area's section (a new section when the
 // area has none), or the place of the entry of the same file, and the total follows.
-class AddStep : public LineSink {
+class AddStep : public ListPass::Step {
   public:
     AddStep(const ListChange &c, LineSink &n, ChangeOutcome &o)
         : change(c), next(n), outcome(o), FNAME(c.filename + " "), key(areakey(c.areaname)) {}
@@ -118,6 +124,16 @@ class AddStep : public LineSink {
         if (!exists && !seen)
             create();
         next.end(true);
+    }
+
+    Quiet quiet() const override {
+        if (!seen || unexamined > 0 || droppingcontinuations)
+            return Quiet::no;
+        if (DESCWRITTEN || !AREAMATCH)
+            return Quiet::plain;
+        // In the area's section, looking for the entry's place.
+        return static_cast<unsigned char>(lowerascii(FNAME[0])) > ' ' ? Quiet::continuations
+                                                                      : Quiet::no;
     }
 
   private:
@@ -219,7 +235,7 @@ class AddStep : public LineSink {
 
 // Removes the entry of a file (with its continuation lines) from its area's section and its
 // size from the total.
-class RemoveStep : public LineSink {
+class RemoveStep : public ListPass::Step {
   public:
     RemoveStep(const ListChange &c, LineSink &n, ChangeOutcome &o)
         : change(c), next(n), outcome(o), key(areakey(c.areaname)) {}
@@ -260,6 +276,15 @@ class RemoveStep : public LineSink {
 
     void end(bool exists) override { next.end(exists); }
 
+    Quiet quiet() const override {
+        if (unexamined > 0 || droppingcontinuations)
+            return Quiet::no;
+        if (!inarea || outcome.removed)
+            return Quiet::plain;
+        return change.filename.empty() || change.filename[0] != ' ' ? Quiet::continuations
+                                                                    : Quiet::no;
+    }
+
   private:
     const ListChange &change;
     LineSink &next;
@@ -294,6 +319,16 @@ std::string_view namefield(std::string_view L) {
     return field.empty() || field[0] == ' ' ? std::string_view() : field;
 }
 
+Quiet linekind(std::string_view L) {
+    char first = charat(L, 0);
+    if (first == ' ')
+        return charat(L, 2) == HORIZONTAL ? Quiet::plain : Quiet::continuations;
+    if (first == '\0' || first == '\n' || first == '\r' || lowerascii(first) == 't' ||
+        first == VERTICAL)
+        return Quiet::no;
+    return Quiet::plain;
+}
+
 ListPass::ListPass(const std::vector<const ListChange *> &changes, LineSink &out)
     : outcomes(changes.size()), head(&out) {
     // Built from the last step to the first, each handing its lines to the one after it.
@@ -314,4 +349,11 @@ LineSink &ListPass::first() {
 
 const ChangeOutcome &ListPass::outcome(std::size_t change) const {
     return outcomes[change];
+}
+
+Quiet ListPass::quiet() const {
+    Quiet least = Quiet::plain;
+    for (const std::unique_ptr<Step> &step : steps)
+        least = std::min(least, step->quiet());
+    return least;
 }

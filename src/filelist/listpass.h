@@ -27,6 +27,11 @@ struct ChangeOutcome {
     bool removed = false;           // a removed entry was found and removed
 };
 
+// Which lines every step of a pass hands on as they are, so that they can go straight to the
+// output: none, continuation lines (beginning with a blank, no border) or every plain line (one
+// that begins with none of: line end, carriage return, 't', 'T', the box's vertical bar).
+enum class Quiet { no, continuations, plain };
+
 // The steps of `changes` in order, the last one handing its lines to `out`. Feed the list's
 // lines to first() and end the pass with first().end(exists).
 class ListPass {
@@ -35,9 +40,13 @@ class ListPass {
     ~ListPass();
     LineSink &first();
     const ChangeOutcome &outcome(std::size_t change) const;
+    // What every step would hand on unchanged as things stand (after the last line fed).
+    Quiet quiet() const;
+
+    class Step;
 
   private:
-    std::vector<std::unique_ptr<LineSink>> steps; // steps[0] gets the list
+    std::vector<std::unique_ptr<Step>> steps; // steps.back() gets the list
     std::vector<ChangeOutcome> outcomes;
     LineSink *head;
 };
@@ -48,3 +57,7 @@ bool namesfile(std::string_view L, const std::string &filename);
 // The name field of L (its first 12 columns before the line feed, without trailing blanks),
 // or "" when no file name can match it (compared ignoring case).
 std::string_view namefield(std::string_view L);
+
+// What kind of line L is for Quiet (L as read from the file: with or without its carriage
+// return).
+Quiet linekind(std::string_view L);

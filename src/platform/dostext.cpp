@@ -31,6 +31,21 @@ int openforwriting(const std::string &host, WriteMode mode) {
     return ::open(host.c_str(), flags, 0644);
 }
 
+// Opens a host file for reading on the DOS path `path`; a directory fails. -1 on failure.
+int openforreading(const std::string &path, struct stat &st) {
+    std::optional<std::string> host = hostpath(path);
+    if (!host)
+        return -1;
+    int opened = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0)
+        return -1;
+    if (fstat(opened, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(opened);
+        return -1;
+    }
+    return opened;
+}
+
 } // namespace
 
 TextReader::~TextReader() {
@@ -41,17 +56,10 @@ bool TextReader::open(const std::string &path) {
     close();
     error = false;
     ended = false;
-    std::optional<std::string> host = hostpath(path);
-    if (!host)
-        return false;
-    int opened = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    int opened = openforreading(path, st);
     if (opened < 0)
         return false;
-    struct stat st;
-    if (fstat(opened, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(opened);
-        return false;
-    }
     if (!buffer)
         buffer = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
     fd = opened;
@@ -135,6 +143,36 @@ bool TextReader::failed() const {
 }
 
 void TextReader::close() {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+TextBlockReader::~TextBlockReader() {
+    close();
+}
+
+bool TextBlockReader::open(const std::string &path) {
+    close();
+    error = false;
+    struct stat st;
+    fd = openforreading(path, st);
+    return fd >= 0;
+}
+
+std::size_t TextBlockReader::read(char *into, std::size_t size) {
+    if (fd < 0 || error)
+        return 0;
+    ssize_t got;
+    do
+        got = ::read(fd, into, size);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        error = true;
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void TextBlockReader::close() {
     if (fd >= 0)
         ::close(fd);
     fd = -1;

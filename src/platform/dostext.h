@@ -42,6 +42,27 @@ class TextReader {
     bool error = false;
 };
 
+// Reads a text file's bytes as they are, in blocks, for callers that apply the DOS text rules
+// themselves. Opens what TextReader opens.
+class TextBlockReader {
+  public:
+    TextBlockReader() = default;
+    TextBlockReader(const TextBlockReader &) = delete;
+    TextBlockReader &operator=(const TextBlockReader &) = delete;
+    ~TextBlockReader();
+    bool open(const std::string &path);
+    bool isopen() const { return fd >= 0; }
+    // Reads up to `size` bytes; 0 at the end of the file or after a read error.
+    std::size_t read(char *into, std::size_t size);
+    // True when a read error (not the end of the file) stopped the reading.
+    bool failed() const { return error; }
+    void close();
+
+  private:
+    int fd = -1;
+    bool error = false;
+};
+
 enum class WriteMode {
     truncate,  // create or empty
     append,    // create or add to the end

@@ -1,0 +1,13 @@
+#pragma once
+// Feeds an all-files list file through a ListPass. Lines that every step would hand on as they
+// are go straight to the output, whole runs of them at once, as the file holds them; the others
+// go through the steps as DOS text (carriage returns and NUL bytes dropped, a Ctrl-Z ends the
+// text).
+class FileWriter;
+class ListPass;
+class TextBlockReader;
+
+// Feeds the list `list` (none when it is not open) through `pass` and ends the pass. The lines
+// that go straight to the output are written to `out` as they are (dropped when `out` is null);
+// the reading stops early once `out` has failed.
+void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out);
