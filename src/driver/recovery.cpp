@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "announce/announce.h"
 #include "config/arealookup.h"
 #include "console/console.h"
 #include "filelist/allfiles.h"
@@ -147,13 +146,7 @@ void announcerecords(Run &run, const ReportKind &kind,
         footer(reports.TOTALSIZEKNOWN, stream);
     if (kind.kind == RecordKind::unknown)
         footer(reports.TOTALSIZEUNKNOWN, stream);
-    if (closereport(run, stream) == 0) {
-        std::string subject = kind.subject              ? kind.subject
-                              : run.on(ANNOUNCEPERAREA) ? run.areas.FILEECHODESC
-                                                        : KNOWNSUBJECT;
-        makemessage(run, kind.report, subject);
-    }
-    dosremove(kind.report);
+    announcereport(run, closereport(run, stream), kind.report, kind.subject);
 }
 
 } // namespace

@@ -1,12 +1,10 @@
 #include "driver/stages.h"
 
-#include "announce/announce.h"
 #include "console/console.h"
 #include "console/safepoint.h"
 #include "filelist/allfiles.h"
 #include "intake/fileid.h"
 #include "intake/ticklist.h"
-#include "platform/dosfs.h"
 #include "platform/format.h"
 #include "process/badpasses.h"
 #include "process/knownpasses.h"
@@ -79,13 +77,7 @@ void inboundstage(Run &run) {
         int written = pass.run(run);
         if (pass.listsfiles)
             writeallfileslists(run);
-        if (written == 0) {
-            std::string subject = pass.subject              ? pass.subject
-                                  : run.on(ANNOUNCEPERAREA) ? run.areas.FILEECHODESC
-                                                            : KNOWNSUBJECT;
-            makemessage(run, pass.report, subject);
-        }
-        dosremove(pass.report);
+        announcereport(run, written, pass.report, pass.subject);
     }
 }
 

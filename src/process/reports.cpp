@@ -5,6 +5,7 @@
 #include "filelist/description.h"
 #include "intake/ticklist.h"
 #include "journal/journal.h"
+#include "platform/dosfs.h"
 #include "platform/format.h"
 #include "run/run.h"
 
@@ -234,4 +235,14 @@ void footer(std::int64_t SIZE, FileWriter &towrite) {
     put(towrite, SEPARATOR);
     put(towrite,
         format("\n> Total bytes of announced files : %lld\n", static_cast<long long>(SIZE)));
+}
+
+void announcereport(Run &run, int closed, const char *report, const char *subject) {
+    if (closed == 0) {
+        std::string text = subject                   ? subject
+                           : run.on(ANNOUNCEPERAREA) ? run.areas.FILEECHODESC
+                                                     : KNOWNSUBJECT;
+        makemessage(run, report, text);
+    }
+    dosremove(report);
 }

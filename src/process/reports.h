@@ -61,3 +61,7 @@ void writerecordedentry(Run &run, const std::string &report, const std::string &
 // Closes a finished report: 0 when it was written, 1 when it could not be created or written
 // (so there is nothing to announce; a failed write is shown).
 int closereport(Run &run, FileWriter &stream);
+// After a report has been closed with status `closed`: announces it when it was written (0),
+// with `subject`, or without one (the known report) with the area's description when each
+// area is announced alone, else KNOWNSUBJECT; then removes the report file.
+void announcereport(Run &run, int closed, const char *report, const char *subject);
