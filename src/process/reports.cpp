@@ -244,5 +244,5 @@ void announcereport(Run &run, int closed, const char *report, const char *subjec
                                                      : KNOWNSUBJECT;
         makemessage(run, report, text);
     }
-    dosremove(report);
+    dosremove(run.disk, report);
 }

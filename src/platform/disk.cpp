@@ -1,0 +1,216 @@
+#include "platform/disk.h"
+
+#include "platform/asciicase.h"
+#include "platform/dospath.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A host path cut into its directory and its last name, as hostjoin put them together.
+struct HostName {
+    std::string dir, name;
+};
+
+HostName splithostpath(const std::string &path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+bool exists(const std::string &host) {
+    struct stat st;
+    return lstat(host.c_str(), &st) == 0;
+}
+
+bool isregularfile(const std::string &host) {
+    struct stat st;
+    return lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool renamewithoutreplacing(const std::string &from, const std::string &to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // File systems without RENAME_NOREPLACE: a hard link never replaces an existing name.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (link(from.c_str(), to.c_str()) != 0)
+        return false;
+    if (unlink(from.c_str()) != 0) {
+        unlink(to.c_str());
+        return false;
+    }
+    return true;
+}
+
+void forgetentry(std::vector<HostEntry> &entries, const std::string &name) {
+    auto at = std::find_if(entries.begin(), entries.end(),
+                           [&](const HostEntry &entry) { return entry.name == name; });
+    if (at != entries.end())
+        entries.erase(at);
+}
+
+void addentry(std::vector<HostEntry> &entries, const std::string &name, const std::string &host) {
+    HostEntry made{name, searchablename(name) && isregularfile(host)};
+    auto at = std::find_if(entries.begin(), entries.end(),
+                           [&](const HostEntry &entry) { return entry.name == name; });
+    if (at != entries.end())
+        *at = std::move(made);
+    else
+        entries.push_back(std::move(made));
+}
+
+} // namespace
+
+std::optional<std::string> Disk::hostpath(const std::string &dospath) {
+    std::optional<DosPathParts> parts = dospathparts(dospath);
+    if (!parts)
+        return std::nullopt;
+    return resolve(parts->start, parts->components, parts->components.size());
+}
+
+std::string Disk::resolve(const std::string &start, const std::vector<std::string> &components,
+                          std::size_t count) {
+    if (count == 0)
+        return start;
+    std::string written = start;
+    for (std::size_t i = 0; i < count; ++i)
+        written = hostjoin(written, components[i]);
+    // A path that exists as written has every component as written, and an exact match wins.
+    if (exists(written))
+        return written;
+    std::string dir = resolve(start, components, count - 1);
+    const std::string &name = components[count - 1];
+    std::string asgiven = hostjoin(dir, name);
+    if (name == "." || name == "..")
+        return asgiven;
+    // Below a directory found in another spelling the name may still exist as written.
+    if (asgiven != written && exists(asgiven))
+        return asgiven;
+    return hostjoin(dir, spelling(dir, name));
+}
+
+std::string Disk::spelling(const std::string &dir, const std::string &name) {
+    const std::vector<HostEntry> *list = entries(dir);
+    if (!list)
+        return name;
+    const std::string *other = nullptr;
+    for (const HostEntry &entry : *list) {
+        if (entry.name == name)
+            return name;
+        if (equalsignorecase(entry.name, name) && (!other || entry.name < *other))
+            other = &entry.name;
+    }
+    return other ? *other : name;
+}
+
+const std::vector<HostEntry> *Disk::entries(const std::string &dir) {
+    if (Listing *kept = current(dir))
+        return &kept->entries;
+    return read(dir);
+}
+
+const std::vector<HostEntry> *Disk::freshentries(const std::string &dir) {
+    return read(dir);
+}
+
+const std::vector<HostEntry> *Disk::read(const std::string &dir) {
+    ++reads;
+    DirStamp stamp;
+    std::optional<std::vector<HostEntry>> got = readhostdirectory(dir, &stamp);
+    if (!got) {
+        listings.erase(dir);
+        return nullptr;
+    }
+    Listing &listing = listings[dir];
+    listing = Listing{stamp, std::move(*got)};
+    return &listing.entries;
+}
+
+Disk::Listing *Disk::current(const std::string &dir) {
+    auto kept = listings.find(dir);
+    if (kept == listings.end())
+        return nullptr;
+    std::optional<DirStamp> now = hostdirstamp(dir);
+    if (now && *now == kept->second.stamp)
+        return &kept->second;
+    listings.erase(kept);
+    return nullptr;
+}
+
+bool Disk::change(const std::string &gone, const std::string &made,
+                  const std::function<bool()> &operation) {
+    HostName from = gone.empty() ? HostName{} : splithostpath(gone);
+    HostName to = made.empty() ? HostName{} : splithostpath(made);
+    bool samedir = !gone.empty() && !made.empty() && from.dir == to.dir;
+    Listing *fromlisting = gone.empty() ? nullptr : current(from.dir);
+    Listing *tolisting = samedir ? fromlisting : made.empty() ? nullptr : current(to.dir);
+    bool done = operation();
+    int error = errno;
+    if (!done) {
+        // What a failed change left is in doubt: those directories are read again when needed.
+        if (fromlisting)
+            listings.erase(from.dir);
+        if (tolisting)
+            listings.erase(to.dir);
+        errno = error;
+        return false;
+    }
+    if (fromlisting)
+        forgetentry(fromlisting->entries, from.name);
+    if (tolisting)
+        addentry(tolisting->entries, to.name, made);
+    restamp(from.dir, fromlisting);
+    if (!samedir)
+        restamp(to.dir, tolisting);
+    errno = error;
+    return true;
+}
+
+void Disk::restamp(const std::string &dir, Listing *listing) {
+    if (!listing)
+        return;
+    if (std::optional<DirStamp> stamp = hostdirstamp(dir))
+        listing->stamp = *stamp;
+    else
+        listings.erase(dir);
+}
+
+RenameResult Disk::rename(const std::string &from, const std::string &to) {
+    if (change(from, to, [&] { return ::rename(from.c_str(), to.c_str()) == 0; }))
+        return RenameResult::ok;
+    return errno == EXDEV ? RenameResult::crossdevice : RenameResult::failed;
+}
+
+bool Disk::renamenoreplace(const std::string &from, const std::string &to) {
+    return change(from, to, [&] { return renamewithoutreplacing(from, to); });
+}
+
+bool Disk::linkopenfile(int fd, const std::string &to) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return change("", to, [&] {
+        return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+}
+
+bool Disk::remove(const std::string &path) {
+    return change(path, "", [&] { return unlink(path.c_str()) == 0; });
+}
+
+bool Disk::makedirectory(const std::string &path) {
+    return change("", path, [&] { return mkdir(path.c_str(), 0777) == 0; });
+}
+
+int Disk::createexclusive(const std::string &path, int flags, unsigned mode) {
+    int fd = -1;
+    change("", path, [&] {
+        fd = ::open(path.c_str(), flags | O_EXCL, static_cast<mode_t>(mode));
+        return fd >= 0;
+    });
+    return fd;
+}
