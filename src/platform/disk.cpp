@@ -23,9 +23,12 @@ HostName splithostpath(const std::string &path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-bool exists(const std::string &host) {
+// What lstat tells of a host path; none when nothing is there.
+std::optional<struct stat> lookat(const std::string &host) {
     struct stat st;
-    return lstat(host.c_str(), &st) == 0;
+    if (lstat(host.c_str(), &st) != 0)
+        return std::nullopt;
+    return st;
 }
 
 bool isregularfile(const std::string &host) {
@@ -48,15 +51,22 @@ bool renamewithoutreplacing(const std::string &from, const std::string &to) {
     return true;
 }
 
-void forgetentry(std::vector<HostEntry> &entries, const std::string &name) {
+// Removes the entry `name`; true when it was a searchable one (so a regular file).
+bool forgetentry(std::vector<HostEntry> &entries, const std::string &name) {
     auto at = std::find_if(entries.begin(), entries.end(),
                            [&](const HostEntry &entry) { return entry.name == name; });
-    if (at != entries.end())
-        entries.erase(at);
+    if (at == entries.end())
+        return false;
+    bool searchable = at->searchable;
+    entries.erase(at);
+    return searchable;
 }
 
-void addentry(std::vector<HostEntry> &entries, const std::string &name, const std::string &host) {
-    HostEntry made{name, searchablename(name) && isregularfile(host)};
+// Adds the entry `name` made at host path `host`; `regular` when it is known to be a regular
+// file, else it is looked at.
+void addentry(std::vector<HostEntry> &entries, const std::string &name, const std::string &host,
+              bool regular) {
+    HostEntry made{name, searchablename(name) && (regular || isregularfile(host))};
     auto at = std::find_if(entries.begin(), entries.end(),
                            [&](const HostEntry &entry) { return entry.name == name; });
     if (at != entries.end())
@@ -67,36 +77,65 @@ void addentry(std::vector<HostEntry> &entries, const std::string &name, const st
 
 } // namespace
 
-std::optional<std::string> Disk::hostpath(const std::string &dospath) {
+std::optional<Disk::Found> Disk::find(const std::string &dospath) {
     std::optional<DosPathParts> parts = dospathparts(dospath);
     if (!parts)
         return std::nullopt;
     return resolve(parts->start, parts->components, parts->components.size());
 }
 
-std::string Disk::resolve(const std::string &start, const std::vector<std::string> &components,
+std::optional<std::string> Disk::hostpath(const std::string &dospath) {
+    std::optional<Found> found = find(dospath);
+    if (!found)
+        return std::nullopt;
+    return std::move(found->path);
+}
+
+int Disk::open(const std::string &dospath, int flags) {
+    std::optional<DosPathParts> parts = dospathparts(dospath);
+    if (!parts)
+        return -1;
+    std::string written = parts->start;
+    for (const std::string &name : parts->components)
+        written = hostjoin(written, name);
+    int fd = ::open(written.c_str(), flags);
+    if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR))
+        return fd;
+    int error = errno;
+    Found found = resolve(parts->start, parts->components, parts->components.size());
+    if (found.path == written) {
+        errno = error;
+        return -1;
+    }
+    return ::open(found.path.c_str(), flags);
+}
+
+Disk::Found Disk::resolve(const std::string &start, const std::vector<std::string> &components,
                           std::size_t count) {
-    if (count == 0)
-        return start;
     std::string written = start;
     for (std::size_t i = 0; i < count; ++i)
         written = hostjoin(written, components[i]);
     // A path that exists as written has every component as written, and an exact match wins.
-    if (exists(written))
-        return written;
-    std::string dir = resolve(start, components, count - 1);
+    std::optional<struct stat> status = lookat(written);
+    if (status || count == 0)
+        return {std::move(written), status};
+    Found dir = resolve(start, components, count - 1);
     const std::string &name = components[count - 1];
-    std::string asgiven = hostjoin(dir, name);
-    if (name == "." || name == "..")
-        return asgiven;
-    // Below a directory found in another spelling the name may still exist as written.
-    if (asgiven != written && exists(asgiven))
-        return asgiven;
-    return hostjoin(dir, spelling(dir, name));
+    std::string asgiven = hostjoin(dir.path, name);
+    // Below a directory found in another spelling, the name may be there as written.
+    if (asgiven != written)
+        status = lookat(asgiven);
+    if (status || name == "." || name == "..")
+        return {std::move(asgiven), status};
+    std::string spelt = hostjoin(dir.path, spelling(dir, name));
+    if (spelt != asgiven)
+        status = lookat(spelt);
+    return {std::move(spelt), status};
 }
 
-std::string Disk::spelling(const std::string &dir, const std::string &name) {
-    const std::vector<HostEntry> *list = entries(dir);
+std::string Disk::spelling(const Found &dir, const std::string &name) {
+    const std::vector<HostEntry> *list =
+        dir.status ? entries(dir.path, *dir.status) : entries(dir.path);
     if (!list)
         return name;
     const std::string *other = nullptr;
@@ -111,6 +150,15 @@ std::string Disk::spelling(const std::string &dir, const std::string &name) {
 
 const std::vector<HostEntry> *Disk::entries(const std::string &dir) {
     if (Listing *kept = current(dir))
+        return &kept->entries;
+    return read(dir);
+}
+
+const std::vector<HostEntry> *Disk::entries(const std::string &dir, const struct stat &status) {
+    // A symbolic link's own stat is not the directory's.
+    if (!S_ISDIR(status.st_mode))
+        return entries(dir);
+    if (Listing *kept = current(dir, dirstampof(status)))
         return &kept->entries;
     return read(dir);
 }
@@ -132,11 +180,12 @@ const std::vector<HostEntry> *Disk::read(const std::string &dir) {
     return &listing.entries;
 }
 
-Disk::Listing *Disk::current(const std::string &dir) {
+Disk::Listing *Disk::current(const std::string &dir, std::optional<DirStamp> now) {
     auto kept = listings.find(dir);
     if (kept == listings.end())
         return nullptr;
-    std::optional<DirStamp> now = hostdirstamp(dir);
+    if (!now)
+        now = hostdirstamp(dir);
     if (now && *now == kept->second.stamp)
         return &kept->second;
     listings.erase(kept);
@@ -161,10 +210,9 @@ bool Disk::change(const std::string &gone, const std::string &made,
         errno = error;
         return false;
     }
-    if (fromlisting)
-        forgetentry(fromlisting->entries, from.name);
+    bool regular = fromlisting && forgetentry(fromlisting->entries, from.name);
     if (tolisting)
-        addentry(tolisting->entries, to.name, made);
+        addentry(tolisting->entries, to.name, made, regular);
     restamp(from.dir, fromlisting);
     if (!samedir)
         restamp(to.dir, tolisting);

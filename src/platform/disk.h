@@ -32,6 +32,8 @@
 
 #include "platform/hostdir.h"
 
+#include <sys/stat.h>
+
 enum class RenameResult { ok, crossdevice, failed };
 
 class Disk {
@@ -40,15 +42,28 @@ class Disk {
     Disk(const Disk &) = delete;
     Disk &operator=(const Disk &) = delete;
 
-    // The host path of a DOS-style path (see dospath.h); none for an unmapped drive. The path
-    // as written is tried first with one lstat; only a path missing as written is looked up
-    // component by component in the listings.
+    // The host path of a DOS-style path (see dospath.h) and what lstat tells of it: none when
+    // nothing is there.
+    struct Found {
+        std::string path;
+        std::optional<struct stat> status;
+    };
+    // None for an unmapped drive. The path as written is tried first with one lstat; only a path
+    // missing as written is looked up component by component in the listings.
+    std::optional<Found> find(const std::string &dospath);
+    // The path alone.
     std::optional<std::string> hostpath(const std::string &dospath);
+    // Opens the file at a DOS-style path with open(2) `flags`: the path as written first, so a
+    // file that is there as written costs no look-up; the path that find gives only when
+    // nothing is there as written. -1 (with errno) when it cannot be opened.
+    int open(const std::string &dospath, int flags);
 
     // The entries of host directory `dir` as they are now: the listing kept from an earlier
     // read while the directory's stamp is unchanged, else a new read. nullptr when it cannot be
     // read. Valid until the next call on the Disk.
     const std::vector<HostEntry> *entries(const std::string &dir);
+    // The same for a directory whose lstat has just been taken.
+    const std::vector<HostEntry> *entries(const std::string &dir, const struct stat &status);
     // The same, always read from the disk.
     const std::vector<HostEntry> *freshentries(const std::string &dir);
 
@@ -74,19 +89,20 @@ class Disk {
     };
 
     const std::vector<HostEntry> *read(const std::string &dir);
-    // The listing of `dir` when it is kept and its stamp still matches; a stale one is dropped.
-    Listing *current(const std::string &dir);
+    // The listing of `dir` when it is kept and its stamp still matches (the stamp `now` when
+    // known, else taken); a stale one is dropped.
+    Listing *current(const std::string &dir, std::optional<DirStamp> now = std::nullopt);
     // Runs `operation`, which removes the entry `gone` and makes the entry `made` (host paths,
     // either may be empty).
     bool change(const std::string &gone, const std::string &made,
                 const std::function<bool()> &operation);
     // Gives a listing kept across a change the directory's new stamp.
     void restamp(const std::string &dir, Listing *listing);
-    // The spelling of `name` in `dir` when it is not there as written.
-    std::string spelling(const std::string &dir, const std::string &name);
+    // The spelling of `name` in directory `dir` when it is not there as written.
+    std::string spelling(const Found &dir, const std::string &name);
     // The host path of the first `count` components below `start`.
-    std::string resolve(const std::string &start, const std::vector<std::string> &components,
-                        std::size_t count);
+    Found resolve(const std::string &start, const std::vector<std::string> &components,
+                  std::size_t count);
 
     std::map<std::string, Listing> listings;
     std::size_t reads = 0;

@@ -44,6 +44,18 @@ long numberof(std::string_view name, std::string_view prefix, std::string_view s
     return n;
 }
 
+// What stat tells of the file at DOS path `path` (symbolic links followed); none when there is
+// nothing. The lstat of the look-up serves unless the path is a symbolic link.
+std::optional<struct stat> statof(Disk &disk, const std::string &path) {
+    std::optional<Disk::Found> found = disk.find(path);
+    if (!found || !found->status || !S_ISLNK(found->status->st_mode))
+        return found ? found->status : std::nullopt;
+    struct stat st;
+    if (stat(found->path.c_str(), &st) != 0)
+        return std::nullopt;
+    return st;
+}
+
 std::string upperascii(const std::string &name) {
     std::string out = name;
     for (char &c : out)
@@ -143,15 +155,13 @@ long doshighestnumber(Disk &disk, const std::string &before, const std::string &
 }
 
 bool dosexists(Disk &disk, const std::string &path) {
-    std::optional<std::string> host = disk.hostpath(path);
-    struct stat st;
-    return host && lstat(host->c_str(), &st) == 0;
+    std::optional<Disk::Found> found = disk.find(path);
+    return found && found->status;
 }
 
 bool dosdirexists(Disk &disk, const std::string &path) {
-    std::optional<std::string> host = disk.hostpath(path);
-    struct stat st;
-    return host && stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::optional<struct stat> st = statof(disk, path);
+    return st && S_ISDIR(st->st_mode);
 }
 
 bool dosmkdir(Disk &disk, const std::string &path) {
@@ -165,10 +175,8 @@ bool dosremove(Disk &disk, const std::string &path) {
 }
 
 bool dossamefile(Disk &disk, const std::string &a, const std::string &b) {
-    std::optional<std::string> hosta = disk.hostpath(a), hostb = disk.hostpath(b);
-    struct stat sta, stb;
-    return hosta && hostb && stat(hosta->c_str(), &sta) == 0 && stat(hostb->c_str(), &stb) == 0 &&
-           sta.st_dev == stb.st_dev && sta.st_ino == stb.st_ino;
+    std::optional<struct stat> sta = statof(disk, a), stb = statof(disk, b);
+    return sta && stb && sta->st_dev == stb->st_dev && sta->st_ino == stb->st_ino;
 }
 
 RenameResult dosrename(Disk &disk, const std::string &source, const std::string &target) {
@@ -196,11 +204,9 @@ bool dosrenametofreename(Disk &disk, const std::string &source, const std::strin
 }
 
 std::int64_t doslength(const std::string &path) {
-    std::optional<std::string> host = hostpath(path);
-    struct stat st;
-    if (!host || stat(host->c_str(), &st) != 0)
-        return -1;
-    return st.st_size;
+    Disk disk;
+    std::optional<struct stat> st = statof(disk, path);
+    return st ? st->st_size : -1;
 }
 
 std::optional<FileTime> filetimeof(std::int64_t seconds, std::int64_t nanoseconds) {
@@ -221,11 +227,11 @@ std::optional<FileTime> filetimeof(std::int64_t seconds, std::int64_t nanosecond
 }
 
 std::optional<FileTime> dosfiletime(const std::string &path) {
-    std::optional<std::string> host = hostpath(path);
-    struct stat st;
-    if (!host || stat(host->c_str(), &st) != 0)
+    Disk disk;
+    std::optional<struct stat> st = statof(disk, path);
+    if (!st)
         return std::nullopt;
-    return filetimeof(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    return filetimeof(st->st_mtim.tv_sec, st->st_mtim.tv_nsec);
 }
 
 bool dossetfiletime(const std::string &path, const FileTime &time) {
@@ -241,12 +247,12 @@ bool dossetfiletime(const std::string &path, const FileTime &time) {
 }
 
 std::optional<FileStamp> dosfilestamp(const std::string &path) {
-    std::optional<std::string> host = hostpath(path);
-    struct stat st;
-    if (!host || stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    Disk disk;
+    std::optional<struct stat> st = statof(disk, path);
+    if (!st || !S_ISREG(st->st_mode))
         return std::nullopt;
-    return FileStamp{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim),
-                     nanoseconds(st.st_ctim)};
+    return FileStamp{st->st_dev, st->st_ino, st->st_size, nanoseconds(st->st_mtim),
+                     nanoseconds(st->st_ctim)};
 }
 
 bool settledstamp(const FileStamp &stamp) {

@@ -30,10 +30,8 @@ int openforwriting(Disk &disk, const std::string &host, WriteMode mode) {
 
 // Opens a host file for reading on the DOS path `path`; a directory fails. -1 on failure.
 int openforreading(const std::string &path, struct stat &st) {
-    std::optional<std::string> host = hostpath(path);
-    if (!host)
-        return -1;
-    int opened = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    Disk disk;
+    int opened = disk.open(path, O_RDONLY | O_CLOEXEC);
     if (opened < 0)
         return -1;
     if (fstat(opened, &st) != 0 || S_ISDIR(st.st_mode)) {

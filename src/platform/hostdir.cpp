@@ -20,12 +20,12 @@ std::int64_t nanoseconds(const timespec &t) {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
 }
 
-DirStamp stampof(const struct stat &st) {
+} // namespace
+
+DirStamp dirstampof(const struct stat &st) {
     return DirStamp{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim),
                     nanoseconds(st.st_ctim)};
 }
-
-} // namespace
 
 std::optional<std::vector<HostEntry>> readhostdirectory(const std::string &hostdir,
                                                         DirStamp *stamp) {
@@ -36,7 +36,7 @@ std::optional<std::vector<HostEntry>> readhostdirectory(const std::string &hostd
         struct stat st;
         if (fstat(dirfd(dir.get()), &st) != 0)
             return std::nullopt;
-        *stamp = stampof(st);
+        *stamp = dirstampof(st);
     }
     std::vector<HostEntry> entries;
     while (const dirent *entry = readdir(dir.get())) {
@@ -53,7 +53,7 @@ std::optional<DirStamp> hostdirstamp(const std::string &hostdir) {
     struct stat st;
     if (stat(hostdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
-    return stampof(st);
+    return dirstampof(st);
 }
 
 bool searchablename(const std::string &name) {

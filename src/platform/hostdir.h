@@ -2,6 +2,7 @@
 // Reading host directories as they are now: every call looks at the disk, nothing is kept.
 #include <cstdint>
 #include <optional>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ std::optional<std::vector<HostEntry>> readhostdirectory(const std::string &hostd
 
 // The stamp of the host directory `hostdir` (symbolic links followed); none when it is not one.
 std::optional<DirStamp> hostdirstamp(const std::string &hostdir);
+// The stamp in a stat of a directory.
+DirStamp dirstampof(const struct stat &status);
 
 // Whether an entry named `name` that is a regular file counts as searchable.
 bool searchablename(const std::string &name);

@@ -82,14 +82,15 @@ int renamefile(Run &run, const std::string &SOURCE, const std::string &TARGET, i
     // The target's directories are made first (a target that is the source itself has them
     // already), so that one look-up of the target serves both the check and the rename.
     scandir(run, TARGET);
-    std::optional<std::string> hosttarget = run.disk.hostpath(TARGET);
+    std::optional<Disk::Found> found = run.disk.find(TARGET);
     // A file that already is its own target stays where it is.
-    BinaryReader::Named target = source.named(hosttarget);
+    BinaryReader::Named target = source.named(found);
     source.close();
     if (target == BinaryReader::Named::same)
         return 0;
     bool existed = target != BinaryReader::Named::nothing;
-    RenameResult result = dosrenameto(run.disk, SOURCE, hosttarget);
+    RenameResult result = dosrenameto(run.disk, SOURCE,
+                                      found ? std::optional(found->path) : std::nullopt);
     if (result == RenameResult::crossdevice) {
         run.file.FILESIZE = -1;
         run.file.FILEDATE = "-1";
