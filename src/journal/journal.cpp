@@ -69,16 +69,16 @@ void setaside(Run &run, const std::string &text) {
 // Replaces the journal by one that holds the unfinished records alone.
 bool rewrite(Run &run) {
     FileWriter temporary;
-    if (!temporary.opentemporary("", false))
+    if (!temporary.opentemporary(run.disk, "", false))
         return false;
     for (JournalRecord *record : unfinishedrecords(run))
         temporary.write(recordlines(*record));
     for (const auto &[listing, conversion] : run.journal.conversions)
         temporary.write(conversionlines(listing, conversion));
     std::string name = temporary.path();
-    if (temporary.close() && dosrename(name, JOURNAL_FILE) == RenameResult::ok)
+    if (temporary.close() && dosrename(run.disk, name, JOURNAL_FILE) == RenameResult::ok)
         return true;
-    dosremove(name);
+    dosremove(run.disk, name);
     return false;
 }
 
@@ -113,7 +113,7 @@ void openjournal(Run &run) {
             return;
         }
     }
-    if (!journal.file.open(JOURNAL_FILE, WriteMode::append, false))
+    if (!journal.file.open(run.disk, JOURNAL_FILE, WriteMode::append, false))
         showfailed(run);
 }
 
@@ -124,7 +124,7 @@ void closejournal(Run &run) {
     journal.file.close();
     journal.active = false;
     if (unfinishedrecords(run).empty() && journal.conversions.empty()) {
-        dosremove(JOURNAL_FILE);
+        dosremove(run.disk, JOURNAL_FILE);
         return;
     }
     if (!rewrite(run))

@@ -202,10 +202,9 @@ bool Disk::change(const std::string &gone, const std::string &made,
     bool done = operation();
     int error = errno;
     if (!done) {
-        // What a failed change left is in doubt: those directories are read again when needed.
-        if (fromlisting)
-            listings.erase(from.dir);
-        if (tolisting)
+        // These operations change nothing when they fail. A name refused as taken shows that
+        // the listing missed it, so that directory is read again before the next choice.
+        if (tolisting && error == EEXIST)
             listings.erase(to.dir);
         errno = error;
         return false;
@@ -254,10 +253,10 @@ bool Disk::makedirectory(const std::string &path) {
     return change("", path, [&] { return mkdir(path.c_str(), 0777) == 0; });
 }
 
-int Disk::createexclusive(const std::string &path, int flags, unsigned mode) {
+int Disk::create(const std::string &path, int flags, unsigned mode) {
     int fd = -1;
     change("", path, [&] {
-        fd = ::open(path.c_str(), flags | O_EXCL, static_cast<mode_t>(mode));
+        fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
         return fd >= 0;
     });
     return fd;

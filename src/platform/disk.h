@@ -76,8 +76,8 @@ class Disk {
     bool linkopenfile(int fd, const std::string &to);
     bool remove(const std::string &path);
     bool makedirectory(const std::string &path);
-    // Creates the new file `path` (O_EXCL added to `flags`); its descriptor, or -1 with errno.
-    int createexclusive(const std::string &path, int flags, unsigned mode);
+    // open(2) with O_CREAT in `flags`; the descriptor, or -1 with errno.
+    int create(const std::string &path, int flags, unsigned mode);
 
     // How many times a directory has been read, for tests.
     std::size_t directoryreads() const { return reads; }

@@ -22,10 +22,13 @@ constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 // Opens a host file for writing; new files get mode 0644 less the umask.
 int openforwriting(Disk &disk, const std::string &host, WriteMode mode) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
-    if (mode == WriteMode::exclusive)
-        return disk.createexclusive(host, flags, 0644);
-    flags |= mode == WriteMode::truncate ? O_TRUNC : O_APPEND;
-    return ::open(host.c_str(), flags, 0644);
+    if (mode == WriteMode::truncate)
+        flags |= O_TRUNC;
+    else if (mode == WriteMode::append)
+        flags |= O_APPEND;
+    else
+        flags |= O_EXCL;
+    return disk.create(host, flags, 0644);
 }
 
 // Opens a host file for reading on the DOS path `path`; a directory fails. -1 on failure.
@@ -204,6 +207,10 @@ FileWriter::~FileWriter() {
 
 bool FileWriter::open(const std::string &path, WriteMode mode, bool text) {
     Disk disk;
+    return open(disk, path, mode, text);
+}
+
+bool FileWriter::open(Disk &disk, const std::string &path, WriteMode mode, bool text) {
     std::optional<std::string> host = disk.hostpath(path);
     return openhost(disk, path, host.value_or(""), mode, text);
 }

@@ -81,6 +81,7 @@ class FileWriter {
 
     // Opens `path`; `text` turns on the LF -> CR LF translation.
     bool open(const std::string &path, WriteMode mode, bool text);
+    bool open(Disk &disk, const std::string &path, WriteMode mode, bool text);
     // Creates a new hidden file (its name begins with ".") in the DOS directory `directory`
     // (which ends with a separator, or is empty for the current directory). It carries the
     // owner lock from its creation until the writer opens another file or is destroyed, so also

@@ -43,11 +43,15 @@ std::vector<std::string> removetemporaries(const std::string &directory) {
 }
 
 std::vector<std::string> removetemporaries(const std::vector<std::string> &directories) {
+    Disk disk;
+    return removetemporaries(disk, directories);
+}
+
+std::vector<std::string> removetemporaries(Disk &disk, const std::vector<std::string> &directories) {
     std::vector<std::string> removed;
-    std::vector<std::optional<std::string>> hosts = hostpaths(directories);
-    for (std::size_t i = 0; i < directories.size(); ++i) {
-        std::optional<std::vector<HostEntry>> entries =
-            hosts[i] ? readhostdirectory(*hosts[i]) : std::nullopt;
+    for (const std::string &directory : directories) {
+        std::optional<std::string> host = disk.hostpath(directory);
+        const std::vector<HostEntry> *entries = host ? disk.entries(*host) : nullptr;
         if (!entries)
             continue;
         std::vector<std::string> names;
@@ -56,8 +60,8 @@ std::vector<std::string> removetemporaries(const std::vector<std::string> &direc
                 names.push_back(entry.name);
         std::sort(names.begin(), names.end());
         for (const std::string &name : names)
-            if (removeifownerended(hostjoin(*hosts[i], name)))
-                removed.push_back(directories[i] + name);
+            if (removeifownerended(hostjoin(*host, name)))
+                removed.push_back(directory + name);
     }
     return removed;
 }
