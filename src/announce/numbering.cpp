@@ -39,7 +39,7 @@ long numberabovehighest(Disk &disk, const NumberedName &name, long first, long l
 }
 
 long renameupwards(Disk &disk, const std::string &temporary, const NumberedName &name, long from,
-                  long last) {
+                   long last) {
     for (long n = from; n <= last; ++n) {
         if (dosrenametofreename(disk, temporary, name(n)))
             return n;

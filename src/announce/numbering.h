@@ -42,4 +42,4 @@ long numberabovehighest(Disk &disk, const NumberedName &name, long first, long l
 // name taken meanwhile gives way to the next number up. Returns the number, 0 when it would pass
 // `last`, -1 when the rename failed otherwise.
 long renameupwards(Disk &disk, const std::string &temporary, const NumberedName &name, long from,
-                  long last);
+                   long last);

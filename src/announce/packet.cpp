@@ -63,8 +63,8 @@ bool hexnames(const Run &run) {
 // could not.
 bool namepacket(Run &run, const std::string &temporary) {
     if (hexnames(run)) {
-        Naming named =
-            renametohexname(run.disk, temporary, run.setting(INBOUND), hexnamestart(run.clock.now()));
+        Naming named = renametohexname(run.disk, temporary, run.setting(INBOUND),
+                                       hexnamestart(run.clock.now()));
         if (named == Naming::nonefree)
             showtoomany(run);
         return named == Naming::named;

@@ -185,8 +185,9 @@ void journaltickmoved(Run &run, bool moved) {
     if (!r)
         return;
     // A tick file that is still there (its move failed) is moved by the next run.
-    bool gone = moved || !dosexists(run.disk, r->tickorigin) ||
-                (!r->tickdestination.empty() && dossamefile(run.disk, r->tickorigin, r->tickdestination));
+    bool gone =
+        moved || !dosexists(run.disk, r->tickorigin) ||
+        (!r->tickdestination.empty() && dossamefile(run.disk, r->tickorigin, r->tickdestination));
     if (!gone)
         return;
     r->ticked = true;

@@ -138,8 +138,8 @@ bool dospresent(Disk &disk, const std::string &path) {
            });
 }
 
-std::vector<long> dosnumberednames(Disk &disk, const std::string &before,
-                                   const std::string &after, std::size_t width) {
+std::vector<long> dosnumberednames(Disk &disk, const std::string &before, const std::string &after,
+                                   std::size_t width) {
     std::vector<long> numbers;
     numberednames(disk, before, after, width, [&](long n) { numbers.push_back(n); });
     std::sort(numbers.begin(), numbers.end());

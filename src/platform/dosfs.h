@@ -23,8 +23,8 @@ bool dospresent(Disk &disk, const std::string &path);
 // The numbers n >= 1 for which the directory search finds the file `before` + n + `after`, with n
 // in decimal with at least `width` digits (leading zeros only to fill the width, as "%0*ld"
 // writes it), in ascending order: one pass over the directory in place of a lookup per number.
-std::vector<long> dosnumberednames(Disk &disk, const std::string &before,
-                                   const std::string &after, std::size_t width = 0);
+std::vector<long> dosnumberednames(Disk &disk, const std::string &before, const std::string &after,
+                                   std::size_t width = 0);
 // The highest of those numbers; 0 when there is none.
 long doshighestnumber(Disk &disk, const std::string &before, const std::string &after,
                       std::size_t width = 0);

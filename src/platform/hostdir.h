@@ -2,8 +2,8 @@
 // Reading host directories as they are now: every call looks at the disk, nothing is kept.
 #include <cstdint>
 #include <optional>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 struct HostEntry {

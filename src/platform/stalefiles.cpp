@@ -47,7 +47,8 @@ std::vector<std::string> removetemporaries(const std::vector<std::string> &direc
     return removetemporaries(disk, directories);
 }
 
-std::vector<std::string> removetemporaries(Disk &disk, const std::vector<std::string> &directories) {
+std::vector<std::string> removetemporaries(Disk &disk,
+                                           const std::vector<std::string> &directories) {
     std::vector<std::string> removed;
     for (const std::string &directory : directories) {
         std::optional<std::string> host = disk.hostpath(directory);

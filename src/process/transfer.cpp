@@ -89,8 +89,8 @@ int renamefile(Run &run, const std::string &SOURCE, const std::string &TARGET, i
     if (target == BinaryReader::Named::same)
         return 0;
     bool existed = target != BinaryReader::Named::nothing;
-    RenameResult result = dosrenameto(run.disk, SOURCE,
-                                      found ? std::optional(found->path) : std::nullopt);
+    RenameResult result =
+        dosrenameto(run.disk, SOURCE, found ? std::optional(found->path) : std::nullopt);
     if (result == RenameResult::crossdevice) {
         run.file.FILESIZE = -1;
         run.file.FILEDATE = "-1";
@@ -145,7 +145,8 @@ void storefiledate(Run &run, unsigned m, unsigned d, unsigned y) {
 
 bool tickleftfornextrun(Run &run, int x, const std::string &fileorigin,
                         const std::string &filedestination, bool moved) {
-    if (moved || !dosexists(run.disk, fileorigin) || dossamefile(run.disk, fileorigin, filedestination))
+    if (moved || !dosexists(run.disk, fileorigin) ||
+        dossamefile(run.disk, fileorigin, filedestination))
         return false;
     TICK &tick = run.intake.tick[x];
     tick.processed = 1;
