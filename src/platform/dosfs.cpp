@@ -246,13 +246,30 @@ bool dossetfiletime(const std::string &path, const FileTime &time) {
     return utimensat(AT_FDCWD, host->c_str(), times, 0) == 0;
 }
 
+namespace {
+
+std::optional<FileStamp> regularstamp(const struct stat &st) {
+    if (!S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim),
+                     nanoseconds(st.st_ctim)};
+}
+
+} // namespace
+
 std::optional<FileStamp> dosfilestamp(const std::string &path) {
     Disk disk;
     std::optional<struct stat> st = statof(disk, path);
-    if (!st || !S_ISREG(st->st_mode))
+    if (!st)
         return std::nullopt;
-    return FileStamp{st->st_dev, st->st_ino, st->st_size, nanoseconds(st->st_mtim),
-                     nanoseconds(st->st_ctim)};
+    return regularstamp(*st);
+}
+
+std::optional<FileStamp> openfilestamp(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return std::nullopt;
+    return regularstamp(st);
 }
 
 bool settledstamp(const FileStamp &stamp) {

@@ -376,6 +376,13 @@ bool FileWriter::publish(Disk &disk, const std::string &target) {
     return named;
 }
 
+std::optional<FileStamp> FileWriter::stamp() {
+    if (fd < 0)
+        return std::nullopt;
+    drain();
+    return good ? openfilestamp(fd) : std::nullopt;
+}
+
 bool FileWriter::close() {
     if (fd < 0)
         return false;

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/disk.h"
+#include "platform/dosfs.h"
 #include "platform/ownerlock.h"
 
 constexpr std::size_t WHOLE_LINE = std::numeric_limits<std::size_t>::max();
@@ -111,6 +113,8 @@ class FileWriter {
     void flush();
     // Closes the file; true when every write and the close succeeded (false when not open).
     bool close();
+    // The open file's stamp with everything written so far; none when not open or unknown.
+    std::optional<FileStamp> stamp();
 
   private:
     bool openhost(Disk &disk, const std::string &path, const std::string &host, WriteMode mode,
