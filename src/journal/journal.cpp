@@ -67,16 +67,17 @@ void setaside(Run &run, const std::string &text) {
 }
 
 // True while the file at `path` is the tick file that was made there.
-bool stillthere(const std::string &path, const OwnTick &own) {
-    std::optional<FileStamp> now = dosfilestamp(path);
+bool stillthere(Disk &disk, const std::string &path, const OwnTick &own) {
+    std::optional<FileStamp> now = dosfilestamp(disk, path);
     return now && now->device == own.device && now->inode == own.inode && now->size == own.size &&
            now->modified == own.modified;
 }
 
 // Own tick files that have left their directory (or were never named) need no more keeping.
-void forgetgoneownticks(Journal &journal) {
-    std::erase_if(journal.ownticks,
-                  [](const auto &entry) { return !stillthere(entry.first, entry.second); });
+void forgetgoneownticks(Run &run) {
+    std::erase_if(run.journal.ownticks, [&run](const auto &entry) {
+        return !stillthere(run.disk, entry.first, entry.second);
+    });
 }
 
 // Replaces the journal by one that holds the unfinished records alone.
@@ -88,7 +89,7 @@ bool rewrite(Run &run) {
         temporary.write(recordlines(*record));
     for (const auto &[listing, conversion] : run.journal.conversions)
         temporary.write(conversionlines(listing, conversion));
-    forgetgoneownticks(run.journal);
+    forgetgoneownticks(run);
     for (const auto &[path, own] : run.journal.ownticks)
         temporary.write(owntickline(path, own));
     std::string name = temporary.path();
@@ -122,7 +123,7 @@ void openjournal(Run &run) {
         journal.records = std::move(read.records);
         journal.conversions = std::move(read.conversions);
         journal.ownticks = std::move(read.ownticks);
-        forgetgoneownticks(journal);
+        forgetgoneownticks(run);
         for (const auto &[path, own] : journal.ownticks)
             run.intake.OWNTICKS.push_back(path);
         journal.nextid = read.nextid;
@@ -143,7 +144,7 @@ void closejournal(Run &run) {
         return;
     journal.file.close();
     journal.active = false;
-    forgetgoneownticks(journal);
+    forgetgoneownticks(run);
     if (unfinishedrecords(run).empty() && journal.conversions.empty() && journal.ownticks.empty()) {
         dosremove(run.disk, JOURNAL_FILE);
         return;

@@ -257,8 +257,7 @@ std::optional<FileStamp> regularstamp(const struct stat &st) {
 
 } // namespace
 
-std::optional<FileStamp> dosfilestamp(const std::string &path) {
-    Disk disk;
+std::optional<FileStamp> dosfilestamp(Disk &disk, const std::string &path) {
     std::optional<struct stat> st = statof(disk, path);
     if (!st)
         return std::nullopt;

@@ -117,7 +117,11 @@ struct FileStamp {
     bool operator==(const FileStamp &) const = default;
 };
 // The stamp of the regular file at `path` (symbolic links followed); none when there is none.
-std::optional<FileStamp> dosfilestamp(const std::string &path);
+std::optional<FileStamp> dosfilestamp(Disk &disk, const std::string &path);
+inline std::optional<FileStamp> dosfilestamp(const std::string &path) {
+    Disk disk;
+    return dosfilestamp(disk, path);
+}
 // The stamp of the regular file open as descriptor `fd`; none when it cannot be had.
 std::optional<FileStamp> openfilestamp(int fd);
 // True when the file was last changed long enough ago that any later change gives it another

@@ -51,8 +51,10 @@ std::vector<std::string> removetemporaries(Disk &disk,
                                            const std::vector<std::string> &directories) {
     std::vector<std::string> removed;
     for (const std::string &directory : directories) {
-        std::optional<std::string> host = disk.hostpath(directory);
-        const std::vector<HostEntry> *entries = host ? disk.entries(*host) : nullptr;
+        // A directory that is not there (an area not used yet) is not read.
+        std::optional<Disk::Found> found = disk.find(directory);
+        const std::vector<HostEntry> *entries =
+            found && found->status ? disk.entries(found->path, *found->status) : nullptr;
         if (!entries)
             continue;
         std::vector<std::string> names;
@@ -61,7 +63,7 @@ std::vector<std::string> removetemporaries(Disk &disk,
                 names.push_back(entry.name);
         std::sort(names.begin(), names.end());
         for (const std::string &name : names)
-            if (removeifownerended(hostjoin(*host, name)))
+            if (removeifownerended(hostjoin(found->path, name)))
                 removed.push_back(directory + name);
     }
     return removed;
