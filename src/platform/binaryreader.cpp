@@ -17,7 +17,8 @@ bool BinaryReader::open(const std::string &path, bool update) {
     error = false;
     int flags = (update ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     Disk disk;
-    fd = disk.open(path, flags);
+    host.clear();
+    fd = disk.open(path, flags, &host);
     if (fd < 0)
         return false;
     struct stat status;

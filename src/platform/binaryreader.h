@@ -18,6 +18,8 @@ class BinaryReader {
     // read-only file then fails). A symbolic link, a directory or a missing file fails.
     bool open(const std::string &path, bool update = false);
     bool isopen() const { return fd >= 0; }
+    // The host path where the file was found when it was opened (kept after close).
+    const std::string &hostpath() const { return host; }
     // Length of the open file in bytes when it was opened, or -1.
     std::int64_t length() const;
     // The open file's modification time when it was opened.
@@ -38,4 +40,5 @@ class BinaryReader {
     std::int64_t size = -1;
     std::int64_t seconds = 0, nanoseconds = 0; // modification time
     std::uint64_t device = 0, inode = 0;
+    std::string host;
 };

@@ -91,7 +91,7 @@ std::optional<std::string> Disk::hostpath(const std::string &dospath) {
     return std::move(found->path);
 }
 
-int Disk::open(const std::string &dospath, int flags) {
+int Disk::open(const std::string &dospath, int flags, std::string *opened) {
     std::optional<DosPathParts> parts = dospathparts(dospath);
     if (!parts)
         return -1;
@@ -99,15 +99,17 @@ int Disk::open(const std::string &dospath, int flags) {
     for (const std::string &name : parts->components)
         written = hostjoin(written, name);
     int fd = ::open(written.c_str(), flags);
-    if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR))
-        return fd;
-    int error = errno;
-    Found found = resolve(parts->start, parts->components, parts->components.size());
-    if (found.path == written) {
-        errno = error;
-        return -1;
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        int error = errno;
+        std::string found = resolve(parts->start, parts->components, parts->components.size()).path;
+        if (found == written)
+            errno = error;
+        else
+            fd = ::open((written = std::move(found)).c_str(), flags);
     }
-    return ::open(found.path.c_str(), flags);
+    if (fd >= 0 && opened)
+        *opened = std::move(written);
+    return fd;
 }
 
 Disk::Found Disk::resolve(const std::string &start, const std::vector<std::string> &components,

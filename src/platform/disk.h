@@ -55,8 +55,9 @@ class Disk {
     std::optional<std::string> hostpath(const std::string &dospath);
     // Opens the file at a DOS-style path with open(2) `flags`: the path as written first, so a
     // file that is there as written costs no look-up; the path that find gives only when
-    // nothing is there as written. -1 (with errno) when it cannot be opened.
-    int open(const std::string &dospath, int flags);
+    // nothing is there as written. -1 (with errno) when it cannot be opened; `opened`, when
+    // given, receives the host path that was opened.
+    int open(const std::string &dospath, int flags, std::string *opened = nullptr);
 
     // The entries of host directory `dir` as they are now: the listing kept from an earlier
     // read while the directory's stamp is unchanged, else a new read. nullptr when it cannot be

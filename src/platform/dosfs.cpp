@@ -180,12 +180,7 @@ bool dossamefile(Disk &disk, const std::string &a, const std::string &b) {
 }
 
 RenameResult dosrename(Disk &disk, const std::string &source, const std::string &target) {
-    return dosrenameto(disk, source, disk.hostpath(target));
-}
-
-RenameResult dosrenameto(Disk &disk, const std::string &source,
-                         const std::optional<std::string> &to) {
-    std::optional<std::string> from = disk.hostpath(source);
+    std::optional<std::string> to = disk.hostpath(target), from = disk.hostpath(source);
     if (!from || !to)
         return RenameResult::failed;
     return disk.rename(*from, *to);

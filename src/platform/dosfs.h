@@ -40,9 +40,6 @@ bool dossamefile(Disk &disk, const std::string &a, const std::string &b);
 // rename(2): replaces an existing target atomically; crossdevice when source and target lie on
 // different host file systems (nothing changed then).
 RenameResult dosrename(Disk &disk, const std::string &source, const std::string &target);
-// The same onto a target whose host path has been looked up already (hostpath).
-RenameResult dosrenameto(Disk &disk, const std::string &source,
-                         const std::optional<std::string> &hosttarget);
 // Renames only when the target does not exist; false (and nothing changed) when it does.
 bool dosrenamenoreplace(Disk &disk, const std::string &source, const std::string &target);
 // The same for a target whose name a search of its directory (dosnumberednames) has just found

@@ -90,7 +90,7 @@ int renamefile(Run &run, const std::string &SOURCE, const std::string &TARGET, i
         return 0;
     bool existed = target != BinaryReader::Named::nothing;
     RenameResult result =
-        dosrenameto(run.disk, SOURCE, found ? std::optional(found->path) : std::nullopt);
+        found ? run.disk.rename(source.hostpath(), found->path) : RenameResult::failed;
     if (result == RenameResult::crossdevice) {
         run.file.FILESIZE = -1;
         run.file.FILEDATE = "-1";
