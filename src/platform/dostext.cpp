@@ -5,9 +5,9 @@
 #include "platform/hostdir.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -243,10 +243,9 @@ bool FileWriter::opentemporary(Disk &disk, const std::string &directory, bool te
     std::optional<std::string> hostdirectory = disk.hostpath(directory);
     if (!hostdirectory)
         return openhost(disk, directory, "", WriteMode::exclusive, text);
-    std::random_device random;
     std::string pid = std::to_string(getpid());
     for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
-        std::string hidden = ".gv" + pid + "-" + std::to_string(random() % 1000000);
+        std::string hidden = ".gv" + pid + "-" + std::to_string(arc4random_uniform(1000000));
         // A fresh hidden name needs no search for other spellings of it: the exclusive
         // create fails on the name as written, and another spelling is another name.
         std::string temporary = directory + hidden;
