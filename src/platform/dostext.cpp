@@ -205,6 +205,18 @@ FileWriter::~FileWriter() {
     close();
 }
 
+bool overwritesamelength(Disk &disk, const std::string &path, std::string_view bytes) {
+    int fd = disk.open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool fits = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                static_cast<std::size_t>(st.st_size) == bytes.size();
+    bool written =
+        fits && pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    return ::close(fd) == 0 && written;
+}
+
 bool FileWriter::open(const std::string &path, WriteMode mode, bool text) {
     Disk disk;
     return open(disk, path, mode, text);
