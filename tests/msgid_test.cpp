@@ -90,15 +90,33 @@ TEST(ReadLastSerial, UnreadableFileIsUnusable) {
     EXPECT_TRUE(stored.unusable);
 }
 
-TEST(WriteLastSerial, WholeFileReplacedAndNoTemporaryLeft) {
+// Whatever stood there, the file holds the new serial alone afterwards, and no temporary file
+// is left.
+TEST(WriteLastSerial, FileHoldsTheNewSerialAloneAndNoTemporaryLeft) {
+    const std::vector<std::optional<std::string>> before = {
+        "30508037\n", "3050803\n", "305080370\n", "", "ZZZZZZZZ\n", std::nullopt};
+    for (const std::optional<std::string> &old : before) {
+        TempDir dir;
+        if (old)
+            dir.write("Garvelin.msgid", *old);
+        ASSERT_TRUE(writelastserial("Garvelin.msgid", 0x0000abcd)) << old.value_or("(none)");
+        EXPECT_EQ(dir.read("Garvelin.msgid"), "0000abcd\n") << old.value_or("(none)");
+        int files = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+            files += entry.is_regular_file();
+        EXPECT_EQ(files, 1);
+    }
+}
+
+// A symbolic link in its place is replaced by the file; what it points at is not written.
+TEST(WriteLastSerial, SymbolicLinkIsReplacedNotFollowed) {
     TempDir dir;
-    dir.write("Garvelin.msgid", "30508037\n");
+    dir.write("elsewhere", "30508037\n");
+    std::filesystem::create_symlink("elsewhere", dir.path() + "/Garvelin.msgid");
     ASSERT_TRUE(writelastserial("Garvelin.msgid", 0x0000abcd));
+    EXPECT_EQ(dir.read("elsewhere"), "30508037\n");
     EXPECT_EQ(dir.read("Garvelin.msgid"), "0000abcd\n");
-    int files = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
-        files += entry.is_regular_file();
-    EXPECT_EQ(files, 1);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() + "/Garvelin.msgid"));
 }
 
 class SerialAcrossRuns : public AnnounceTest {

@@ -47,10 +47,14 @@ StoredSerial readlastserial(const std::string &path) {
 }
 
 bool writelastserial(Disk &disk, const std::string &path, std::uint32_t serial) {
+    std::string text = format("%08x\n", static_cast<unsigned>(serial));
+    // A file of the layout's length takes the new serial in place: no new file for each serial.
+    if (overwritesamelength(disk, path, text))
+        return true;
     FileWriter file;
     if (!file.opentemporary(disk, dosdirectory(path), false))
         return false;
-    file.write(format("%08x\n", static_cast<unsigned>(serial)));
+    file.write(text);
     std::string temporary = file.path();
     if (file.close() && dosrename(disk, temporary, path) == RenameResult::ok)
         return true;

@@ -15,8 +15,9 @@ struct StoredSerial {
 };
 
 StoredSerial readlastserial(const std::string &path);
-// Writes the file complete under a hidden temporary name and renames it into place; false
-// (and the old file left as it was) on any failure.
+// Writes the serial over the file's bytes when the file has the layout's length, else writes the
+// file complete under a hidden temporary name and renames it into place; false (and the old file
+// left as it was) on any failure.
 bool writelastserial(Disk &disk, const std::string &path, std::uint32_t serial);
 inline bool writelastserial(const std::string &path, std::uint32_t serial) {
     Disk disk;

@@ -154,6 +154,7 @@ int checkinbound_file_ids(Run &run) {
 void convert_id_to_tic(Run &run) {
     const std::string &inbound = run.setting(INBOUND);
     run.intake.NEXTGRVL = 1;
+    run.intake.takengrvl.reset();
     for (int i = 0; i < run.intake.NUMBEROFID; ++i) {
         stopifasked(run); // between listings: a listing is converted whole or not at all
         std::string path = format("%s%s", inbound.c_str(), run.intake.tick[i].tickfilename.c_str());
@@ -181,7 +182,12 @@ int getnewnameandopentic(Run &run, const std::string &idname) {
     // Every number below NEXTGRVL was found taken by an earlier call and is still taken (the tick
     // files written since stand in the inbound directory). Starting there picks the number that a
     // search from 1 picks, without going over every tick file written so far for each entry.
-    std::vector<long> taken = takengrvlnumbers(run, looktickdest);
+    // The directories are searched once per conversion: the tick files it writes itself lie
+    // below NEXTGRVL or are found by their exact names, and a name taken meanwhile by another
+    // process is refused when the tick file is named.
+    if (!run.intake.takengrvl)
+        run.intake.takengrvl = takengrvlnumbers(run, looktickdest);
+    const std::vector<long> &taken = *run.intake.takengrvl;
     std::string name;
     long n = run.intake.NEXTGRVL;
     for (;;) {

@@ -5,9 +5,9 @@
 #include "platform/hostdir.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,6 +205,18 @@ FileWriter::~FileWriter() {
     close();
 }
 
+bool overwritesamelength(Disk &disk, const std::string &path, std::string_view bytes) {
+    int fd = disk.open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool fits = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                static_cast<std::size_t>(st.st_size) == bytes.size();
+    bool written =
+        fits && pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    return ::close(fd) == 0 && written;
+}
+
 bool FileWriter::open(const std::string &path, WriteMode mode, bool text) {
     Disk disk;
     return open(disk, path, mode, text);
@@ -243,10 +255,9 @@ bool FileWriter::opentemporary(Disk &disk, const std::string &directory, bool te
     std::optional<std::string> hostdirectory = disk.hostpath(directory);
     if (!hostdirectory)
         return openhost(disk, directory, "", WriteMode::exclusive, text);
-    std::random_device random;
     std::string pid = std::to_string(getpid());
     for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
-        std::string hidden = ".gv" + pid + "-" + std::to_string(random() % 1000000);
+        std::string hidden = ".gv" + pid + "-" + std::to_string(arc4random_uniform(1000000));
         // A fresh hidden name needs no search for other spellings of it: the exclusive
         // create fails on the name as written, and another spelling is another name.
         std::string temporary = directory + hidden;

@@ -66,6 +66,12 @@ class TextBlockReader {
     bool error = false;
 };
 
+// Writes `bytes` over the whole of the regular file `path` when it holds exactly as many bytes
+// already, with one write at its start, so that a kill leaves either the old or the new bytes.
+// False, with nothing changed, when the file is not such a file (missing, of another length, a
+// symbolic link, ...); false too when the write fails.
+bool overwritesamelength(Disk &disk, const std::string &path, std::string_view bytes);
+
 enum class WriteMode {
     truncate,  // create or empty
     append,    // create or add to the end

@@ -39,7 +39,10 @@ struct Intake {
     std::array<TICK, TICK_RECORDS> tick;
     int NUMBEROFTICKS = 0;
     int NUMBEROFID = 0;
-    long NEXTGRVL = 1;   // the search for a free GRVL name starts here (every lower one is taken)
+    long NEXTGRVL = 1; // the search for a free GRVL name starts here (every lower one is taken)
+    // The GRVL numbers that the other directories held when the conversion began, ascending;
+    // none before the first search of a conversion.
+    std::optional<std::vector<long>> takengrvl;
     int INBOUNDDIR = 12; // settings slot of the directory being processed
     std::string TICKORIGIN;
     std::string TICKDESCRIPTION;
