@@ -54,8 +54,9 @@ constexpr std::size_t NAME_FIELD = 12;
 bool addnamefield(NameFilter &names, std::string_view head, std::size_t length) {
     if (head.size() == length && !head.empty() && head.back() == '\r')
         head.remove_suffix(1); // the line's own end
-    if (head.find_first_of(std::string_view("\r\0\x1a", 3)) != std::string_view::npos)
-        return false;
+    for (char c : head)
+        if (c == '\r' || c == '\0' || c == '\x1a')
+            return false;
     if (std::string_view field = namefield(head); !field.empty())
         names.add(field);
     return true;
