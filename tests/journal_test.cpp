@@ -3,6 +3,7 @@
 // counts as put in place exactly when it is gone.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -186,6 +187,34 @@ TEST(JournalRead, ListingEntriesCountAsConvertedWhenTheirTickFilesExist) {
         }
         ASSERT_EQ(text.conversions.size(), 1u) << c.what;
         EXPECT_EQ(text.conversions.at(listing).converted, c.converted) << c.what;
+    }
+}
+
+// A tick file made from a listing is told with the identity it had when named; the last line
+// for a path counts. A line that does not carry exactly that is refused.
+TEST(JournalRead, OwnTickFilesComeBackWithTheirIdentity) {
+    const std::string grvl = "C:\\In\\GRVL0001.TIC";
+    const OwnTick made{2049, 18446744073709551615ull, 78, 1766398272123456789};
+    const OwnTick remade{2049, 17, 80, 1766398273000000000};
+    JournalText text = read(owntickline(grvl, made) + owntickline("C:\\In\\GRVL0002.TIC", made) +
+                            owntickline(grvl, remade));
+    EXPECT_TRUE(text.badlines.empty());
+    EXPECT_EQ(text.ownticks,
+              (std::map<std::string, OwnTick>{{grvl, remade}, {"C:\\In\\GRVL0002.TIC", made}}));
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"G", grvl, "2049", "17", "80"},                        // a field missing
+        {"G", grvl, "2049", "17", "80", "1", ""},               // one too many
+        {"G", "", "2049", "17", "80", "1"},                     // no path
+        {"G", grvl, "-1", "17", "80", "1"},                     // a device below zero
+        {"G", grvl, "2049", "017", "80", "1"},                  // a leading zero
+        {"G", grvl, "2049", "18446744073709551616", "80", "1"}, // past 64 bits
+        {"G", grvl, "2049", "17", "eighty", "1"},               // not a number
+    };
+    for (const std::vector<std::string> &fields : refused) {
+        JournalText garbled = read(encodejournalline(fields));
+        EXPECT_EQ(garbled.badlines, std::vector<int>{1}) << fields[3];
+        EXPECT_TRUE(garbled.ownticks.empty());
     }
 }
 

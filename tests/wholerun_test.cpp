@@ -403,6 +403,53 @@ TEST(WholeRun, FileIdListingWithoutTickFiles) {
     EXPECT_EQ(listing(point.dir, "Mail"), "2.msg");
 }
 
+// A tick file made from a FILE_ID listing whose file has not come yet waits in the inbound
+// directory; the next run still takes it for the system's own, so the sender check of
+// TICPASSWORD does not turn it away. Another file put under its name is not taken for it.
+TEST(WholeRun, OwnTickFileWaitingForItsFileStaysOwn) {
+    REQUIRE_FAKETIME();
+    const std::string settings = "FILE_ID Y\nTICPASSWORD 2:280/1 Secret\nHOLDMISSING 24\n";
+    const std::string firstrun = NO_PENDING + "\n1 FILE_ID.* found in directory : C:\\In\\" +
+                                 "\nConverting FILE_ID's to GRVL????.TIC files"
+                                 "\n1 Tick files found in directory : C:\\In\\"
+                                 "\nGRVL0001.TIC waits for its file README.TXT.";
+    const std::string secondrun = NO_PENDING + "\nNo FILE_ID's found in directory : C:\\In\\" +
+                                  "\n1 Tick files found in directory : C:\\In\\";
+    const std::string filed = secondrun +
+                              "\nREADME.TXT moving to C:\\Files\\Local\\README.TXT"
+                              "\nDirectory C:\\Files created."
+                              "\nDirectory C:\\Files\\Local created."
+                              "\nAdding description to file " +
+                              padded("C:\\Files\\LOCAL.LST", 45) +
+                              "\nGRVL0001.TIC moving to C:\\Tick\\GRVL0001.TIC"
+                              "\nDirectory C:\\Tick created."
+                              "\nAnnouncing Arrived files.";
+    const std::string turnedaway = secondrun + "\nREADME.TXT moving to C:\\Bad\\README.TXT"
+                                               "\nDirectory C:\\Bad created."
+                                               "\nGRVL0001.TIC moving to C:\\Bad\\GRVL0001.TIC"
+                                               "\nAnnouncing Arrived bad tick files!";
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "another file under its name" : "the tick file as made");
+        PointSystem point(settings);
+        point.tick("In/FILE_ID.LST", "README.TXT   Read me first\n");
+        ProgramResult first = point.run();
+        EXPECT_EQ(first.exitcode, 0);
+        EXPECT_EQ(first.output, READING + DATE_LINE + firstrun + "\n");
+        EXPECT_EQ(listing(point.dir, "In"), "GRVL0001.TIC");
+        EXPECT_TRUE(point.dir.exists("Garvelin.jnl"));
+        if (replaced)
+            point.tick("In/GRVL0001.TIC",
+                       "Area FILE_ID\nFile README.TXT\nOrigin 2:280/1234.5\nDesc Read me\n");
+        point.file("In/README.TXT", "read me");
+        ProgramResult second = point.run();
+        EXPECT_EQ(second.exitcode, 0);
+        EXPECT_EQ(second.output, READING + DATE_LINE + (replaced ? turnedaway : filed) + "\n");
+        EXPECT_EQ(listing(point.dir, "In"), "");
+        EXPECT_EQ(listing(point.dir, "Bad"), replaced ? "GRVL0001.TIC README.TXT" : "");
+        EXPECT_FALSE(point.dir.exists("Garvelin.jnl"));
+    }
+}
+
 TEST(WholeRun, FatalStopClosesTheOpenPacket) {
     REQUIRE_FAKETIME();
     PointSystem point("PKT Y\nFILEAREADESC C:\\Missing.cfg\n");

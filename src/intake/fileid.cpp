@@ -89,6 +89,8 @@ bool closeidtic(Run &run) {
         return true;
     idtic.write("\n");
     journalnaming(run, run.intake.IDTICNAME);
+    if (std::optional<FileStamp> written = idtic.stamp())
+        journalowntick(run, run.intake.IDTICNAME, *written);
     if (idtic.publish(run.intake.IDTICNAME)) {
         journalnamed(run);
         run.intake.OWNTICKS.push_back(run.intake.IDTICNAME);

@@ -66,6 +66,19 @@ void setaside(Run &run, const std::string &text) {
     printactivity(run, format("\nCould not set journal %s aside.", JOURNAL_FILE));
 }
 
+// True while the file at `path` is the tick file that was made there.
+bool stillthere(const std::string &path, const OwnTick &own) {
+    std::optional<FileStamp> now = dosfilestamp(path);
+    return now && now->device == own.device && now->inode == own.inode && now->size == own.size &&
+           now->modified == own.modified;
+}
+
+// Own tick files that have left their directory (or were never named) need no more keeping.
+void forgetgoneownticks(Journal &journal) {
+    std::erase_if(journal.ownticks,
+                  [](const auto &entry) { return !stillthere(entry.first, entry.second); });
+}
+
 // Replaces the journal by one that holds the unfinished records alone.
 bool rewrite(Run &run) {
     FileWriter temporary;
@@ -75,6 +88,9 @@ bool rewrite(Run &run) {
         temporary.write(recordlines(*record));
     for (const auto &[listing, conversion] : run.journal.conversions)
         temporary.write(conversionlines(listing, conversion));
+    forgetgoneownticks(run.journal);
+    for (const auto &[path, own] : run.journal.ownticks)
+        temporary.write(owntickline(path, own));
     std::string name = temporary.path();
     if (temporary.close() && dosrename(name, JOURNAL_FILE) == RenameResult::ok)
         return true;
@@ -105,6 +121,10 @@ void openjournal(Run &run) {
             setaside(run, *text);
         journal.records = std::move(read.records);
         journal.conversions = std::move(read.conversions);
+        journal.ownticks = std::move(read.ownticks);
+        forgetgoneownticks(journal);
+        for (const auto &[path, own] : journal.ownticks)
+            run.intake.OWNTICKS.push_back(path);
         journal.nextid = read.nextid;
         // What the lines about replacements told is settled now, before the hidden files of
         // the earlier run go.
@@ -123,7 +143,8 @@ void closejournal(Run &run) {
         return;
     journal.file.close();
     journal.active = false;
-    if (unfinishedrecords(run).empty() && journal.conversions.empty()) {
+    forgetgoneownticks(journal);
+    if (unfinishedrecords(run).empty() && journal.conversions.empty() && journal.ownticks.empty()) {
         dosremove(JOURNAL_FILE);
         return;
     }
@@ -288,6 +309,15 @@ void journalconverted(Run &run) {
     if (!journal.active || !journal.conversions.erase(journal.listing))
         return;
     append(run, convertedline(journal.listing));
+}
+
+void journalowntick(Run &run, const std::string &path, const FileStamp &stamp) {
+    Journal &journal = run.journal;
+    if (!journal.active)
+        return;
+    OwnTick own{stamp.device, stamp.inode, stamp.size, stamp.modified};
+    journal.ownticks[path] = own;
+    append(run, owntickline(path, own));
 }
 
 void journalannouncing(Run &run, const std::string &report) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dosfs.h"
 #include "run/journalstate.h"
 
 struct Run;
@@ -59,6 +60,9 @@ void journalnaming(Run &run, const std::string &name);
 void journalnamed(Run &run);
 // The listing has been removed: its conversion is finished.
 void journalconverted(Run &run);
+// The tick file `path`, written whole as `stamp` tells, is about to be named: until it leaves
+// its directory, later runs too take it for the system's own.
+void journalowntick(Run &run, const std::string &path, const FileStamp &stamp);
 
 // The report file `report` is being announced: its records become the ones announcing.
 void journalannouncing(Run &run, const std::string &report);

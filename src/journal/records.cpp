@@ -25,6 +25,15 @@ std::optional<std::int64_t> parsenumber(const std::string &text) {
     return n;
 }
 
+// An unsigned decimal number as the writer makes it: digits alone, no leading zero.
+std::optional<std::uint64_t> parseunsigned(const std::string &text) {
+    std::uint64_t n = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || std::to_string(n) != text)
+        return std::nullopt;
+    return n;
+}
+
 std::optional<long> parseid(const std::string &text) {
     std::optional<std::int64_t> n = parsenumber(text);
     if (!n || *n < 1 || *n > 1'000'000'000'000LL)
@@ -42,6 +51,7 @@ struct Reading {
     std::map<std::string, std::vector<long>> publishing; // hidden announcement -> its records
     std::map<std::string, ListingConversion> conversions;
     std::map<std::string, std::map<int, std::string>> naming; // listing -> entries being named
+    std::map<std::string, OwnTick> ownticks;
     long highest = 0;
 
     JournalRecord *record(const std::string &id) {
@@ -180,6 +190,17 @@ struct Reading {
         return true;
     }
 
+    bool owntick(const std::vector<std::string> &f) {
+        if (f.size() != 6 || f[1].empty())
+            return false;
+        std::optional<std::uint64_t> device = parseunsigned(f[2]), inode = parseunsigned(f[3]);
+        std::optional<std::int64_t> size = parsenumber(f[4]), modified = parsenumber(f[5]);
+        if (!device || !inode || !size || !modified)
+            return false;
+        ownticks[f[1]] = OwnTick{*device, *inode, *size, *modified};
+        return true;
+    }
+
     bool apply(const std::vector<std::string> &f) {
         if (f.empty() || f[0].size() != 1)
             return false;
@@ -205,6 +226,8 @@ struct Reading {
             return converting(f);
         case 'c':
             return converted(f);
+        case 'G':
+            return owntick(f);
         default:
             return false;
         }
@@ -283,6 +306,11 @@ std::string conversionlines(const std::string &listing, const ListingConversion 
     return lines;
 }
 
+std::string owntickline(const std::string &path, const OwnTick &tick) {
+    return encodejournalline({"G", path, std::to_string(tick.device), std::to_string(tick.inode),
+                              number(tick.size), number(tick.modified)});
+}
+
 std::string recordlines(const JournalRecord &r) {
     std::string lines = tickline(r);
     if (r.hasvalues)
@@ -322,6 +350,7 @@ JournalText readjournal(std::string_view text,
     for (auto &[listing, c] : reading.conversions)
         if (!c.converted.empty() && exists(listing))
             result.conversions[listing] = c;
+    result.ownticks = std::move(reading.ownticks);
     result.nextid = reading.highest + 1;
     return result;
 }

@@ -25,12 +25,15 @@ std::string convertingline(const std::string &listing, const ListingConversion &
 std::string convertedline(const std::string &listing);
 // The lines of a listing's conversion as they stand.
 std::string conversionlines(const std::string &listing, const ListingConversion &conversion);
+// The tick file `path` made from a listing entry is about to be named.
+std::string owntickline(const std::string &path, const OwnTick &tick);
 
 struct JournalText {
     std::map<long, JournalRecord> records;
     std::map<std::string, ListingConversion> conversions;
-    std::vector<int> badlines; // numbers (from 1) of the lines that could not be used
-    long nextid = 1;           // above every number the journal uses
+    std::map<std::string, OwnTick> ownticks; // as written: whether each is still there is not told
+    std::vector<int> badlines;               // numbers (from 1) of the lines that could not be used
+    long nextid = 1;                         // above every number the journal uses
 };
 
 // Reads a journal. A hidden replacement that a line names as about to be put in place (a list,

@@ -250,13 +250,30 @@ bool dossetfiletime(const std::string &path, const FileTime &time) {
     return utimensat(AT_FDCWD, host->c_str(), times, 0) == 0;
 }
 
-std::optional<FileStamp> dosfilestamp(const std::string &path) {
-    std::optional<std::string> host = hostpath(path);
-    struct stat st;
-    if (!host || stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+namespace {
+
+std::optional<FileStamp> regularstamp(const struct stat &st) {
+    if (!S_ISREG(st.st_mode))
         return std::nullopt;
     return FileStamp{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim),
                      nanoseconds(st.st_ctim)};
+}
+
+} // namespace
+
+std::optional<FileStamp> dosfilestamp(const std::string &path) {
+    std::optional<std::string> host = hostpath(path);
+    struct stat st;
+    if (!host || stat(host->c_str(), &st) != 0)
+        return std::nullopt;
+    return regularstamp(st);
+}
+
+std::optional<FileStamp> openfilestamp(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return std::nullopt;
+    return regularstamp(st);
 }
 
 bool settledstamp(const FileStamp &stamp) {

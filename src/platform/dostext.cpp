@@ -361,6 +361,13 @@ bool FileWriter::publish(const std::string &target) {
     return named;
 }
 
+std::optional<FileStamp> FileWriter::stamp() {
+    if (fd < 0)
+        return std::nullopt;
+    drain();
+    return good ? openfilestamp(fd) : std::nullopt;
+}
+
 bool FileWriter::close() {
     if (fd < 0)
         return false;

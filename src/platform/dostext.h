@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/dosfs.h"
 #include "platform/ownerlock.h"
 
 constexpr std::size_t WHOLE_LINE = std::numeric_limits<std::size_t>::max();
@@ -105,6 +107,8 @@ class FileWriter {
     void flush();
     // Closes the file; true when every write and the close succeeded (false when not open).
     bool close();
+    // The open file's stamp with everything written so far; none when not open or unknown.
+    std::optional<FileStamp> stamp();
 
   private:
     bool openhost(const std::string &path, const std::string &host, WriteMode mode, bool text);

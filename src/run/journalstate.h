@@ -50,6 +50,14 @@ struct ListingConversion {
     bool operator==(const ListingConversion &) const = default;
 };
 
+// A GRVL tick file made from a FILE_ID listing, as it was when it got its name: a later run
+// takes the file at that path for the system's own only while it is still that file.
+struct OwnTick {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = 0, modified = 0;
+    bool operator==(const OwnTick &) const = default;
+};
+
 struct Journal {
     bool active = false; // the run keeps a journal (a run of single modules in a test does not)
     FileWriter file;     // Garvelin.jnl, appended a line at a time
@@ -61,6 +69,7 @@ struct Journal {
     std::vector<long> announcing;                      // records of the report being announced now
     std::vector<long> inpacket; // records announced in the run's packet, not yet named
     std::map<std::string, ListingConversion> conversions; // listing path -> what is converted
+    std::map<std::string, OwnTick> ownticks;              // tick file path -> the file made there
     std::string listing;                                  // the listing being converted now
     int entry = -1; // its entry whose tick file is being written
 };
