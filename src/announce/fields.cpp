@@ -46,7 +46,7 @@ std::uint32_t nextserial(Run &run, const DateTime &t) {
     }
     std::uint32_t serial = followingserial(a.lastserial, msgidserial(t));
     // Kept before the announcement is published, so that no later run hands it out again.
-    if (!writelastserial(LAST_SERIAL_FILE, serial))
+    if (!writelastserial(run.disk, LAST_SERIAL_FILE, serial))
         printactivity(run, format("\nCannot write file %s, MSGID serial %08x may come again.",
                                   LAST_SERIAL_FILE, static_cast<unsigned>(serial)));
     a.lastserial = serial;

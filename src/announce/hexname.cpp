@@ -29,12 +29,18 @@ std::uint32_t hexnamestart(const DateTime &t) {
 
 Naming renametohexname(const std::string &temporary, const std::string &directory,
                        std::uint32_t start) {
+    Disk disk;
+    return renametohexname(disk, temporary, directory, start);
+}
+
+Naming renametohexname(Disk &disk, const std::string &temporary, const std::string &directory,
+                       std::uint32_t start) {
     std::uint32_t n = start;
     do {
         std::string name = hexpacketname(directory, n);
-        if (dosrenamenoreplace(temporary, name))
+        if (dosrenamenoreplace(disk, temporary, name))
             return Naming::named;
-        if (!dosexists(name))
+        if (!dosexists(disk, name))
             return Naming::failed;
     } while (++n != start);
     return Naming::nonefree;

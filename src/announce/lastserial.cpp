@@ -46,15 +46,15 @@ StoredSerial readlastserial(const std::string &path) {
     return {serial, !serial};
 }
 
-bool writelastserial(const std::string &path, std::uint32_t serial) {
+bool writelastserial(Disk &disk, const std::string &path, std::uint32_t serial) {
     FileWriter file;
-    if (!file.opentemporary(dosdirectory(path), false))
+    if (!file.opentemporary(disk, dosdirectory(path), false))
         return false;
     file.write(format("%08x\n", static_cast<unsigned>(serial)));
     std::string temporary = file.path();
-    if (file.close() && dosrename(temporary, path) == RenameResult::ok)
+    if (file.close() && dosrename(disk, temporary, path) == RenameResult::ok)
         return true;
-    dosremove(temporary);
+    dosremove(disk, temporary);
     return false;
 }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/disk.h"
+
 constexpr const char *LAST_SERIAL_FILE = "Garvelin.msgid";
 
 struct StoredSerial {
@@ -15,7 +17,11 @@ struct StoredSerial {
 StoredSerial readlastserial(const std::string &path);
 // Writes the file complete under a hidden temporary name and renames it into place; false
 // (and the old file left as it was) on any failure.
-bool writelastserial(const std::string &path, std::uint32_t serial);
+bool writelastserial(Disk &disk, const std::string &path, std::uint32_t serial);
+inline bool writelastserial(const std::string &path, std::uint32_t serial) {
+    Disk disk;
+    return writelastserial(disk, path, serial);
+}
 
 // The serial an announcement gets: `made`, unless that is not greater than `last` (as unsigned
 // 32-bit numbers); then `last` + 1, wrapping round to 0 after ffffffff.

@@ -54,7 +54,7 @@ void makenetmailmsg(Run &run, const std::string &source, const std::string &text
     }
     printactivity(run, format("\nAnnouncing %s", text.c_str()));
     NumberedName name = messagename(run);
-    long number = numberabovehighest(name, FIRST_MESSAGE_NUMBER, LAST_MESSAGE_NUMBER);
+    long number = numberabovehighest(run.disk, name, FIRST_MESSAGE_NUMBER, LAST_MESSAGE_NUMBER);
     if (number == 0)
         toomanymessages(run);
 
@@ -72,7 +72,7 @@ void makenetmailmsg(Run &run, const std::string &source, const std::string &text
     }
 
     FileWriter netmail;
-    if (!netmail.opentemporary(run.setting(MESSAGEBASE), false)) {
+    if (!netmail.opentemporary(run.disk, run.setting(MESSAGEBASE), false)) {
         printactivity(run, format("\nCannot create message in directory %s.",
                                   run.setting(MESSAGEBASE).c_str()));
         return;
@@ -80,16 +80,16 @@ void makenetmailmsg(Run &run, const std::string &source, const std::string &text
     netmail.write(msg);
     std::string temporary = netmail.path();
     if (!netmail.close()) {
-        dosremove(temporary);
+        dosremove(run.disk, temporary);
         printactivity(run, format("\nCannot write message in directory %s.",
                                   run.setting(MESSAGEBASE).c_str()));
         return;
     }
     journalpublishing(run, temporary, run.journal.announcing);
-    long n = renameupwards(temporary, name, number, LAST_MESSAGE_NUMBER);
+    long n = renameupwards(run.disk, temporary, name, number, LAST_MESSAGE_NUMBER);
     if (n <= 0) {
         journalwithdrawn(run, temporary);
-        dosremove(temporary);
+        dosremove(run.disk, temporary);
         if (n == 0)
             toomanymessages(run);
         printactivity(run, format("\nCannot create message in directory %s.",
@@ -98,5 +98,5 @@ void makenetmailmsg(Run &run, const std::string &source, const std::string &text
     }
     journalpublished(run, run.journal.announcing);
     report.close();
-    dosremove(source);
+    dosremove(run.disk, source);
 }

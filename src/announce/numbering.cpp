@@ -5,8 +5,8 @@
 
 #include "platform/dosfs.h"
 
-long freenumber(const NumberedName &name, long from, long limit) {
-    std::vector<long> present = dosnumberednames(name.before, name.after);
+long freenumber(Disk &disk, const NumberedName &name, long from, long limit) {
+    std::vector<long> present = dosnumberednames(disk, name.before, name.after);
     auto next = present.begin();
     for (long n = from;;) {
         while (next != present.end() && *next < n)
@@ -20,29 +20,30 @@ long freenumber(const NumberedName &name, long from, long limit) {
     }
 }
 
-long renametofree(const std::string &temporary, const NumberedName &name, long limit, long from) {
+long renametofree(Disk &disk, const std::string &temporary, const NumberedName &name, long limit,
+                  long from) {
     // `from` was found free (or is 1): it is tried first, and a taken name gives way to the next
     // free one. A number that reaches the limit after its look is never used.
-    for (long n = from + 1 < limit ? from : 0; n != 0; n = freenumber(name, n + 1, limit)) {
-        if (dosrenamenoreplace(temporary, name(n)))
+    for (long n = from + 1 < limit ? from : 0; n != 0; n = freenumber(disk, name, n + 1, limit)) {
+        if (dosrenamenoreplace(disk, temporary, name(n)))
             return n;
-        if (!dosexists(name(n)))
+        if (!dosexists(disk, name(n)))
             return -1;
     }
     return 0;
 }
 
-long numberabovehighest(const NumberedName &name, long first, long last) {
-    std::vector<long> present = dosnumberednames(name.before, name.after);
-    long next = present.empty() ? first : std::max(first, present.back() + 1);
+long numberabovehighest(Disk &disk, const NumberedName &name, long first, long last) {
+    long next = std::max(first, doshighestnumber(disk, name.before, name.after) + 1);
     return next <= last ? next : 0;
 }
 
-long renameupwards(const std::string &temporary, const NumberedName &name, long from, long last) {
+long renameupwards(Disk &disk, const std::string &temporary, const NumberedName &name, long from,
+                   long last) {
     for (long n = from; n <= last; ++n) {
-        if (dosrenametofreename(temporary, name(n)))
+        if (dosrenametofreename(disk, temporary, name(n)))
             return n;
-        if (!dosexists(name(n)))
+        if (!dosexists(disk, name(n)))
             return -1;
     }
     return 0;

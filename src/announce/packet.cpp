@@ -63,13 +63,13 @@ bool hexnames(const Run &run) {
 // could not.
 bool namepacket(Run &run, const std::string &temporary) {
     if (hexnames(run)) {
-        Naming named =
-            renametohexname(temporary, run.setting(INBOUND), hexnamestart(run.clock.now()));
+        Naming named = renametohexname(run.disk, temporary, run.setting(INBOUND),
+                                       hexnamestart(run.clock.now()));
         if (named == Naming::nonefree)
             showtoomany(run);
         return named == Naming::named;
     }
-    long n = renametofree(temporary, packetname(run), PACKET_NUMBER_LIMIT);
+    long n = renametofree(run.disk, temporary, packetname(run), PACKET_NUMBER_LIMIT);
     if (n == 0)
         showtoomany(run);
     return n > 0;
@@ -101,12 +101,12 @@ std::string messageheader(const Run &run, const std::string &subject, const Date
 } // namespace
 
 void makepacketheader(Run &run, long limit) {
-    if (!hexnames(run) && freenumber(packetname(run), 1, limit) == 0) {
+    if (!hexnames(run) && freenumber(run.disk, packetname(run), 1, limit) == 0) {
         showtoomany(run);
         endrun(1);
     }
     FileWriter &pkt = run.announce.pktstream;
-    if (!pkt.opentemporary(run.setting(INBOUND), false))
+    if (!pkt.opentemporary(run.disk, run.setting(INBOUND), false))
         return;
     pkt.write(header(run, run.clock.now()));
 }
@@ -158,7 +158,7 @@ void makepacket(Run &run, const std::string &source, const std::string &text, lo
     std::vector<long> &inpacket = run.journal.inpacket;
     inpacket.insert(inpacket.end(), run.journal.announcing.begin(), run.journal.announcing.end());
     report.close();
-    dosremove(source);
+    dosremove(run.disk, source);
 }
 
 void closepacket(Run &run) {

@@ -4,6 +4,7 @@
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/format.h"
+#include "run/run.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::string lastprefix(const std::string &DIRNAME) {
 void scandir(Run &run, const std::string &DIRNAME) {
     // Every file moved looks at its directory: when the whole path is there, so is each part.
     std::string whole = lastprefix(DIRNAME);
-    if (!whole.empty() && dosdirexists(whole))
+    if (!whole.empty() && dosdirexists(run.disk, whole))
         return;
     std::string prefix;
     for (std::size_t p = 0; p + 1 < DIRNAME.size(); ++p) {
@@ -29,9 +30,9 @@ void scandir(Run &run, const std::string &DIRNAME) {
         char next = DIRNAME[p + 1];
         if (!isseparator(next))
             continue;
-        if (dosdirexists(prefix))
+        if (dosdirexists(run.disk, prefix))
             continue;
-        if (dosmkdir(prefix))
+        if (dosmkdir(run.disk, prefix))
             printactivity(run, format("\nDirectory %s created.", prefix.c_str()));
         else
             printactivity(run, format("\nUnable to create directory %s.", prefix.c_str()));

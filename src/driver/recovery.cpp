@@ -42,7 +42,7 @@ void load(Run &run, const JournalRecord &r) {
 // for the tick and it is handled anew (the record is dropped); otherwise the file has moved and
 // the entry's values come from it and from the tick file, which is still in place.
 void settlemove(Run &run, JournalRecord &r) {
-    if (r.fileorigin.empty() || dosexists(r.fileorigin)) {
+    if (r.fileorigin.empty() || dosexists(run.disk, r.fileorigin)) {
         run.journal.current = r.id;
         journaldropped(run);
         return;
@@ -63,16 +63,16 @@ void finishreplacing(Run &run, const JournalRecord &r) {
     if (r.REPLACED.empty())
         return;
     std::string older = r.FILEDEST + r.REPLACED;
-    if (dospresent(older))
-        dosremove(older);
+    if (dospresent(run.disk, older))
+        dosremove(run.disk, older);
     removefromallfileslist(run, SLOT, r.REPLACED);
 }
 
 void movetick(Run &run, const JournalRecord &r) {
     load(run, r);
-    if (dosexists(r.tickorigin)) {
+    if (dosexists(run.disk, r.tickorigin)) {
         if (r.tickdestination.empty())
-            dosremove(r.tickorigin);
+            dosremove(run.disk, r.tickorigin);
         else
             copyorrename(run, r.tickorigin, r.tickdestination, 1, SLOT);
     }

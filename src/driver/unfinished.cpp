@@ -23,7 +23,7 @@ void removeunfinishedfiles(Run &run) {
         directories.insert(FILEDEST);
         directories.insert(dosdirectory(ALLFILES));
     });
-    for (const std::string &removed :
-         removetemporaries(std::vector<std::string>(directories.begin(), directories.end())))
+    for (const std::string &removed : removetemporaries(
+             run.disk, std::vector<std::string>(directories.begin(), directories.end())))
         printactivity(run, format("\nRemoved unfinished file %s.", removed.c_str()));
 }

@@ -157,7 +157,7 @@ void queue(Run &run, ListChange change, bool told) {
 
 // The list's directory, opened for its lock; none when it is not there.
 std::optional<DirectoryIdentity> openlistdirectory(Run &run, const std::string &ALLFILES) {
-    std::optional<std::string> host = hostpath(dosdirectory(ALLFILES));
+    std::optional<std::string> host = run.disk.hostpath(dosdirectory(ALLFILES));
     return host ? run.directories.open(*host) : std::nullopt;
 }
 
@@ -168,7 +168,7 @@ bool checklist(Run &run, const std::string &ALLFILES) {
     TextReader list;
     if (list.open(ALLFILES))
         return true;
-    if (dosexists(ALLFILES)) {
+    if (dosexists(run.disk, ALLFILES)) {
         printactivity(
             run, format("\nCould not update file %s, it is left as it was.", ALLFILES.c_str()));
         return false;
@@ -192,10 +192,10 @@ void locklistdirectory(Run &run, const std::string &ALLFILES, DirectoryTurn &tur
         stopifasked(run);
 }
 
-void discard(FileWriter &temp) {
+void discard(Run &run, FileWriter &temp) {
     std::string temppath = temp.path();
     temp.close();
-    dosremove(temppath);
+    dosremove(run.disk, temppath);
 }
 
 // Puts a complete temporary file in the list's place by one rename; on any failure the
@@ -206,18 +206,18 @@ bool replacelist(Run &run, FileWriter &temp, const std::string &ALLFILES, bool l
                  const std::vector<long> &records) {
     std::string temppath = temp.path();
     if (!temp.close()) {
-        dosremove(temppath);
+        dosremove(run.disk, temppath);
         return false;
     }
     journallisting(run, records, temppath);
     // A new list never replaces one that has appeared meanwhile.
-    bool replaced = listisnew ? dosrenamenoreplace(temppath, ALLFILES)
-                              : dosrename(temppath, ALLFILES) == RenameResult::ok;
+    bool replaced = listisnew ? dosrenamenoreplace(run.disk, temppath, ALLFILES)
+                              : dosrename(run.disk, temppath, ALLFILES) == RenameResult::ok;
     if (replaced) {
         journallisted(run, records);
     } else {
         journalwithdrawn(run, temppath);
-        dosremove(temppath);
+        dosremove(run.disk, temppath);
     }
     return replaced;
 }
@@ -239,15 +239,15 @@ bool writelist(Run &run, const std::string &ALLFILES) {
     TextBlockReader list;
     bool existed = list.open(ALLFILES);
     FileWriter temp;
-    if (!existed && dosexists(ALLFILES))
+    if (!existed && dosexists(run.disk, ALLFILES))
         return false;
-    if (!temp.opentemporary(dosdirectory(ALLFILES), true))
+    if (!temp.opentemporary(run.disk, dosdirectory(ALLFILES), true))
         return false;
     FileSink sink(temp);
     ListPass pass(queuedfor(run, ALLFILES), sink);
     feedlist(list, pass, &temp);
     if (list.failed() || !sink.exists) {
-        discard(temp);
+        discard(run, temp);
         return !list.failed(); // only removals from no list: nothing to write
     }
     return replacelist(run, temp, ALLFILES, !existed, recordsfor(run, ALLFILES));
@@ -314,7 +314,7 @@ void writeallfileslists(Run &run) {
                 return q.change.ALLFILES != ALLFILES || q.told;
             });
             if (!told)
-                printactivity(run, dosexists(ALLFILES)
+                printactivity(run, dosexists(run.disk, ALLFILES)
                                        ? format("\nCould not update file %s, it is left as it was.",
                                                 ALLFILES.c_str())
                                        : format("\nCould not create file %s.", ALLFILES.c_str()));

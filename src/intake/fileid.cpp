@@ -24,11 +24,11 @@ std::string grvlname(const std::string &directory, long n) {
 }
 
 // The GRVL numbers taken in the directories that the search for a free one looks at.
-std::vector<long> takengrvlnumbers(const Run &run, bool looktickdest) {
+std::vector<long> takengrvlnumbers(Run &run, bool looktickdest) {
     std::vector<long> taken;
     // Each directory's numbers come in ascending order: merged, not sorted again.
-    auto add = [&taken](const std::string &directory) {
-        std::vector<long> numbers = dosnumberednames(directory + "GRVL", ".TIC", 4);
+    auto add = [&taken, &run](const std::string &directory) {
+        std::vector<long> numbers = dosnumberednames(run.disk, directory + "GRVL", ".TIC", 4);
         std::size_t before = taken.size();
         taken.insert(taken.end(), numbers.begin(), numbers.end());
         std::inplace_merge(taken.begin(), taken.begin() + static_cast<long>(before), taken.end());
@@ -91,7 +91,7 @@ bool closeidtic(Run &run) {
     journalnaming(run, run.intake.IDTICNAME);
     if (std::optional<FileStamp> written = idtic.stamp())
         journalowntick(run, run.intake.IDTICNAME, *written);
-    if (idtic.publish(run.intake.IDTICNAME)) {
+    if (idtic.publish(run.disk, run.intake.IDTICNAME)) {
         journalnamed(run);
         run.intake.OWNTICKS.push_back(run.intake.IDTICNAME);
         return true;
@@ -137,7 +137,7 @@ bool convertlisting(Run &run, const std::vector<std::string> &lines) {
 
 int checkinbound_file_ids(Run &run) {
     std::vector<std::string> found =
-        dosfindfiles(format("%sFILE_ID.*", run.setting(INBOUND).c_str()));
+        dosfindfiles(run.disk, format("%sFILE_ID.*", run.setting(INBOUND).c_str()));
     if (found.empty())
         return 1;
     int taken = 0;
@@ -164,7 +164,7 @@ void convert_id_to_tic(Run &run) {
         }
         journalconverting(run, path);
         if (convertlisting(run, lines)) {
-            if (dosremove(path))
+            if (dosremove(run.disk, path))
                 journalconverted(run);
         } else
             printactivity(
@@ -195,14 +195,14 @@ int getnewnameandopentic(Run &run, const std::string &idname) {
             endrun(1);
         }
         // Something that is not a file (a directory, a link) may hold the name: the next number.
-        if (!found && !dosexists(name))
+        if (!found && !dosexists(run.disk, name))
             break;
     }
     // A tick file that could not be named frees its number: closeidtic then has the next search
     // start from 1 again.
     if (closeidtic(run))
         run.intake.NEXTGRVL = n;
-    if (!run.intake.idtic.openunnamed(inbound, true)) {
+    if (!run.intake.idtic.openunnamed(run.disk, inbound, true)) {
         printactivity(run, format("\nCannot create tick file %s, entry skipped.", name.c_str()));
         return 1;
     }

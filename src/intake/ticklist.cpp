@@ -67,7 +67,7 @@ void readnames(Run &run, TICK &record) {
 
 int checkinbound(Run &run) {
     std::vector<std::string> found =
-        dosfindfiles(format("%s*.TIC", run.setting(run.intake.INBOUNDDIR).c_str()));
+        dosfindfiles(run.disk, format("%s*.TIC", run.setting(run.intake.INBOUNDDIR).c_str()));
     if (found.empty())
         return 1;
     int taken = 0;

@@ -67,34 +67,35 @@ void setaside(Run &run, const std::string &text) {
 }
 
 // True while the file at `path` is the tick file that was made there.
-bool stillthere(const std::string &path, const OwnTick &own) {
-    std::optional<FileStamp> now = dosfilestamp(path);
+bool stillthere(Disk &disk, const std::string &path, const OwnTick &own) {
+    std::optional<FileStamp> now = dosfilestamp(disk, path);
     return now && now->device == own.device && now->inode == own.inode && now->size == own.size &&
            now->modified == own.modified;
 }
 
 // Own tick files that have left their directory (or were never named) need no more keeping.
-void forgetgoneownticks(Journal &journal) {
-    std::erase_if(journal.ownticks,
-                  [](const auto &entry) { return !stillthere(entry.first, entry.second); });
+void forgetgoneownticks(Run &run) {
+    std::erase_if(run.journal.ownticks, [&run](const auto &entry) {
+        return !stillthere(run.disk, entry.first, entry.second);
+    });
 }
 
 // Replaces the journal by one that holds the unfinished records alone.
 bool rewrite(Run &run) {
     FileWriter temporary;
-    if (!temporary.opentemporary("", false))
+    if (!temporary.opentemporary(run.disk, "", false))
         return false;
     for (JournalRecord *record : unfinishedrecords(run))
         temporary.write(recordlines(*record));
     for (const auto &[listing, conversion] : run.journal.conversions)
         temporary.write(conversionlines(listing, conversion));
-    forgetgoneownticks(run.journal);
+    forgetgoneownticks(run);
     for (const auto &[path, own] : run.journal.ownticks)
         temporary.write(owntickline(path, own));
     std::string name = temporary.path();
-    if (temporary.close() && dosrename(name, JOURNAL_FILE) == RenameResult::ok)
+    if (temporary.close() && dosrename(run.disk, name, JOURNAL_FILE) == RenameResult::ok)
         return true;
-    dosremove(name);
+    dosremove(run.disk, name);
     return false;
 }
 
@@ -122,7 +123,7 @@ void openjournal(Run &run) {
         journal.records = std::move(read.records);
         journal.conversions = std::move(read.conversions);
         journal.ownticks = std::move(read.ownticks);
-        forgetgoneownticks(journal);
+        forgetgoneownticks(run);
         for (const auto &[path, own] : journal.ownticks)
             run.intake.OWNTICKS.push_back(path);
         journal.nextid = read.nextid;
@@ -133,7 +134,7 @@ void openjournal(Run &run) {
             return;
         }
     }
-    if (!journal.file.open(JOURNAL_FILE, WriteMode::append, false))
+    if (!journal.file.open(run.disk, JOURNAL_FILE, WriteMode::append, false))
         showfailed(run);
 }
 
@@ -143,9 +144,9 @@ void closejournal(Run &run) {
         return;
     journal.file.close();
     journal.active = false;
-    forgetgoneownticks(journal);
+    forgetgoneownticks(run);
     if (unfinishedrecords(run).empty() && journal.conversions.empty() && journal.ownticks.empty()) {
-        dosremove(JOURNAL_FILE);
+        dosremove(run.disk, JOURNAL_FILE);
         return;
     }
     if (!rewrite(run))
@@ -206,8 +207,9 @@ void journaltickmoved(Run &run, bool moved) {
     if (!r)
         return;
     // A tick file that is still there (its move failed) is moved by the next run.
-    bool gone = moved || !dosexists(r->tickorigin) ||
-                (!r->tickdestination.empty() && dossamefile(r->tickorigin, r->tickdestination));
+    bool gone =
+        moved || !dosexists(run.disk, r->tickorigin) ||
+        (!r->tickdestination.empty() && dossamefile(run.disk, r->tickorigin, r->tickdestination));
     if (!gone)
         return;
     r->ticked = true;

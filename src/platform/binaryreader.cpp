@@ -15,11 +15,10 @@ BinaryReader::~BinaryReader() {
 bool BinaryReader::open(const std::string &path, bool update) {
     close();
     error = false;
-    std::optional<std::string> host = hostpath(path);
-    if (!host)
-        return false;
     int flags = (update ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    fd = ::open(host->c_str(), flags);
+    Disk disk;
+    host.clear();
+    fd = disk.open(path, flags, &host);
     if (fd < 0)
         return false;
     struct stat status;
@@ -45,11 +44,11 @@ std::optional<FileTime> BinaryReader::modified() const {
     return filetimeof(seconds, nanoseconds);
 }
 
-BinaryReader::Named BinaryReader::named(const std::optional<std::string> &host) const {
-    struct stat st;
-    if (!host || lstat(host->c_str(), &st) != 0)
+BinaryReader::Named BinaryReader::named(const std::optional<Disk::Found> &found) const {
+    if (!found || !found->status)
         return Named::nothing;
-    if (S_ISLNK(st.st_mode) && stat(host->c_str(), &st) != 0)
+    struct stat st = *found->status;
+    if (S_ISLNK(st.st_mode) && stat(found->path.c_str(), &st) != 0)
         return Named::other;
     return fd >= 0 && st.st_dev == device && st.st_ino == inode ? Named::same : Named::other;
 }

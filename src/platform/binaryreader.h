@@ -18,14 +18,16 @@ class BinaryReader {
     // read-only file then fails). A symbolic link, a directory or a missing file fails.
     bool open(const std::string &path, bool update = false);
     bool isopen() const { return fd >= 0; }
+    // The host path where the file was found when it was opened (kept after close).
+    const std::string &hostpath() const { return host; }
     // Length of the open file in bytes when it was opened, or -1.
     std::int64_t length() const;
     // The open file's modification time when it was opened.
     std::optional<FileTime> modified() const;
-    // What the host path `host` (as hostpath gives it) names: nothing, something else, or the
-    // open file itself (in any spelling, as another link to it, or through a symbolic link).
+    // What a path found on the disk (Disk::find) names: nothing, something else, or the open
+    // file itself (in any spelling, as another link to it, or through a symbolic link).
     enum class Named { nothing, other, same };
-    Named named(const std::optional<std::string> &host) const;
+    Named named(const std::optional<Disk::Found> &found) const;
     // Reads up to `size` bytes; 0 at the end of the file or after a read error.
     std::size_t read(char *buffer, std::size_t size);
     // True when a read error (not the end of the file) stopped the reading.
@@ -38,4 +40,5 @@ class BinaryReader {
     std::int64_t size = -1;
     std::int64_t seconds = 0, nanoseconds = 0; // modification time
     std::uint64_t device = 0, inode = 0;
+    std::string host;
 };

@@ -23,14 +23,6 @@ std::int64_t nanoseconds(const timespec &t) {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
 }
 
-// The entries of the host directory of DOS directory `directory` (as dosdirectory gives it).
-std::optional<std::vector<HostEntry>> listdosdirectory(const std::string &directory) {
-    std::optional<std::string> host = hostpath(directory);
-    if (!host)
-        return std::nullopt;
-    return readhostdirectory(*host);
-}
-
 // The number n of `name` when it is `prefix` + n + `suffix` (compared ignoring case), n in
 // decimal with at least `width` digits and leading zeros only to fill the width; 0 otherwise.
 long numberof(std::string_view name, std::string_view prefix, std::string_view suffix,
@@ -52,6 +44,18 @@ long numberof(std::string_view name, std::string_view prefix, std::string_view s
     return n;
 }
 
+// What stat tells of the file at DOS path `path` (symbolic links followed); none when there is
+// nothing. The lstat of the look-up serves unless the path is a symbolic link.
+std::optional<struct stat> statof(Disk &disk, const std::string &path) {
+    std::optional<Disk::Found> found = disk.find(path);
+    if (!found || !found->status || !S_ISLNK(found->status->st_mode))
+        return found ? found->status : std::nullopt;
+    struct stat st;
+    if (stat(found->path.c_str(), &st) != 0)
+        return std::nullopt;
+    return st;
+}
+
 std::string upperascii(const std::string &name) {
     std::string out = name;
     for (char &c : out)
@@ -71,17 +75,42 @@ std::string dosdirectory(const std::string &path) {
     return std::string();
 }
 
-std::vector<std::string> dosfindfiles(const std::string &pattern) {
+namespace {
+
+// The entries of the host directory of DOS directory `directory` (as dosdirectory gives it), as
+// the Disk keeps them.
+const std::vector<HostEntry> *listdosdirectory(Disk &disk, const std::string &directory) {
+    std::optional<std::string> host = disk.hostpath(directory);
+    return host ? disk.entries(*host) : nullptr;
+}
+
+// Calls `found(n)` for each number n >= 1 for which the directory search finds `before` + n +
+// `after` (see dosnumberednames), in the order of the directory.
+template <typename Found>
+void numberednames(Disk &disk, const std::string &before, const std::string &after,
+                   std::size_t width, Found &&found) {
+    std::string directory = dosdirectory(before);
+    std::string prefix = before.substr(directory.size());
+    if (const std::vector<HostEntry> *entries = listdosdirectory(disk, directory))
+        for (const HostEntry &entry : *entries)
+            if (long n = entry.searchable ? numberof(entry.name, prefix, after, width) : 0; n >= 1)
+                found(n);
+}
+
+} // namespace
+
+std::vector<std::string> dosfindfiles(Disk &disk, const std::string &pattern) {
     std::string directory = dosdirectory(pattern);
     std::string name = pattern.substr(directory.size());
-    std::optional<std::vector<HostEntry>> entries = listdosdirectory(directory);
+    std::optional<std::string> host = disk.hostpath(directory);
+    const std::vector<HostEntry> *entries = host ? disk.freshentries(*host) : nullptr;
     if (!entries)
         return {};
     // Sorted by upper-cased name, then by the bytes.
     std::vector<std::pair<std::string, std::string>> keyed;
-    for (HostEntry &entry : *entries)
+    for (const HostEntry &entry : *entries)
         if (entry.searchable && dosmatch(name, entry.name))
-            keyed.emplace_back(upperascii(entry.name), std::move(entry.name));
+            keyed.emplace_back(upperascii(entry.name), entry.name);
     std::sort(keyed.begin(), keyed.end());
     std::vector<std::string> found;
     found.reserve(keyed.size());
@@ -90,127 +119,89 @@ std::vector<std::string> dosfindfiles(const std::string &pattern) {
     return found;
 }
 
-bool dospresent(const std::string &path) {
+bool dospresent(Disk &disk, const std::string &path) {
     std::string directory = dosdirectory(path);
     std::string name = path.substr(directory.size());
     if (name.find_first_of("*?") != std::string::npos)
         return false;
-    std::optional<std::string> host = hostpath(directory);
+    std::optional<std::string> host = disk.hostpath(directory);
     if (!host)
         return false;
-    // The name as written is the usual case; any other spelling needs the whole directory.
+    // The name as written is the usual case; any other spelling needs the directory's listing.
     struct stat st;
-    if (name[0] != '.' && valid83(name) && lstat(hostjoin(*host, name).c_str(), &st) == 0 &&
+    if (searchablename(name) && lstat(hostjoin(*host, name).c_str(), &st) == 0 &&
         S_ISREG(st.st_mode))
         return true;
-    std::optional<std::vector<HostEntry>> entries = readhostdirectory(*host);
+    const std::vector<HostEntry> *entries = disk.entries(*host);
     return entries && std::any_of(entries->begin(), entries->end(), [&](const HostEntry &e) {
                return e.searchable && equalsignorecase(e.name, name);
            });
 }
 
-std::vector<long> dosnumberednames(const std::string &before, const std::string &after,
+std::vector<long> dosnumberednames(Disk &disk, const std::string &before, const std::string &after,
                                    std::size_t width) {
-    std::string directory = dosdirectory(before);
-    std::string prefix = before.substr(directory.size());
-    std::optional<std::vector<HostEntry>> entries = listdosdirectory(directory);
     std::vector<long> numbers;
-    if (!entries)
-        return numbers;
-    for (const HostEntry &entry : *entries)
-        if (long n = entry.searchable ? numberof(entry.name, prefix, after, width) : 0; n >= 1)
-            numbers.push_back(n);
+    numberednames(disk, before, after, width, [&](long n) { numbers.push_back(n); });
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     return numbers;
 }
 
-bool dosexists(const std::string &path) {
-    std::optional<std::string> host = hostpath(path);
-    struct stat st;
-    return host && lstat(host->c_str(), &st) == 0;
+long doshighestnumber(Disk &disk, const std::string &before, const std::string &after,
+                      std::size_t width) {
+    long highest = 0;
+    numberednames(disk, before, after, width, [&](long n) { highest = std::max(highest, n); });
+    return highest;
 }
 
-bool dosdirexists(const std::string &path) {
-    std::optional<std::string> host = hostpath(path);
-    struct stat st;
-    return host && stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+bool dosexists(Disk &disk, const std::string &path) {
+    std::optional<Disk::Found> found = disk.find(path);
+    return found && found->status;
 }
 
-bool dosmkdir(const std::string &path) {
-    std::optional<std::string> host = hostpath(path);
-    if (!host)
-        return false;
-    if (mkdir(host->c_str(), 0777) != 0)
-        return false;
-    return true;
+bool dosdirexists(Disk &disk, const std::string &path) {
+    std::optional<struct stat> st = statof(disk, path);
+    return st && S_ISDIR(st->st_mode);
 }
 
-bool dosremove(const std::string &path) {
-    std::optional<std::string> host = hostpath(path);
-    if (!host)
-        return false;
-    if (unlink(host->c_str()) != 0)
-        return false;
-    return true;
+bool dosmkdir(Disk &disk, const std::string &path) {
+    std::optional<std::string> host = disk.hostpath(path);
+    return host && disk.makedirectory(*host);
 }
 
-bool dossamefile(const std::string &a, const std::string &b) {
-    std::optional<std::string> hosta = hostpath(a), hostb = hostpath(b);
-    struct stat sta, stb;
-    return hosta && hostb && stat(hosta->c_str(), &sta) == 0 && stat(hostb->c_str(), &stb) == 0 &&
-           sta.st_dev == stb.st_dev && sta.st_ino == stb.st_ino;
+bool dosremove(Disk &disk, const std::string &path) {
+    std::optional<std::string> host = disk.hostpath(path);
+    return host && disk.remove(*host);
 }
 
-RenameResult dosrename(const std::string &source, const std::string &target) {
-    return dosrenameto(source, hostpath(target));
+bool dossamefile(Disk &disk, const std::string &a, const std::string &b) {
+    std::optional<struct stat> sta = statof(disk, a), stb = statof(disk, b);
+    return sta && stb && sta->st_dev == stb->st_dev && sta->st_ino == stb->st_ino;
 }
 
-RenameResult dosrenameto(const std::string &source, const std::optional<std::string> &to) {
-    std::optional<std::string> from = hostpath(source);
+RenameResult dosrename(Disk &disk, const std::string &source, const std::string &target) {
+    std::optional<std::string> to = disk.hostpath(target), from = disk.hostpath(source);
     if (!from || !to)
         return RenameResult::failed;
-    if (rename(from->c_str(), to->c_str()) != 0)
-        return errno == EXDEV ? RenameResult::crossdevice : RenameResult::failed;
-    return RenameResult::ok;
+    return disk.rename(*from, *to);
 }
 
-namespace {
-
-bool renamenoreplace(const std::string &from, const std::string &to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-        // File systems without RENAME_NOREPLACE: a hard link never replaces an existing name.
-        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-            return false;
-        if (link(from.c_str(), to.c_str()) != 0)
-            return false;
-        if (unlink(from.c_str()) != 0) {
-            unlink(to.c_str());
-            return false;
-        }
-    }
-    return true;
+bool dosrenamenoreplace(Disk &disk, const std::string &source, const std::string &target) {
+    std::optional<std::string> from = disk.hostpath(source), to = disk.hostpath(target);
+    return from && to && disk.renamenoreplace(*from, *to);
 }
 
-} // namespace
-
-bool dosrenamenoreplace(const std::string &source, const std::string &target) {
-    std::optional<std::string> from = hostpath(source), to = hostpath(target);
-    return from && to && renamenoreplace(*from, *to);
-}
-
-bool dosrenametofreename(const std::string &source, const std::string &target) {
+bool dosrenametofreename(Disk &disk, const std::string &source, const std::string &target) {
     std::string directory = dosdirectory(target);
-    std::optional<std::string> from = hostpath(source), to = hostpath(directory);
-    return from && to && renamenoreplace(*from, hostjoin(*to, target.substr(directory.size())));
+    std::optional<std::string> from = disk.hostpath(source), to = disk.hostpath(directory);
+    return from && to &&
+           disk.renamenoreplace(*from, hostjoin(*to, target.substr(directory.size())));
 }
 
 std::int64_t doslength(const std::string &path) {
-    std::optional<std::string> host = hostpath(path);
-    struct stat st;
-    if (!host || stat(host->c_str(), &st) != 0)
-        return -1;
-    return st.st_size;
+    Disk disk;
+    std::optional<struct stat> st = statof(disk, path);
+    return st ? st->st_size : -1;
 }
 
 std::optional<FileTime> filetimeof(std::int64_t seconds, std::int64_t nanoseconds) {
@@ -231,11 +222,11 @@ std::optional<FileTime> filetimeof(std::int64_t seconds, std::int64_t nanosecond
 }
 
 std::optional<FileTime> dosfiletime(const std::string &path) {
-    std::optional<std::string> host = hostpath(path);
-    struct stat st;
-    if (!host || stat(host->c_str(), &st) != 0)
+    Disk disk;
+    std::optional<struct stat> st = statof(disk, path);
+    if (!st)
         return std::nullopt;
-    return filetimeof(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    return filetimeof(st->st_mtim.tv_sec, st->st_mtim.tv_nsec);
 }
 
 bool dossetfiletime(const std::string &path, const FileTime &time) {
@@ -261,12 +252,11 @@ std::optional<FileStamp> regularstamp(const struct stat &st) {
 
 } // namespace
 
-std::optional<FileStamp> dosfilestamp(const std::string &path) {
-    std::optional<std::string> host = hostpath(path);
-    struct stat st;
-    if (!host || stat(host->c_str(), &st) != 0)
+std::optional<FileStamp> dosfilestamp(Disk &disk, const std::string &path) {
+    std::optional<struct stat> st = statof(disk, path);
+    if (!st)
         return std::nullopt;
-    return regularstamp(st);
+    return regularstamp(*st);
 }
 
 std::optional<FileStamp> openfilestamp(int fd) {

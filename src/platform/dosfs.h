@@ -6,40 +6,92 @@
 #include <string>
 #include <vector>
 
+#include "platform/disk.h"
+
+// Each function that looks up names has two forms: one that keeps what it reads in the run's
+// Disk (see disk.h), and one that looks at the disk alone, for callers outside a run.
+
 // The DOS first/next search. The pattern is a directory plus a name with "*" and "?". Yields the
 // entries of that directory that are regular files (never symbolic links, directories, ...),
 // are not hidden (no leading "."), have a valid 8.3 name, and match the name pattern DOS-style
-// ignoring case; in ascending order of the upper-cased name, then of the bytes.
-std::vector<std::string> dosfindfiles(const std::string &pattern);
+// ignoring case; in ascending order of the upper-cased name, then of the bytes. The directory is
+// always read afresh, as it is where new files arrive.
+std::vector<std::string> dosfindfiles(Disk &disk, const std::string &pattern);
 
 // True when the directory search would yield this file: a regular, non-hidden, 8.3 file.
-bool dospresent(const std::string &path);
+bool dospresent(Disk &disk, const std::string &path);
 // The numbers n >= 1 for which the directory search finds the file `before` + n + `after`, with n
 // in decimal with at least `width` digits (leading zeros only to fill the width, as "%0*ld"
 // writes it), in ascending order: one pass over the directory in place of a lookup per number.
-std::vector<long> dosnumberednames(const std::string &before, const std::string &after,
+std::vector<long> dosnumberednames(Disk &disk, const std::string &before, const std::string &after,
                                    std::size_t width = 0);
+// The highest of those numbers; 0 when there is none.
+long doshighestnumber(Disk &disk, const std::string &before, const std::string &after,
+                      std::size_t width = 0);
 
 // True when any entry (file, directory, link, ...) exists at the host path.
-bool dosexists(const std::string &path);
-bool dosdirexists(const std::string &path);
-bool dosmkdir(const std::string &path);
-bool dosremove(const std::string &path);
+bool dosexists(Disk &disk, const std::string &path);
+bool dosdirexists(Disk &disk, const std::string &path);
+bool dosmkdir(Disk &disk, const std::string &path);
+bool dosremove(Disk &disk, const std::string &path);
 // True when both paths name the same existing host file.
-bool dossamefile(const std::string &a, const std::string &b);
+bool dossamefile(Disk &disk, const std::string &a, const std::string &b);
 
-enum class RenameResult { ok, crossdevice, failed };
 // rename(2): replaces an existing target atomically; crossdevice when source and target lie on
 // different host file systems (nothing changed then).
-RenameResult dosrename(const std::string &source, const std::string &target);
-// The same onto a target whose host path has been looked up already (hostpath).
-RenameResult dosrenameto(const std::string &source, const std::optional<std::string> &hosttarget);
+RenameResult dosrename(Disk &disk, const std::string &source, const std::string &target);
 // Renames only when the target does not exist; false (and nothing changed) when it does.
-bool dosrenamenoreplace(const std::string &source, const std::string &target);
+bool dosrenamenoreplace(Disk &disk, const std::string &source, const std::string &target);
 // The same for a target whose name a search of its directory (dosnumberednames) has just found
-// free in every spelling: only the directory is looked up, the name is taken as written, so the
-// rename does not read a large directory once more.
-bool dosrenametofreename(const std::string &source, const std::string &target);
+// free in every spelling: only the directory is looked up, the name is taken as written.
+bool dosrenametofreename(Disk &disk, const std::string &source, const std::string &target);
+
+// The same, each with a Disk of its own for the one call.
+inline std::vector<std::string> dosfindfiles(const std::string &pattern) {
+    Disk disk;
+    return dosfindfiles(disk, pattern);
+}
+inline bool dospresent(const std::string &path) {
+    Disk disk;
+    return dospresent(disk, path);
+}
+inline std::vector<long> dosnumberednames(const std::string &before, const std::string &after,
+                                          std::size_t width = 0) {
+    Disk disk;
+    return dosnumberednames(disk, before, after, width);
+}
+inline bool dosexists(const std::string &path) {
+    Disk disk;
+    return dosexists(disk, path);
+}
+inline bool dosdirexists(const std::string &path) {
+    Disk disk;
+    return dosdirexists(disk, path);
+}
+inline bool dosmkdir(const std::string &path) {
+    Disk disk;
+    return dosmkdir(disk, path);
+}
+inline bool dosremove(const std::string &path) {
+    Disk disk;
+    return dosremove(disk, path);
+}
+inline bool dossamefile(const std::string &a, const std::string &b) {
+    Disk disk;
+    return dossamefile(disk, a, b);
+}
+inline RenameResult dosrename(const std::string &source, const std::string &target) {
+    Disk disk;
+    return dosrename(disk, source, target);
+}
+inline bool dosrenamenoreplace(const std::string &source, const std::string &target) {
+    Disk disk;
+    return dosrenamenoreplace(disk, source, target);
+}
+inline bool dosrenametofreename(const std::string &source, const std::string &target) {
+    Disk disk;
+    return dosrenametofreename(disk, source, target);
+}
 
 // Length in bytes, or -1.
 std::int64_t doslength(const std::string &path);
@@ -62,7 +114,11 @@ struct FileStamp {
     bool operator==(const FileStamp &) const = default;
 };
 // The stamp of the regular file at `path` (symbolic links followed); none when there is none.
-std::optional<FileStamp> dosfilestamp(const std::string &path);
+std::optional<FileStamp> dosfilestamp(Disk &disk, const std::string &path);
+inline std::optional<FileStamp> dosfilestamp(const std::string &path) {
+    Disk disk;
+    return dosfilestamp(disk, path);
+}
 // The stamp of the regular file open as descriptor `fd`; none when it cannot be had.
 std::optional<FileStamp> openfilestamp(int fd);
 // True when the file was last changed long enough ago that any later change gives it another

@@ -1,11 +1,8 @@
 #include "platform/dospath.h"
 
-#include "platform/hostdir.h"
+#include "platform/disk.h"
 
 #include <cstdlib>
-#include <map>
-#include <sys/stat.h>
-#include <vector>
 
 namespace {
 
@@ -32,57 +29,6 @@ std::optional<std::string> drivedirectory(char letter) {
     return dir;
 }
 
-// The spelling of `name` in host directory `dir`: the exact name when it exists, else the first
-// entry in name order that equals it ignoring case, else the name as given.
-std::string findcomponent(const std::string &dir, const std::string &name) {
-    struct stat st;
-    if (name == "." || name == ".." || lstat(hostjoin(dir, name).c_str(), &st) == 0)
-        return name;
-    return otherspelling(dir, name).value_or(name);
-}
-
-// The same lookup for several paths in one go: a directory that has to be read to find a name in
-// another case is read only once, and a component already looked up is not looked up again.
-class SharedLookup {
-  public:
-    std::string operator()(const std::string &dir, const std::string &name) {
-        auto [at, added] = found.try_emplace(hostjoin(dir, name));
-        if (added)
-            at->second = lookup(dir, name);
-        return at->second;
-    }
-
-  private:
-    std::string lookup(const std::string &dir, const std::string &name) {
-        auto listed = listings.find(dir);
-        if (listed == listings.end()) {
-            struct stat st;
-            if (name == "." || name == ".." || lstat(hostjoin(dir, name).c_str(), &st) == 0)
-                return name;
-            listed = listings.emplace(dir, readhostdirectory(dir)).first;
-        }
-        return spellingin(listed->second, name);
-    }
-
-    // The spelling findcomponent gives, from a listing read already.
-    static std::string spellingin(const std::optional<std::vector<HostEntry>> &entries,
-                                  const std::string &name) {
-        if (name == "." || name == ".." || !entries)
-            return name;
-        const std::string *other = nullptr;
-        for (const HostEntry &entry : *entries) {
-            if (entry.name == name)
-                return name;
-            if (equalsignorecase(entry.name, name) && (!other || entry.name < *other))
-                other = &entry.name;
-        }
-        return other ? *other : name;
-    }
-
-    std::map<std::string, std::string> found;
-    std::map<std::string, std::optional<std::vector<HostEntry>>> listings;
-};
-
 // Where the lookup starts: the drive's directory, the host root or the current directory.
 std::optional<std::string> startdirectory(const std::string &dospath, bool hasdrive) {
     if (hasdrive)
@@ -92,20 +38,14 @@ std::optional<std::string> startdirectory(const std::string &dospath, bool hasdr
     return std::string(".");
 }
 
-// The host path of `dospath`, each component found by `find(dir, name)`.
-template <typename Find>
-std::optional<std::string> resolve(const std::string &dospath, Find &&find) {
+} // namespace
+
+std::optional<DosPathParts> dospathparts(const std::string &dospath) {
     bool hasdrive = dospath.size() >= 2 && isasciiletter(dospath[0]) && dospath[1] == ':';
     std::optional<std::string> start = startdirectory(dospath, hasdrive);
     if (!start)
         return std::nullopt;
-    // Built in place, component by component, without a list of parts.
-    std::string dir = std::move(*start);
-    std::string name;
-    // On a drive, "." and ".." are taken as DOS takes them: ".." goes back one component and
-    // stays at the drive's root, so no path leaves the drive's directory. Where each component
-    // began: dir is cut back there.
-    std::vector<std::size_t> starts;
+    DosPathParts parts{std::move(*start), {}};
     for (std::size_t at = hasdrive ? 2 : 0; at < dospath.size();) {
         if (isseparator(dospath[at])) {
             ++at;
@@ -114,37 +54,28 @@ std::optional<std::string> resolve(const std::string &dospath, Find &&find) {
         std::size_t end = at;
         while (end < dospath.size() && !isseparator(dospath[end]))
             ++end;
-        name.assign(dospath, at, end - at);
+        std::string name = dospath.substr(at, end - at);
         at = end;
         if (hasdrive && (name == "." || name == "..")) {
-            if (name == ".." && !starts.empty()) {
-                dir.resize(starts.back());
-                starts.pop_back();
-            }
+            if (name == ".." && !parts.components.empty())
+                parts.components.pop_back();
             continue;
         }
-        std::string spelling = find(dir, name);
-        if (hasdrive)
-            starts.push_back(dir.size());
-        if (dir == ".")
-            dir = spelling;
-        else
-            dir.append(dir.back() == '/' ? "" : "/").append(spelling);
+        parts.components.push_back(std::move(name));
     }
-    return dir;
+    return parts;
 }
 
-} // namespace
-
 std::optional<std::string> hostpath(const std::string &dospath) {
-    return resolve(dospath, findcomponent);
+    Disk disk;
+    return disk.hostpath(dospath);
 }
 
 std::vector<std::optional<std::string>> hostpaths(const std::vector<std::string> &dospaths) {
-    SharedLookup lookup;
+    Disk disk;
     std::vector<std::optional<std::string>> paths;
     paths.reserve(dospaths.size());
     for (const std::string &dospath : dospaths)
-        paths.push_back(resolve(dospath, lookup));
+        paths.push_back(disk.hostpath(dospath));
     return paths;
 }

@@ -11,6 +11,17 @@
 
 #include "platform/asciicase.h"
 
+// A DOS-style path taken apart: the host directory where its lookup starts (the drive's
+// directory, the host root or ".") and the components below it as written. On a drive, "." and
+// ".." are taken as DOS takes them already: ".." goes back one component and stays at the
+// drive's root, so no path leaves the drive's directory.
+struct DosPathParts {
+    std::string start;
+    std::vector<std::string> components;
+};
+// None when the path names a drive that is not mapped.
+std::optional<DosPathParts> dospathparts(const std::string &dospath);
+
 // Host path of a DOS-style path; none when the path names a drive that is not mapped.
 std::optional<std::string> hostpath(const std::string &dospath);
 // The host paths of several DOS-style paths, each as hostpath gives it, looked up together: a

@@ -20,7 +20,7 @@ constexpr int TEMPORARY_ATTEMPTS = 100;
 constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
 // Opens a host file for writing; new files get mode 0644 less the umask.
-int openforwriting(const std::string &host, WriteMode mode) {
+int openforwriting(Disk &disk, const std::string &host, WriteMode mode) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
     if (mode == WriteMode::truncate)
         flags |= O_TRUNC;
@@ -28,15 +28,13 @@ int openforwriting(const std::string &host, WriteMode mode) {
         flags |= O_APPEND;
     else
         flags |= O_EXCL;
-    return ::open(host.c_str(), flags, 0644);
+    return disk.create(host, flags, 0644);
 }
 
 // Opens a host file for reading on the DOS path `path`; a directory fails. -1 on failure.
 int openforreading(const std::string &path, struct stat &st) {
-    std::optional<std::string> host = hostpath(path);
-    if (!host)
-        return -1;
-    int opened = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    Disk disk;
+    int opened = disk.open(path, O_RDONLY | O_CLOEXEC);
     if (opened < 0)
         return -1;
     if (fstat(opened, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -208,13 +206,18 @@ FileWriter::~FileWriter() {
 }
 
 bool FileWriter::open(const std::string &path, WriteMode mode, bool text) {
-    std::optional<std::string> host = hostpath(path);
-    return openhost(path, host.value_or(""), mode, text);
+    Disk disk;
+    return open(disk, path, mode, text);
+}
+
+bool FileWriter::open(Disk &disk, const std::string &path, WriteMode mode, bool text) {
+    std::optional<std::string> host = disk.hostpath(path);
+    return openhost(disk, path, host.value_or(""), mode, text);
 }
 
 // Opens host path `host` (nothing when empty) as the file of DOS path `path`.
-bool FileWriter::openhost(const std::string &path, const std::string &host, WriteMode mode,
-                          bool text) {
+bool FileWriter::openhost(Disk &disk, const std::string &path, const std::string &host,
+                          WriteMode mode, bool text) {
     close();
     owner.release();
     name = path;
@@ -223,7 +226,7 @@ bool FileWriter::openhost(const std::string &path, const std::string &host, Writ
     used = 0;
     if (host.empty())
         return false;
-    fd = openforwriting(host, mode);
+    fd = openforwriting(disk, host, mode);
     if (fd < 0)
         return false;
     if (!buffer)
@@ -232,9 +235,14 @@ bool FileWriter::openhost(const std::string &path, const std::string &host, Writ
 }
 
 bool FileWriter::opentemporary(const std::string &directory, bool text) {
-    std::optional<std::string> hostdirectory = hostpath(directory);
+    Disk disk;
+    return opentemporary(disk, directory, text);
+}
+
+bool FileWriter::opentemporary(Disk &disk, const std::string &directory, bool text) {
+    std::optional<std::string> hostdirectory = disk.hostpath(directory);
     if (!hostdirectory)
-        return openhost(directory, "", WriteMode::exclusive, text);
+        return openhost(disk, directory, "", WriteMode::exclusive, text);
     std::random_device random;
     std::string pid = std::to_string(getpid());
     for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
@@ -242,12 +250,13 @@ bool FileWriter::opentemporary(const std::string &directory, bool text) {
         // A fresh hidden name needs no search for other spellings of it: the exclusive
         // create fails on the name as written, and another spelling is another name.
         std::string temporary = directory + hidden;
-        if (openhost(temporary, hostjoin(*hostdirectory, hidden), WriteMode::exclusive, text)) {
+        if (openhost(disk, temporary, hostjoin(*hostdirectory, hidden), WriteMode::exclusive,
+                     text)) {
             if (owner.take(fd))
                 return true;
             // Removed by a starting run before it was marked, or no descriptor for the mark.
             close();
-            dosremove(temporary);
+            dosremove(disk, temporary);
             continue;
         }
         if (errno != EEXIST)
@@ -312,9 +321,14 @@ void FileWriter::flush() {
 }
 
 bool FileWriter::openunnamed(const std::string &directory, bool text) {
+    Disk disk;
+    return openunnamed(disk, directory, text);
+}
+
+bool FileWriter::openunnamed(Disk &disk, const std::string &directory, bool text) {
     close();
     owner.release();
-    std::optional<std::string> host = hostpath(directory);
+    std::optional<std::string> host = disk.hostpath(directory);
     if (!host)
         return false;
     // Naming goes through /proc/self/fd, as linking an unnamed file needs no privilege then.
@@ -323,7 +337,7 @@ bool FileWriter::openunnamed(const std::string &directory, bool text) {
                                                   : (errno = EOPNOTSUPP, -1);
     if (made < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-            return opentemporary(directory, text);
+            return opentemporary(disk, directory, text);
         return false;
     }
     fd = made;
@@ -338,24 +352,25 @@ bool FileWriter::openunnamed(const std::string &directory, bool text) {
 }
 
 bool FileWriter::publish(const std::string &target) {
+    Disk disk;
+    return publish(disk, target);
+}
+
+bool FileWriter::publish(Disk &disk, const std::string &target) {
     if (fd < 0)
         return false;
     if (!unnamed) {
         std::string temporary = name;
-        bool named = close() && dosrenamenoreplace(temporary, target);
+        bool named = close() && dosrenamenoreplace(disk, temporary, target);
         if (!named)
-            dosremove(temporary);
+            dosremove(disk, temporary);
         return named;
     }
     drain();
-    std::optional<std::string> host = hostpath(target);
-    std::string self = "/proc/self/fd/" + std::to_string(fd);
-    bool named = false;
-    if (good && host) {
-        named = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, host->c_str(), AT_SYMLINK_FOLLOW) == 0;
-    }
+    std::optional<std::string> host = disk.hostpath(target);
+    bool named = good && host && disk.linkopenfile(fd, *host);
     if (!close() && named) {
-        dosremove(target);
+        dosremove(disk, target);
         named = false;
     }
     return named;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/disk.h"
 #include "platform/dosfs.h"
 #include "platform/ownerlock.h"
 
@@ -82,18 +83,23 @@ class FileWriter {
 
     // Opens `path`; `text` turns on the LF -> CR LF translation.
     bool open(const std::string &path, WriteMode mode, bool text);
+    bool open(Disk &disk, const std::string &path, WriteMode mode, bool text);
     // Creates a new hidden file (its name begins with ".") in the DOS directory `directory`
     // (which ends with a separator, or is empty for the current directory). It carries the
     // owner lock from its creation until the writer opens another file or is destroyed, so also
     // while the caller renames it after close.
     bool opentemporary(const std::string &directory, bool text);
+    bool opentemporary(Disk &disk, const std::string &directory, bool text);
     // Creates a file without a name in the DOS directory `directory`, which publish names: a run
     // stopped before leaves nothing behind. Where the file system cannot make such a file, a
     // hidden temporary file (as above) stands in for it.
     bool openunnamed(const std::string &directory, bool text);
+    bool openunnamed(Disk &disk, const std::string &directory, bool text);
     // Closes the file and gives it the DOS path `target`, never replacing anything there. True
     // when every write, the close and the naming succeeded; otherwise nothing of it is left.
     bool publish(const std::string &target);
+    // The forms above that take a Disk keep its listings up to date with the names they make.
+    bool publish(Disk &disk, const std::string &target);
     bool isopen() const { return fd >= 0; }
     // The DOS path given to open, or the temporary file's DOS path.
     const std::string &path() const { return name; }
@@ -111,7 +117,8 @@ class FileWriter {
     std::optional<FileStamp> stamp();
 
   private:
-    bool openhost(const std::string &path, const std::string &host, WriteMode mode, bool text);
+    bool openhost(Disk &disk, const std::string &path, const std::string &host, WriteMode mode,
+                  bool text);
     void append(std::string_view bytes);
     void drain();
 

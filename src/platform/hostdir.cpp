@@ -1,6 +1,5 @@
 #include "platform/hostdir.h"
 
-#include "platform/asciicase.h"
 #include "platform/dosname.h"
 
 #include <dirent.h>
@@ -17,34 +16,48 @@ bool isregular(int dirfd, const dirent *entry) {
     return fstatat(dirfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
+std::int64_t nanoseconds(const timespec &t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
 } // namespace
 
-std::optional<std::vector<HostEntry>> readhostdirectory(const std::string &hostdir) {
+DirStamp dirstampof(const struct stat &st) {
+    return DirStamp{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim),
+                    nanoseconds(st.st_ctim)};
+}
+
+std::optional<std::vector<HostEntry>> readhostdirectory(const std::string &hostdir,
+                                                        DirStamp *stamp) {
     std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(hostdir.c_str()), closedir);
     if (!dir)
         return std::nullopt;
+    if (stamp) {
+        struct stat st;
+        if (fstat(dirfd(dir.get()), &st) != 0)
+            return std::nullopt;
+        *stamp = dirstampof(st);
+    }
     std::vector<HostEntry> entries;
     while (const dirent *entry = readdir(dir.get())) {
         std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        bool searchable = name[0] != '.' && valid83(name) && isregular(dirfd(dir.get()), entry);
+        bool searchable = searchablename(name) && isregular(dirfd(dir.get()), entry);
         entries.push_back({std::move(name), searchable});
     }
     return entries;
 }
 
-std::optional<std::string> otherspelling(const std::string &dir, const std::string &name) {
-    std::optional<std::string> found;
-    std::unique_ptr<DIR, int (*)(DIR *)> listing(opendir(dir.c_str()), closedir);
-    if (!listing)
-        return found;
-    while (const dirent *entry = readdir(listing.get())) {
-        std::string_view candidate = entry->d_name;
-        if (equalsignorecase(candidate, name) && (!found || candidate < *found))
-            found = std::string(candidate);
-    }
-    return found;
+std::optional<DirStamp> hostdirstamp(const std::string &hostdir) {
+    struct stat st;
+    if (stat(hostdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return dirstampof(st);
+}
+
+bool searchablename(const std::string &name) {
+    return !name.empty() && name[0] != '.' && valid83(name);
 }
 
 std::string hostjoin(const std::string &dir, const std::string &name) {

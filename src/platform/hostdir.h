@@ -1,7 +1,9 @@
 #pragma once
 // Reading host directories as they are now: every call looks at the disk, nothing is kept.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 struct HostEntry {
@@ -9,12 +11,26 @@ struct HostEntry {
     bool searchable = false; // a regular, non-hidden file with a valid 8.3 name
 };
 
-// The entries of a host directory, without "." and ".."; none when it cannot be read.
-std::optional<std::vector<HostEntry>> readhostdirectory(const std::string &hostdir);
+// What tells whether a directory's entries may have changed without reading them: its identity,
+// its size and its modification and change times (in nanoseconds).
+struct DirStamp {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = 0, modified = 0, changed = 0;
+    bool operator==(const DirStamp &) const = default;
+};
 
-// The spelling of `name` in host directory `dir` when it is there in another case: the first
-// entry in byte order that equals it ignoring case; none when no entry does.
-std::optional<std::string> otherspelling(const std::string &dir, const std::string &name);
+// The entries of a host directory, without "." and ".."; none when it cannot be read. `stamp`,
+// when given, receives the directory's stamp as of just before the read.
+std::optional<std::vector<HostEntry>> readhostdirectory(const std::string &hostdir,
+                                                        DirStamp *stamp = nullptr);
+
+// The stamp of the host directory `hostdir` (symbolic links followed); none when it is not one.
+std::optional<DirStamp> hostdirstamp(const std::string &hostdir);
+// The stamp in a stat of a directory.
+DirStamp dirstampof(const struct stat &status);
+
+// Whether an entry named `name` that is a regular file counts as searchable.
+bool searchablename(const std::string &name);
 
 // `name` in host directory `dir`; joining onto "." (the current directory) gives the bare name.
 std::string hostjoin(const std::string &dir, const std::string &name);

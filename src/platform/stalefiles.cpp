@@ -43,11 +43,18 @@ std::vector<std::string> removetemporaries(const std::string &directory) {
 }
 
 std::vector<std::string> removetemporaries(const std::vector<std::string> &directories) {
+    Disk disk;
+    return removetemporaries(disk, directories);
+}
+
+std::vector<std::string> removetemporaries(Disk &disk,
+                                           const std::vector<std::string> &directories) {
     std::vector<std::string> removed;
-    std::vector<std::optional<std::string>> hosts = hostpaths(directories);
-    for (std::size_t i = 0; i < directories.size(); ++i) {
-        std::optional<std::vector<HostEntry>> entries =
-            hosts[i] ? readhostdirectory(*hosts[i]) : std::nullopt;
+    for (const std::string &directory : directories) {
+        // A directory that is not there (an area not used yet) is not read.
+        std::optional<Disk::Found> found = disk.find(directory);
+        const std::vector<HostEntry> *entries =
+            found && found->status ? disk.entries(found->path, *found->status) : nullptr;
         if (!entries)
             continue;
         std::vector<std::string> names;
@@ -56,8 +63,8 @@ std::vector<std::string> removetemporaries(const std::vector<std::string> &direc
                 names.push_back(entry.name);
         std::sort(names.begin(), names.end());
         for (const std::string &name : names)
-            if (removeifownerended(hostjoin(*hosts[i], name)))
-                removed.push_back(directories[i] + name);
+            if (removeifownerended(hostjoin(found->path, name)))
+                removed.push_back(directory + name);
     }
     return removed;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/disk.h"
+
 // True when `name` is exactly such a temporary name.
 bool istemporaryname(const std::string &name);
 
@@ -16,3 +18,5 @@ std::vector<std::string> removetemporaries(const std::string &directory);
 // The same for several directories, in their order; their paths are looked up together, so a
 // directory that holds many of them is read once to find those that do not exist.
 std::vector<std::string> removetemporaries(const std::vector<std::string> &directories);
+// The same through the run's Disk, which keeps the listings it reads for the run.
+std::vector<std::string> removetemporaries(Disk &disk, const std::vector<std::string> &directories);

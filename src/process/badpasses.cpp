@@ -101,7 +101,7 @@ int processbadtickfiles(Run &run) {
         if (tick.processed)
             continue;
         // A file counts as there when the directory search finds it.
-        bool fileexists = !tick.filename.empty() && !tick.not83 && dospresent(fileorigin);
+        bool fileexists = !tick.filename.empty() && !tick.not83 && dospresent(run.disk, fileorigin);
         const char *reason = badreason(run, tick, tickorigin, fileorigin, fileexists);
         if (reason == nullptr)
             continue;
@@ -144,7 +144,7 @@ int processbadtickfiles(Run &run) {
     if (run.reports.NUMBERMSG == 0) {
         std::string name = run.reports.badstream.path();
         run.reports.badstream.close();
-        dosremove(name);
+        dosremove(run.disk, name);
         return 1;
     }
     return closereport(run, run.reports.badstream);

@@ -76,7 +76,7 @@ int processknown(Run &run) {
         LASTAREA = tick.areaname;
         run.reports.TOTALSIZEKNOWN = addsaturating(run.reports.TOTALSIZEKNOWN, run.file.FILESIZE);
         addtoallfileslist(run, i);
-        bool tickmoved = run.on(DELETETICK) ? dosremove(tickorigin)
+        bool tickmoved = run.on(DELETETICK) ? dosremove(run.disk, tickorigin)
                                             : copyorrename(run, tickorigin, tickdestination, 1, i);
         journaltickmoved(run, tickmoved);
         run.areas.OLDFILEECHODESC = run.areas.FILEECHODESC;

@@ -19,14 +19,14 @@ std::string replaceolderfile(Run &run, int x) {
     addname(name, *tick.checks.Replaces, FILENAME_ROOM + 1);
     const std::string &FILEDEST = run.areas.FILEDEST;
     if (!valid83(name) || equalsignorecase(name, tick.filename) ||
-        !dospresent(FILEDEST + tick.filename) || !dospresent(FILEDEST + name))
+        !dospresent(run.disk, FILEDEST + tick.filename) || !dospresent(run.disk, FILEDEST + name))
         return "";
     std::string older = FILEDEST + name;
     printactivity(run,
                   format("\nRemoving %s, replaced by %s.", older.c_str(), tick.filename.c_str()));
     // Told before the file goes: the next run of an interrupted one finishes the replacement.
     journalreplacing(run, name);
-    if (!dosremove(older)) {
+    if (!dosremove(run.disk, older)) {
         printactivity(run, format("\nCould not remove %s.", older.c_str()));
         return "";
     }

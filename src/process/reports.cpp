@@ -23,7 +23,7 @@ void create(Run &run, FileWriter &stream, const char *name) {
     run.reports.NUMBERMSG = 0;
     // Entries of an earlier report of this name that was never announced stay pending.
     run.journal.inreport.erase(name);
-    if (!stream.open(name, WriteMode::truncate, true))
+    if (!stream.open(run.disk, name, WriteMode::truncate, true))
         printactivity(run, format("\nCannot create report file %s.", name));
 }
 
@@ -244,5 +244,5 @@ void announcereport(Run &run, int closed, const char *report, const char *subjec
                                                      : KNOWNSUBJECT;
         makemessage(run, report, text);
     }
-    dosremove(report);
+    dosremove(run.disk, report);
 }

@@ -69,7 +69,7 @@ bool copyorrename(Run &run, const std::string &SOURCE, const std::string &TARGET
     const std::string &name = TYPEFILE == 1 ? tick.tickfilename : tick.filename;
     printactivity(run, format("\n%s moving to %s", name.c_str(), TARGET.c_str()));
     // Two spellings of one host file are never copied onto themselves.
-    if (differentdrives(SOURCE, TARGET) && !dossamefile(SOURCE, TARGET))
+    if (differentdrives(SOURCE, TARGET) && !dossamefile(run.disk, SOURCE, TARGET))
         return copyfile(run, SOURCE, TARGET, TYPEFILE) == 0;
     return renamefile(run, SOURCE, TARGET, TYPEFILE) == 0;
 }
@@ -82,14 +82,15 @@ int renamefile(Run &run, const std::string &SOURCE, const std::string &TARGET, i
     // The target's directories are made first (a target that is the source itself has them
     // already), so that one look-up of the target serves both the check and the rename.
     scandir(run, TARGET);
-    std::optional<std::string> hosttarget = hostpath(TARGET);
+    std::optional<Disk::Found> found = run.disk.find(TARGET);
     // A file that already is its own target stays where it is.
-    BinaryReader::Named target = source.named(hosttarget);
+    BinaryReader::Named target = source.named(found);
     source.close();
     if (target == BinaryReader::Named::same)
         return 0;
     bool existed = target != BinaryReader::Named::nothing;
-    RenameResult result = dosrenameto(SOURCE, hosttarget);
+    RenameResult result =
+        found ? run.disk.rename(source.hostpath(), found->path) : RenameResult::failed;
     if (result == RenameResult::crossdevice) {
         run.file.FILESIZE = -1;
         run.file.FILEDATE = "-1";
@@ -111,27 +112,27 @@ int copyfile(Run &run, const std::string &SOURCE, const std::string &TARGET, int
     std::optional<FileTime> time = source.modified();
     recordfile(run, source, time, TYPEFILE);
     scandir(run, TARGET);
-    if (dosexists(TARGET))
+    if (dosexists(run.disk, TARGET))
         showoverwriting(run, TARGET);
     // The copy goes into a hidden file beside the target, which replaces the target only when
     // every byte has been written.
     FileWriter temporary;
-    if (!temporary.opentemporary(dosdirectory(TARGET), false))
+    if (!temporary.opentemporary(run.disk, dosdirectory(TARGET), false))
         return 1;
     std::string temporaryname = temporary.path();
     bool copied = copybytes(source, temporary);
     source.close();
     if (!temporary.close() || !copied) {
-        dosremove(temporaryname);
+        dosremove(run.disk, temporaryname);
         return 1;
     }
     if (time)
         dossetfiletime(temporaryname, *time);
-    if (dosrename(temporaryname, TARGET) != RenameResult::ok) {
-        dosremove(temporaryname);
+    if (dosrename(run.disk, temporaryname, TARGET) != RenameResult::ok) {
+        dosremove(run.disk, temporaryname);
         return 1;
     }
-    return dosremove(SOURCE) ? 0 : 2;
+    return dosremove(run.disk, SOURCE) ? 0 : 2;
 }
 
 void storefiledate(Run &run, unsigned m, unsigned d, unsigned y) {
@@ -144,7 +145,8 @@ void storefiledate(Run &run, unsigned m, unsigned d, unsigned y) {
 
 bool tickleftfornextrun(Run &run, int x, const std::string &fileorigin,
                         const std::string &filedestination, bool moved) {
-    if (moved || !dosexists(fileorigin) || dossamefile(fileorigin, filedestination))
+    if (moved || !dosexists(run.disk, fileorigin) ||
+        dossamefile(run.disk, fileorigin, filedestination))
         return false;
     TICK &tick = run.intake.tick[x];
     tick.processed = 1;

@@ -2,6 +2,7 @@
 // Everything one run holds, gathered in one object that the functions receive by reference.
 #include "platform/clock.h"
 #include "platform/dirlock.h"
+#include "platform/disk.h"
 #include "platform/terminal.h"
 #include "run/announcestate.h"
 #include "run/areastate.h"
@@ -29,6 +30,7 @@ struct Run {
     FileList filelist;
     Journal journal;
     DirectoryLocks directories; // kept out of by runs of other working directories
+    Disk disk;                  // the directories this run has read
 
     const std::string &setting(int slot) const { return settings[slot]; }
     bool on(int slot, char letter = 'Y') const { return switchon(settings[slot], letter); }

@@ -1,0 +1,265 @@
+#include "platform/disk.h"
+
+#include "platform/asciicase.h"
+#include "platform/dospath.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A host path cut into its directory and its last name, as hostjoin put them together.
+struct HostName {
+    std::string dir, name;
+};
+
+HostName splithostpath(const std::string &path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// What lstat tells of a host path; none when nothing is there.
+std::optional<struct stat> lookat(const std::string &host) {
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0)
+        return std::nullopt;
+    return st;
+}
+
+bool isregularfile(const std::string &host) {
+    struct stat st;
+    return lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool renamewithoutreplacing(const std::string &from, const std::string &to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // File systems without RENAME_NOREPLACE: a hard link never replaces an existing name.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (link(from.c_str(), to.c_str()) != 0)
+        return false;
+    if (unlink(from.c_str()) != 0) {
+        unlink(to.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Removes the entry `name`; true when it was a searchable one (so a regular file).
+bool forgetentry(std::vector<HostEntry> &entries, const std::string &name) {
+    auto at = std::find_if(entries.begin(), entries.end(),
+                           [&](const HostEntry &entry) { return entry.name == name; });
+    if (at == entries.end())
+        return false;
+    bool searchable = at->searchable;
+    entries.erase(at);
+    return searchable;
+}
+
+// Adds the entry `name` made at host path `host`; `regular` when it is known to be a regular
+// file, else it is looked at.
+void addentry(std::vector<HostEntry> &entries, const std::string &name, const std::string &host,
+              bool regular) {
+    HostEntry made{name, searchablename(name) && (regular || isregularfile(host))};
+    auto at = std::find_if(entries.begin(), entries.end(),
+                           [&](const HostEntry &entry) { return entry.name == name; });
+    if (at != entries.end())
+        *at = std::move(made);
+    else
+        entries.push_back(std::move(made));
+}
+
+} // namespace
+
+std::optional<Disk::Found> Disk::find(const std::string &dospath) {
+    std::optional<DosPathParts> parts = dospathparts(dospath);
+    if (!parts)
+        return std::nullopt;
+    return resolve(parts->start, parts->components, parts->components.size());
+}
+
+std::optional<std::string> Disk::hostpath(const std::string &dospath) {
+    std::optional<Found> found = find(dospath);
+    if (!found)
+        return std::nullopt;
+    return std::move(found->path);
+}
+
+int Disk::open(const std::string &dospath, int flags, std::string *opened) {
+    std::optional<DosPathParts> parts = dospathparts(dospath);
+    if (!parts)
+        return -1;
+    std::string written = parts->start;
+    for (const std::string &name : parts->components)
+        written = hostjoin(written, name);
+    int fd = ::open(written.c_str(), flags);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        int error = errno;
+        std::string found = resolve(parts->start, parts->components, parts->components.size()).path;
+        if (found == written)
+            errno = error;
+        else
+            fd = ::open((written = std::move(found)).c_str(), flags);
+    }
+    if (fd >= 0 && opened)
+        *opened = std::move(written);
+    return fd;
+}
+
+Disk::Found Disk::resolve(const std::string &start, const std::vector<std::string> &components,
+                          std::size_t count) {
+    std::string written = start;
+    for (std::size_t i = 0; i < count; ++i)
+        written = hostjoin(written, components[i]);
+    // A path that exists as written has every component as written, and an exact match wins.
+    std::optional<struct stat> status = lookat(written);
+    if (status || count == 0)
+        return {std::move(written), status};
+    Found dir = resolve(start, components, count - 1);
+    const std::string &name = components[count - 1];
+    std::string asgiven = hostjoin(dir.path, name);
+    // Below a directory found in another spelling, the name may be there as written.
+    if (asgiven != written)
+        status = lookat(asgiven);
+    if (status || name == "." || name == "..")
+        return {std::move(asgiven), status};
+    std::string spelt = hostjoin(dir.path, spelling(dir, name));
+    if (spelt != asgiven)
+        status = lookat(spelt);
+    return {std::move(spelt), status};
+}
+
+std::string Disk::spelling(const Found &dir, const std::string &name) {
+    const std::vector<HostEntry> *list =
+        dir.status ? entries(dir.path, *dir.status) : entries(dir.path);
+    if (!list)
+        return name;
+    const std::string *other = nullptr;
+    for (const HostEntry &entry : *list) {
+        if (entry.name == name)
+            return name;
+        if (equalsignorecase(entry.name, name) && (!other || entry.name < *other))
+            other = &entry.name;
+    }
+    return other ? *other : name;
+}
+
+const std::vector<HostEntry> *Disk::entries(const std::string &dir) {
+    if (Listing *kept = current(dir))
+        return &kept->entries;
+    return read(dir);
+}
+
+const std::vector<HostEntry> *Disk::entries(const std::string &dir, const struct stat &status) {
+    // A symbolic link's own stat is not the directory's.
+    if (!S_ISDIR(status.st_mode))
+        return entries(dir);
+    if (Listing *kept = current(dir, dirstampof(status)))
+        return &kept->entries;
+    return read(dir);
+}
+
+const std::vector<HostEntry> *Disk::freshentries(const std::string &dir) {
+    return read(dir);
+}
+
+const std::vector<HostEntry> *Disk::read(const std::string &dir) {
+    ++reads;
+    DirStamp stamp;
+    std::optional<std::vector<HostEntry>> got = readhostdirectory(dir, &stamp);
+    if (!got) {
+        listings.erase(dir);
+        return nullptr;
+    }
+    Listing &listing = listings[dir];
+    listing = Listing{stamp, std::move(*got)};
+    return &listing.entries;
+}
+
+Disk::Listing *Disk::current(const std::string &dir, std::optional<DirStamp> now) {
+    auto kept = listings.find(dir);
+    if (kept == listings.end())
+        return nullptr;
+    if (!now)
+        now = hostdirstamp(dir);
+    if (now && *now == kept->second.stamp)
+        return &kept->second;
+    listings.erase(kept);
+    return nullptr;
+}
+
+bool Disk::change(const std::string &gone, const std::string &made,
+                  const std::function<bool()> &operation) {
+    HostName from = gone.empty() ? HostName{} : splithostpath(gone);
+    HostName to = made.empty() ? HostName{} : splithostpath(made);
+    bool samedir = !gone.empty() && !made.empty() && from.dir == to.dir;
+    Listing *fromlisting = gone.empty() ? nullptr : current(from.dir);
+    Listing *tolisting = samedir ? fromlisting : made.empty() ? nullptr : current(to.dir);
+    bool done = operation();
+    int error = errno;
+    if (!done) {
+        // These operations change nothing when they fail. A name refused as taken shows that
+        // the listing missed it, so that directory is read again before the next choice.
+        if (tolisting && error == EEXIST)
+            listings.erase(to.dir);
+        errno = error;
+        return false;
+    }
+    bool regular = fromlisting && forgetentry(fromlisting->entries, from.name);
+    if (tolisting)
+        addentry(tolisting->entries, to.name, made, regular);
+    restamp(from.dir, fromlisting);
+    if (!samedir)
+        restamp(to.dir, tolisting);
+    errno = error;
+    return true;
+}
+
+void Disk::restamp(const std::string &dir, Listing *listing) {
+    if (!listing)
+        return;
+    if (std::optional<DirStamp> stamp = hostdirstamp(dir))
+        listing->stamp = *stamp;
+    else
+        listings.erase(dir);
+}
+
+RenameResult Disk::rename(const std::string &from, const std::string &to) {
+    if (change(from, to, [&] { return ::rename(from.c_str(), to.c_str()) == 0; }))
+        return RenameResult::ok;
+    return errno == EXDEV ? RenameResult::crossdevice : RenameResult::failed;
+}
+
+bool Disk::renamenoreplace(const std::string &from, const std::string &to) {
+    return change(from, to, [&] { return renamewithoutreplacing(from, to); });
+}
+
+bool Disk::linkopenfile(int fd, const std::string &to) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return change("", to, [&] {
+        return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+}
+
+bool Disk::remove(const std::string &path) {
+    return change(path, "", [&] { return unlink(path.c_str()) == 0; });
+}
+
+bool Disk::makedirectory(const std::string &path) {
+    return change("", path, [&] { return mkdir(path.c_str(), 0777) == 0; });
+}
+
+int Disk::create(const std::string &path, int flags, unsigned mode) {
+    int fd = -1;
+    change("", path, [&] {
+        fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
+        return fd >= 0;
+    });
+    return fd;
+}

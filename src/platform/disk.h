@@ -1,0 +1,110 @@
+#pragma once
+// What a run knows of the host directories it has read, so that it does not read them again
+// for every name it looks up. A Disk belongs to one run (or to one short look-up, for callers
+// outside a run) and keeps, for each directory it has read, the names of its entries together
+// with the directory's stamp as of the read.
+//
+// The rules that keep an out-of-date listing from losing or misfiling anything:
+// - Whether a name exists as written is always asked of the disk, never of a listing.
+// - Every use of a listing first compares the directory's stamp with one stat; a directory
+//   changed since (by another process, or by this one outside the Disk) is read again.
+// - Changes made through the Disk keep the listings of the directories they touch up to date,
+//   and the listing takes the directory's new stamp. A listing is only kept across a change
+//   when its stamp still matched just before the change.
+// - A name that a listing shows as free is taken with an operation that never replaces (a
+//   rename without replacing, a link, an exclusive create); a refused one drops the listing, so
+//   the next choice reads the directory again.
+// - Scans for what has arrived read the directory afresh (freshentries).
+//
+// What it can miss: file times come from a coarse clock, so a change by another process within
+// the same clock granule as the Disk's read of the directory, or between its check and its own
+// change of it, may leave the stamp the Disk saw. The listing then lacks that change until the
+// directory changes again. That is harmless: such a listing is used only to find other spellings
+// of a name missing as written and to choose free numbers, exact names are always checked on
+// the disk, and a free name is taken exclusively, so a name taken meanwhile is refused and
+// chosen again from a fresh read.
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/hostdir.h"
+
+#include <sys/stat.h>
+
+enum class RenameResult { ok, crossdevice, failed };
+
+class Disk {
+  public:
+    Disk() = default;
+    Disk(const Disk &) = delete;
+    Disk &operator=(const Disk &) = delete;
+
+    // The host path of a DOS-style path (see dospath.h) and what lstat tells of it: none when
+    // nothing is there.
+    struct Found {
+        std::string path;
+        std::optional<struct stat> status;
+    };
+    // None for an unmapped drive. The path as written is tried first with one lstat; only a path
+    // missing as written is looked up component by component in the listings.
+    std::optional<Found> find(const std::string &dospath);
+    // The path alone.
+    std::optional<std::string> hostpath(const std::string &dospath);
+    // Opens the file at a DOS-style path with open(2) `flags`: the path as written first, so a
+    // file that is there as written costs no look-up; the path that find gives only when
+    // nothing is there as written. -1 (with errno) when it cannot be opened; `opened`, when
+    // given, receives the host path that was opened.
+    int open(const std::string &dospath, int flags, std::string *opened = nullptr);
+
+    // The entries of host directory `dir` as they are now: the listing kept from an earlier
+    // read while the directory's stamp is unchanged, else a new read. nullptr when it cannot be
+    // read. Valid until the next call on the Disk.
+    const std::vector<HostEntry> *entries(const std::string &dir);
+    // The same for a directory whose lstat has just been taken.
+    const std::vector<HostEntry> *entries(const std::string &dir, const struct stat &status);
+    // The same, always read from the disk.
+    const std::vector<HostEntry> *freshentries(const std::string &dir);
+
+    // Changes on host paths, each keeping the listings of the directories it touches.
+    // rename(2), replacing an existing target.
+    RenameResult rename(const std::string &from, const std::string &to);
+    // Renames only when the target does not exist (nothing changed otherwise).
+    bool renamenoreplace(const std::string &from, const std::string &to);
+    // Links the open file `fd` (made with O_TMPFILE) to the new name `to`.
+    bool linkopenfile(int fd, const std::string &to);
+    bool remove(const std::string &path);
+    bool makedirectory(const std::string &path);
+    // open(2) with O_CREAT in `flags`; the descriptor, or -1 with errno.
+    int create(const std::string &path, int flags, unsigned mode);
+
+    // How many times a directory has been read, for tests.
+    std::size_t directoryreads() const { return reads; }
+
+  private:
+    struct Listing {
+        DirStamp stamp;
+        std::vector<HostEntry> entries;
+    };
+
+    const std::vector<HostEntry> *read(const std::string &dir);
+    // The listing of `dir` when it is kept and its stamp still matches (the stamp `now` when
+    // known, else taken); a stale one is dropped.
+    Listing *current(const std::string &dir, std::optional<DirStamp> now = std::nullopt);
+    // Runs `operation`, which removes the entry `gone` and makes the entry `made` (host paths,
+    // either may be empty).
+    bool change(const std::string &gone, const std::string &made,
+                const std::function<bool()> &operation);
+    // Gives a listing kept across a change the directory's new stamp.
+    void restamp(const std::string &dir, Listing *listing);
+    // The spelling of `name` in directory `dir` when it is not there as written.
+    std::string spelling(const Found &dir, const std::string &name);
+    // The host path of the first `count` components below `start`.
+    Found resolve(const std::string &start, const std::vector<std::string> &components,
+                  std::size_t count);
+
+    std::map<std::string, Listing> listings;
+    std::size_t reads = 0;
+};

@@ -1,0 +1,147 @@
+#include "announce/numbering.h"
+#include "platform/disk.h"
+#include "platform/dosfs.h"
+#include "platform/dostext.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/scratch_dir.h"
+
+namespace {
+
+// A scratch directory mapped as drive C, with a message base of 1.msg and 2.msg.
+class DiskTest : public ::testing::Test {
+  protected:
+    DiskTest() : drive('C', scratch.root) {
+        scratch.write("M/1.msg", "one");
+        scratch.write("M/2.msg", "two");
+    }
+
+    std::string host(const std::string &relative) const { return scratch.path(relative); }
+
+    // Creates a file with plain POSIX calls, past the Disk.
+    void createbehindback(const std::string &relative) const {
+        int fd = ::open(host(relative).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << relative;
+        ::close(fd);
+    }
+
+    // Gives a directory a modification time no look of this test has seen, so that a change
+    // made within one tick of the file-time clock still shows.
+    void newdirectorytime(const std::string &relative) const {
+        timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, host(relative).c_str(), times, 0), 0);
+    }
+
+    std::vector<long> messages(Disk &disk) const {
+        return dosnumberednames(disk, "C:\\M\\", ".msg");
+    }
+
+    ScratchDir scratch;
+    DriveMapping drive;
+};
+
+TEST_F(DiskTest, PathsAsWrittenNeedNoListing) {
+    scratch.write("In/A.TIC", "");
+    Disk disk;
+    EXPECT_EQ(disk.hostpath("C:\\In\\A.TIC"), host("In/A.TIC"));
+    EXPECT_EQ(disk.hostpath("C:\\In\\"), host("In"));
+    EXPECT_TRUE(dosexists(disk, "C:\\M\\1.msg"));
+    EXPECT_EQ(disk.directoryreads(), 0u);
+}
+
+TEST_F(DiskTest, OtherSpellingsComeFromOneListing) {
+    scratch.write("In/Readme.TXT", "");
+    scratch.write("In/readme.txt.bak", "");
+    Disk disk;
+    EXPECT_EQ(disk.hostpath("C:\\in\\README.txt"), host("In/Readme.TXT"));
+    EXPECT_EQ(disk.directoryreads(), 2u); // the drive's directory for "in", then In
+    // A missing name keeps its spelling; the listing of In serves again.
+    EXPECT_EQ(disk.hostpath("C:\\In\\NEW.TIC"), host("In/NEW.TIC"));
+    EXPECT_TRUE(dospresent(disk, "C:\\IN\\readme.txt"));
+    EXPECT_FALSE(dospresent(disk, "C:\\IN\\readme.txt.bak")); // not an 8.3 name
+    EXPECT_EQ(disk.directoryreads(), 2u);
+    // Where a directory is found in another spelling, a name below it as written still wins.
+    scratch.write("In/new.tic", "");
+    EXPECT_EQ(disk.hostpath("C:\\in\\new.tic"), host("In/new.tic"));
+}
+
+// Another process's changes: the directory's stamp differs, so the listing is read again.
+TEST_F(DiskTest, ChangesBehindItsBackAreSeen) {
+    Disk disk;
+    EXPECT_EQ(messages(disk), (std::vector<long>{1, 2}));
+    EXPECT_EQ(disk.hostpath("C:\\M\\NOTES.TXT"), host("M/NOTES.TXT"));
+    std::size_t reads = disk.directoryreads();
+
+    createbehindback("M/7.MSG");
+    createbehindback("M/Notes.txt");
+    newdirectorytime("M");
+    EXPECT_EQ(messages(disk), (std::vector<long>{1, 2, 7}));
+    EXPECT_EQ(disk.hostpath("C:\\M\\NOTES.TXT"), host("M/Notes.txt"));
+    EXPECT_EQ(disk.directoryreads(), reads + 1);
+
+    // A directory replaced by another of the same name is another directory.
+    std::filesystem::rename(host("M"), host("Old"));
+    scratch.write("M/3.msg", "three");
+    EXPECT_EQ(messages(disk), (std::vector<long>{3}));
+    EXPECT_EQ(doshighestnumber(disk, "C:\\M\\", ".msg"), 3);
+}
+
+// The run's own changes through the Disk are written into its listings.
+TEST_F(DiskTest, OwnChangesNeedNoNewRead) {
+    scratch.write("In/X.ZIP", "x");
+    scratch.write("M/.tmp", "message");
+    Disk disk;
+    EXPECT_EQ(messages(disk), (std::vector<long>{1, 2}));
+    ASSERT_NE(dosfindfiles(disk, "C:\\In\\*.*"), std::vector<std::string>{});
+    std::size_t reads = disk.directoryreads();
+
+    ASSERT_TRUE(dosrenametofreename(disk, "C:\\M\\.tmp", "C:\\M\\3.msg"));
+    ASSERT_TRUE(dosremove(disk, "C:\\M\\1.msg"));
+    ASSERT_EQ(dosrename(disk, "C:\\In\\X.ZIP", "C:\\M\\4.msg"), RenameResult::ok);
+    FileWriter writer;
+    ASSERT_TRUE(writer.opentemporary(disk, "C:\\M\\", false));
+    writer.write("five");
+    ASSERT_TRUE(writer.publish(disk, "C:\\M\\5.msg"));
+    ASSERT_TRUE(dosmkdir(disk, "C:\\M\\6.msg")); // a directory: not found by the search
+
+    EXPECT_EQ(messages(disk), (std::vector<long>{2, 3, 4, 5}));
+    EXPECT_EQ(doshighestnumber(disk, "C:\\M\\", ".msg"), 5);
+    EXPECT_FALSE(dospresent(disk, "C:\\In\\x.zip"));
+    EXPECT_EQ(disk.directoryreads(), reads);
+    EXPECT_EQ(scratch.read("M/3.msg"), "message");
+    EXPECT_EQ(scratch.read("M/5.msg"), "five");
+}
+
+// A name the listing shows free but that is taken is refused, never replaced; the directory
+// is read again before the next number is chosen.
+TEST_F(DiskTest, RefusedNameRereadsBeforeTheNextChoice) {
+    scratch.write("M/4.msg", "four");
+    scratch.write("M/.tmp", "new");
+    NumberedName name{"C:\\M\\", ".msg"};
+    Disk disk;
+    EXPECT_EQ(freenumber(disk, name, 1, PACKET_NUMBER_LIMIT), 3);
+    std::size_t reads = disk.directoryreads();
+
+    EXPECT_EQ(renametofree(disk, "C:\\M\\.tmp", name, PACKET_NUMBER_LIMIT, 2), 3);
+    EXPECT_EQ(disk.directoryreads(), reads + 1);
+    EXPECT_EQ(scratch.read("M/2.msg"), "two");
+    EXPECT_EQ(scratch.read("M/3.msg"), "new");
+    EXPECT_EQ(freenumber(disk, name, 1, PACKET_NUMBER_LIMIT), 5);
+}
+
+// The search for what has arrived always reads the directory.
+TEST_F(DiskTest, ArrivalScansReadAfresh) {
+    Disk disk;
+    EXPECT_EQ(dosfindfiles(disk, "C:\\M\\*.MSG"), (std::vector<std::string>{"1.msg", "2.msg"}));
+    createbehindback("M/0.msg");
+    EXPECT_EQ(dosfindfiles(disk, "C:\\M\\*.MSG"),
+              (std::vector<std::string>{"0.msg", "1.msg", "2.msg"}));
+    EXPECT_EQ(disk.directoryreads(), 2u);
+}
+
+} // namespace
