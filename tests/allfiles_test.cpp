@@ -322,8 +322,14 @@ std::vector<RandomChange> randomchanges(std::mt19937 &random, int most) {
     return changes;
 }
 
-// Queues the changes and writes the list once.
-void applyinonepass(ListRun &r, const std::vector<RandomChange> &changes) {
+// Queues the changes and writes the list once. The stage's ticks (after tick 2) name the files
+// of the changes, but leave out those whose bit in `unlisted` is set: the look-ups that the
+// name filter was not told of beforehand.
+void applyinonepass(ListRun &r, const std::vector<RandomChange> &changes, unsigned unlisted = 0) {
+    r.run.intake.NUMBEROFTICKS = 3;
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        if ((unlisted >> i & 1) == 0)
+            r.run.intake.tick[r.run.intake.NUMBEROFTICKS++].filename = changes[i].filename;
     for (const RandomChange &c : changes) {
         r.tick(c.area, c.filename, c.size, c.description);
         if (c.add)
@@ -385,7 +391,8 @@ std::string withoutreturns(std::string text) {
 
 // Random changes applied in one pass write the list that applying them one by one writes, and
 // show the same texts: from no list, from lists made by earlier changes, and from such lists
-// with a comment line and an empty line put in, or without their total.
+// with a comment line and an empty line put in, without their total, or with an entry line out
+// of order. The name filter is told the stage's names beforehand, or most of them.
 TEST(AllFilesOnePass, EqualsTheChangesOneByOne) {
     std::mt19937 random(14);
     for (int trial = 0; trial < 200; ++trial) {
@@ -397,11 +404,13 @@ TEST(AllFilesOnePass, EqualsTheChangesOneByOne) {
         if (r.dir.exists(LISTPATH)) {
             list = r.dir.read(LISTPATH);
             std::size_t middle = list->find("\r\n", list->size() / 2);
-            unsigned edit = random() % 3;
+            unsigned edit = random() % 4;
             if (edit == 1 && middle != std::string::npos)
                 list->insert(middle + 2, "\r\n; a comment\r\n");
             if (edit == 2)
                 list = list->substr(0, list->rfind("Total amount"));
+            if (edit == 3 && middle != std::string::npos)
+                list->insert(middle + 2, "ZZZZZZZZ.ZZZ       7 Jun-17-1996 Out of order.\r\n");
             r.dir.write(LISTPATH, *list);
             list = withoutreturns(*list);
         }
@@ -409,7 +418,7 @@ TEST(AllFilesOnePass, EqualsTheChangesOneByOne) {
         std::string expectedtexts;
         std::optional<std::string> expected = applyonebyone(r, list, changes, expectedtexts);
         r.terminal.texts.clear();
-        applyinonepass(r, changes);
+        applyinonepass(r, changes, random() % 4 == 0 ? random() : 0);
 
         ASSERT_EQ(r.dir.exists(LISTPATH), expected.has_value());
         if (expected) {

@@ -51,6 +51,20 @@ std::vector<ListChange> changes() {
     return {add3, remove6, addbeta};
 }
 
+// Only entries added: two into ALPHA (one a prefix of names listed, one with a lower-case name)
+// and one into BETA, so that the steps looking for their place pass the lines below their names
+// without seeing them, and the runs after the places go by without looking at each line.
+std::vector<ListChange> addsonly() {
+    std::vector<ListChange> steps = changes();
+    ListChange add5 = steps[0];
+    add5.filename = "alpha005.zip";
+    add5.entry = "alpha005.zip     500 Jun-17-1996 Fifth.\n";
+    ListChange add0 = steps[0];
+    add0.filename = "ALPHA00";
+    add0.entry = "ALPHA00          1 Jun-17-1996 Short name.\n";
+    return {steps[0], add5, add0, steps[2]};
+}
+
 std::vector<const ListChange *> pointers(const std::vector<ListChange> &list) {
     std::vector<const ListChange *> out;
     for (const ListChange &c : list)
@@ -125,9 +139,121 @@ TEST(ListFeed, BlocksGiveTheBytesOfTheTextReadLineByLine) {
         SCOPED_TRACE(c.name);
         TestRun r;
         r.dir.write("L.TXT", c.list);
-        std::vector<ListChange> steps = changes();
-        EXPECT_EQ(fedinblocks(r, steps), fedbylines(steps));
+        for (const std::vector<ListChange> &steps : {changes(), addsonly()})
+            EXPECT_EQ(fedinblocks(r, steps), fedbylines(steps));
     }
+}
+
+// `count` entries of ALPHA numbered from `first` in steps of 2, each with a continuation line.
+std::string alphaentries(int first, int count) {
+    std::string out;
+    char line[128];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(line, sizeof line,
+                      "ALPHA%03d.ZIP    %04d Jun-17-1996 Entry.\r\n%33sand more\r\n", first + 2 * i,
+                      first + 2 * i, "");
+        out += line;
+    }
+    return out;
+}
+
+// A comment line that makes `before` plus it `length` bytes long.
+std::string padding(const std::string &before, std::size_t length) {
+    return "; " + std::string(length - before.size() - 4, 'p') + "\r\n";
+}
+
+// The lines that a step passes without looking at each of them, and those it must see: lines
+// that do not sort (a later name among earlier ones, a line shorter than the names, lower case,
+// a 12-character name running into its size), special lines right after a long run, and the
+// place of an entry or a special line at the end of a block or across it.
+TEST(ListFeed, LinesGoneByWithoutLookingGiveTheBytesOfLookingAtEach) {
+    constexpr std::size_t BLOCK = 256 * 1024;
+    const std::string head = ALPHA + alphaentries(6, 40);
+    const std::string tail = GAMMA + G1 + TOTAL;
+    const std::string longrun = ALPHA + alphaentries(6, 3000);
+    const std::string atend = "ALPHA004.ZIP     400 Jun-17-1996 At the block's end.\r\n";
+    const std::string before = padding("", BLOCK - atend.size()) + ALPHA;
+    const struct {
+        const char *name;
+        std::string list;
+    } cases[] = {
+        {"sorted", head + tail},
+        {"a later name among earlier ones",
+         ALPHA + "ALPHA001.ZIP 1 x\r\nALPHA009.ZIP 9 x\r\nALPHA002.ZIP 2 x\r\n" + tail},
+        {"a line shorter than the names", ALPHA + "ALPHA\r\nALPHA0\r\nALPHA002.ZIP 2 x\r\n" + tail},
+        {"lower case",
+         ALPHA + "alpha002.zip 2 x\r\nalpha003.zip 3 x\r\nalpha004.zip 4 x\r\n" + tail},
+        {"twelve characters run into the size",
+         ALPHA + "ALPHA003.ZIP12345678 Jun-17-1996 x\r\nALPHA005.ZIP12345678 y\r\n" + tail},
+        {"the file listed already", ALPHA + "ALPHA002.ZIP 2 x\r\nALPHA003.ZIP 3 old\r\n" + tail},
+        {"special lines after a long run",
+         longrun + "\r\n; comment\r\nmore\r\nTotal amount of bytes : 7\r\n" + tail},
+        {"a bare line feed after a long run", longrun + "ALPHA999.ZIP 9 bare\n" + tail},
+        {"a border after a long run", longrun + TOP + "\xB3 Area BETA \xB3\r\n" + tail},
+        {"the place at the end of a block", before + atend + alphaentries(6, 2) + tail},
+        {"the place across a block's end",
+         padding("", BLOCK - 10) + ALPHA + atend + alphaentries(6, 2) + tail},
+        {"a total at the end of a block",
+         padding("", BLOCK - TOTAL.size()) + ALPHA + TOTAL + GAMMA + G1},
+        {"an empty line across a block's end", padding("", BLOCK - 1) + ALPHA + head + tail},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestRun r;
+        r.dir.write("L.TXT", c.list);
+        for (const std::vector<ListChange> &steps : {changes(), addsonly()})
+            EXPECT_EQ(fedinblocks(r, steps), fedbylines(steps));
+    }
+}
+
+// The names below which lines go straight through: the lowest of the steps looking for their
+// place, none while a removal looks at every line, and none once no step looks.
+TEST(ListFeed, GateBelowTheLowestNameOfTheStepsLooking) {
+    std::vector<ListChange> adds = addsonly();
+    StringSink sink;
+    ListPass pass(pointers(adds), sink);
+    EXPECT_EQ(pass.gate().quiet, Quiet::no); // nothing seen yet
+    for (std::string_view line : {"; comment\n", "\xDA\xC4\xC4\n", "\xB3 Area ALPHA \xB3\n",
+                                  "\xB3 Desc : Alpha \xB3\n", "\xC0\xC4\xD9\n"})
+        pass.first().line(line);
+    ASSERT_EQ(pass.gate().quiet, Quiet::continuations);
+    ASSERT_NE(pass.gate().below, nullptr);
+    EXPECT_EQ(*pass.gate().below, "ALPHA00");
+
+    std::vector<ListChange> mixed = changes();
+    ListPass withremoval(pointers(mixed), sink);
+    for (std::string_view line :
+         {"\xDA\xC4\xC4\n", "\xB3 Area ALPHA \xB3\n", "\xB3 Desc : Alpha \xB3\n", "\xC0\xC4\xD9\n"})
+        withremoval.first().line(line);
+    EXPECT_EQ(withremoval.gate().quiet, Quiet::continuations);
+    EXPECT_EQ(withremoval.gate().below, nullptr);
+}
+
+// Which lines sort before a name: a difference below it within the name and before the line's
+// end, ignoring case; never a continuation line, a border or a line that may name the file.
+TEST(ListFeed, SortsBefore) {
+    const struct {
+        const char *line;
+        const char *name;
+        bool before;
+    } cases[] = {
+        {"ALPHA002.ZIP 1\r\n", "ALPHA003.ZIP", true},
+        {"alpha002.zip 1\r\n", "ALPHA003.ZIP", true},
+        {"ALPHA002.ZIP 1\r\n", "alpha003.zip", true},
+        {"ALPHA004.ZIP 1\r\n", "ALPHA003.ZIP", false},
+        {"ALPHA003.ZIP 1\r\n", "ALPHA003.ZIP", false},
+        {"ALPHA003.ZIP12345678\r\n", "ALPHA003.ZIP", false},
+        {"ALPHA\r\n", "ALPHA003.ZIP", false},
+        {"ALPHA\n", "ALPHA003.ZIP", false},
+        {"ALPHA00 1\r\n", "ALPHA003.ZIP", true},
+        {"ALPHA003.ZIP 1\r\n", "ALPHA00", false},
+        {"   continued\r\n", "ALPHA003.ZIP", false},
+        {"\xC0\xC4\xC4\xD9\r\n", "\xFF", false},
+        {"A!\xC4 1\r\n", "B", false},
+        {"; comment\r\n", "ALPHA003.ZIP", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sortsbefore(c.line, c.name), c.before) << c.line << " / " << c.name;
 }
 
 // A step that is still looking for its place sees every entry line, also within runs of lines

@@ -54,8 +54,9 @@ constexpr std::size_t NAME_FIELD = 12;
 bool addnamefield(NameFilter &names, std::string_view head, std::size_t length) {
     if (head.size() == length && !head.empty() && head.back() == '\r')
         head.remove_suffix(1); // the line's own end
-    if (head.find_first_of(std::string_view("\r\0\x1a", 3)) != std::string_view::npos)
-        return false;
+    for (char c : head)
+        if (c == '\r' || c == '\0' || c == '\x1a')
+            return false;
     if (std::string_view field = namefield(head); !field.empty())
         names.add(field);
     return true;
@@ -100,13 +101,29 @@ bool addnamefields(NameFilter &names, const std::string &ALLFILES) {
     return list.failed() ? false : length == 0 || addnamefield(names, head, length);
 }
 
+// The name fields that the stage will look up: those of its ticks' files and of the files
+// they replace (read as the replacement reads them: without blanks).
+std::vector<std::string> wantednames(const Run &run) {
+    std::vector<std::string> wanted;
+    for (int i = 0; i < run.intake.NUMBEROFTICKS; ++i) {
+        const TICK &tick = run.intake.tick[i];
+        wanted.emplace_back(namefield(tick.filename));
+        if (tick.checks.Replaces) {
+            std::string replaced = *tick.checks.Replaces;
+            std::erase(replaced, ' ');
+            wanted.emplace_back(namefield(replaced));
+        }
+    }
+    return wanted;
+}
+
 // Makes the name filter stand for the list ALLFILES as its pass will find it: the name fields
-// of its lines and of the entries queued for it.
+// of its lines and of the entries queued for it, of the names the stage will look up.
 void filterlist(Run &run, const std::string &ALLFILES) {
     NameFilter &names = run.filelist.names;
     if (names.list() == ALLFILES && !names.list().empty())
         return;
-    names.reset(ALLFILES);
+    names.reset(ALLFILES, wantednames(run));
     if (!addnamefields(names, ALLFILES))
         names.cannottell(ALLFILES);
     for (const ListChange *c : queuedfor(run, ALLFILES))

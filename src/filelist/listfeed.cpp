@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "filelist/listpass.h"
+#include "platform/asciicase.h"
 #include "platform/dostext.h"
 
 namespace {
@@ -57,6 +58,55 @@ std::size_t firstunusual(const char *data, std::size_t from, std::size_t to) {
     return to;
 }
 
+// Whether the line feed at p[1] ends a line that cannot join a run of plain lines (p[0] and p[2]
+// are the bytes around it): a bare line feed, or one before a line that begins as no plain line
+// does (a carriage return, 't' or 'T', the box's vertical bar; a further line feed is bare and a
+// NUL is unusual).
+bool breaksrun(unsigned char before, unsigned char feed, unsigned char after) {
+    return (feed == '\n') &
+           ((before != '\r') | (after == '\r') | ((after | 0x20) == 't') | (after == 0xB3));
+}
+
+// Whether one of the 64 line feeds that may stand at p[1, 65) breaks a run (p[65] is read as
+// the byte after them); one step for all of them, as for chunkunusual.
+bool chunkbreaks(const unsigned char *p) {
+    unsigned char found = 0;
+    for (std::size_t i = 0; i < CHUNK; ++i)
+        found |= breaksrun(p[i], p[i + 1], p[i + 2]);
+    return found != 0;
+}
+
+// The first line feed in data[from + 1, to - 1) that breaks a run, or to - 1.
+std::size_t firstbreak(const char *data, std::size_t from, std::size_t to) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+    std::size_t at = from + 1;
+    while (at + CHUNK + 1 < to && !chunkbreaks(bytes + at - 1))
+        at += CHUNK;
+    for (; at + 1 < to; ++at)
+        if (breaksrun(bytes[at - 1], bytes[at], bytes[at + 1]))
+            return at;
+    return to - 1;
+}
+
+bool beginsplain(char first) {
+    return first != '\n' && first != '\r' && lowerascii(first) != 't' && first != '\xB3' &&
+           first != '\0';
+}
+
+// The end of the whole lines at data[from, to) (usual bytes) that begin as plain lines and end
+// with carriage return and line feed: when every step passes plain lines, they go to the output
+// as they are, found without looking at each line.
+std::size_t plainrunend(const char *data, std::size_t from, std::size_t to) {
+    if (to - from < 2 || !beginsplain(data[from]))
+        return from;
+    std::size_t stop = firstbreak(data, from, to);
+    if (stop + 1 < to && data[stop - 1] == '\r')
+        return stop + 1; // the line after this one is no plain line
+    // A bare line feed, or the end of the bytes: the run ends with the line end before it.
+    const void *last = memrchr(data + from, '\n', stop - from);
+    return last ? static_cast<std::size_t>(static_cast<const char *>(last) - data) + 1 : from;
+}
+
 // The list's bytes, a block at a time, with the unread ones at data[start, end).
 class Blocks {
   public:
@@ -94,7 +144,7 @@ bool endswithcrlf(std::string_view raw) {
 
 void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out) {
     Blocks blocks(list);
-    Quiet quiet = pass.quiet();
+    Gate gate = pass.gate();
     std::size_t runfrom = 0;     // the lines at data[runfrom, start) go to the output as they are
     std::size_t unusual = 0;     // the first unusual byte at or after start, or end
     bool atend = !list.isopen(); // no more bytes to read
@@ -122,8 +172,11 @@ void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out) {
         std::string_view raw(data + blocks.start, lineend - blocks.start);
         Quiet kind = linekind(raw);
         bool usual = lineend <= unusual;
-        if (usual && kind != Quiet::no && kind <= quiet && endswithcrlf(raw)) {
-            blocks.start = lineend; // joins the run
+        if (usual && kind != Quiet::no && endswithcrlf(raw) &&
+            (kind <= gate.quiet || (gate.below && sortsbefore(raw, *gate.below)))) {
+            blocks.start = lineend; // joins the run, and so may the lines after it
+            if (gate.quiet == Quiet::plain)
+                blocks.start = plainrunend(data, lineend, std::min(unusual, blocks.end));
             continue;
         }
         writerun();
@@ -142,7 +195,7 @@ void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out) {
                 continue;
             pass.first().line(text);
         }
-        quiet = pass.quiet();
+        gate = pass.gate();
     }
     writerun();
     pass.first().end(list.isopen());

@@ -12,6 +12,9 @@
 class ListPass::Step : public LineSink {
   public:
     virtual Quiet quiet() const = 0;
+    // While quiet() is Quiet::continuations: the file name that the plain lines it passes on
+    // sort before (none: it wants to see every plain line).
+    virtual const std::string *below() const { return nullptr; }
 };
 
 namespace {
@@ -135,6 +138,9 @@ class AddStep : public ListPass::Step {
         return static_cast<unsigned char>(lowerascii(FNAME[0])) > ' ' ? Quiet::continuations
                                                                       : Quiet::no;
     }
+
+    // Looking for its place, it passes on every entry line that sorts before its own.
+    const std::string *below() const override { return &change.filename; }
 
   private:
     // Most lines of a section are continuation lines: one that begins with a blank is no total,
@@ -319,6 +325,20 @@ std::string_view namefield(std::string_view L) {
     return field.empty() || field[0] == ' ' ? std::string_view() : field;
 }
 
+bool sortsbefore(std::string_view L, const std::string &filename) {
+    if (charat(L, 0) == ' ' || charat(L, 2) == HORIZONTAL)
+        return false;
+    for (std::size_t i = 0; i < filename.size() && i < L.size(); ++i) {
+        if (L[i] == '\r' || L[i] == '\n')
+            return false;
+        auto line = static_cast<unsigned char>(lowerascii(L[i]));
+        auto name = static_cast<unsigned char>(lowerascii(filename[i]));
+        if (line != name)
+            return line < name;
+    }
+    return false;
+}
+
 Quiet linekind(std::string_view L) {
     char first = charat(L, 0);
     if (first == ' ')
@@ -351,9 +371,21 @@ const ChangeOutcome &ListPass::outcome(std::size_t change) const {
     return outcomes[change];
 }
 
-Quiet ListPass::quiet() const {
-    Quiet least = Quiet::plain;
-    for (const std::unique_ptr<Step> &step : steps)
-        least = std::min(least, step->quiet());
-    return least;
+Gate ListPass::gate() const {
+    Gate gate;
+    bool bounded = true; // every step looking for its place passes lines below a name
+    for (const std::unique_ptr<Step> &step : steps) {
+        Quiet quiet = step->quiet();
+        gate.quiet = std::min(gate.quiet, quiet);
+        if (quiet != Quiet::continuations)
+            continue;
+        const std::string *below = step->below();
+        bounded = bounded && below;
+        // The lowest name: a line below it is below every one.
+        if (below && (!gate.below || compareignorecase(*below, *gate.below, below->size() + 1) < 0))
+            gate.below = below;
+    }
+    if (gate.quiet != Quiet::continuations || !bounded)
+        gate.below = nullptr;
+    return gate;
 }

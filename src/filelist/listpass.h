@@ -32,6 +32,14 @@ struct ChangeOutcome {
 // that begins with none of: line end, carriage return, 't', 'T', the box's vertical bar).
 enum class Quiet { no, continuations, plain };
 
+// What every step of a pass hands on unchanged as things stand: the lines of the kinds up to
+// `quiet`, and, when `below` is set, also the plain lines that sort before that file name
+// (sortsbefore).
+struct Gate {
+    Quiet quiet = Quiet::plain;
+    const std::string *below = nullptr;
+};
+
 // The steps of `changes` in order, the last one handing its lines to `out`. Feed the list's
 // lines to first() and end the pass with first().end(exists).
 class ListPass {
@@ -41,7 +49,7 @@ class ListPass {
     LineSink &first();
     const ChangeOutcome &outcome(std::size_t change) const;
     // What every step would hand on unchanged as things stand (after the last line fed).
-    Quiet quiet() const;
+    Gate gate() const;
 
     class Step;
 
@@ -57,6 +65,11 @@ bool namesfile(std::string_view L, const std::string &filename);
 // The name field of L (its first 12 columns before the line feed, without trailing blanks),
 // or "" when no file name can match it (compared ignoring case).
 std::string_view namefield(std::string_view L);
+
+// True when line L (with or without its carriage return) differs from `filename` first at a
+// character below the name's (ignoring case), before L's end, and is no border: a step looking
+// for the place of that file's entry passes it on, and it cannot name the file.
+bool sortsbefore(std::string_view L, const std::string &filename);
 
 // What kind of line L is for Quiet (L as read from the file: with or without its carriage
 // return).

@@ -1,54 +1,87 @@
 #include "run/namefilter.h"
 
+#include <cstring>
+
 #include "platform/asciicase.h"
 
 namespace {
 
-// A million bytes: few false answers up to millions of entries.
-constexpr std::size_t WORDS = std::size_t{1} << 17;
+constexpr std::uint64_t MULTIPLIER = 0x9E3779B97F4A7C15ull;
 
-// The word of a field and its three bits in that word (one memory access per name), from one
-// 64-bit FNV-1a hash of the field in lower case.
-struct Bits {
-    std::size_t word;
-    std::uint64_t mask;
-};
+std::uint64_t wordat(const char *bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
 
-Bits bitsof(std::string_view field) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (char c : field) {
-        hash ^= static_cast<unsigned char>(lowerascii(c));
-        hash *= 1099511628211ull;
+std::uint64_t mix(std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ (word | 0x2020202020202020ull)) * MULTIPLIER;
+    return hash ^ (hash >> 32);
+}
+
+// A 64-bit hash of the field's bytes with bit 5 set in each: that folds the letters to lower
+// case, so fields equal ignoring case get the same hash. Eight bytes at a time (the last eight
+// overlapping the ones before), as this runs for every entry line of a list; never 0.
+std::uint64_t hashof(std::string_view field) {
+    std::uint64_t hash = field.size();
+    if (field.size() < 8) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < field.size(); ++i)
+            word |= std::uint64_t{static_cast<unsigned char>(field[i])} << (8 * i);
+        hash = mix(hash, word);
+    } else {
+        for (std::size_t at = 0; at + 8 < field.size(); at += 8)
+            hash = mix(hash, wordat(field.data() + at));
+        hash = mix(hash, wordat(field.data() + field.size() - 8));
     }
-    hash ^= hash >> 29; // spread the last bytes into the high bits
-    std::uint64_t mask = (std::uint64_t{1} << ((hash >> 17) & 63)) |
-                         (std::uint64_t{1} << ((hash >> 23) & 63)) |
-                         (std::uint64_t{1} << ((hash >> 29) & 63));
-    return {static_cast<std::size_t>(hash >> 35) & (WORDS - 1), mask};
+    return hash | 1;
 }
 
 } // namespace
 
-void NameFilter::reset(const std::string &list) {
-    bits.assign(WORDS, 0);
+void NameFilter::reset(const std::string &list, const std::vector<std::string> &wanted) {
+    std::size_t size = 16;
+    while (size < 2 * wanted.size())
+        size *= 2;
+    hashes.assign(size, 0);
+    fields.assign(size, {});
+    held.assign(size, false);
+    for (const std::string &field : wanted) {
+        if (field.empty())
+            continue;
+        std::uint64_t hash = hashof(field);
+        std::size_t slot = slotof(field, hash);
+        hashes[slot] = hash;
+        fields[slot] = field;
+    }
+    tells = true;
     of = list;
 }
 
 void NameFilter::cannottell(const std::string &list) {
-    bits.clear();
+    tells = false;
     of = list;
 }
 
+std::size_t NameFilter::slotof(std::string_view field, std::uint64_t hash) const {
+    std::size_t mask = hashes.size() - 1;
+    std::size_t at = static_cast<std::size_t>(hash >> 40) & mask;
+    while (hashes[at] != 0 && (hashes[at] != hash || !equalsignorecase(fields[at], field)))
+        at = (at + 1) & mask;
+    return at;
+}
+
 void NameFilter::add(std::string_view field) {
-    if (bits.empty())
+    if (!tells || field.empty())
         return;
-    Bits b = bitsof(field);
-    bits[b.word] |= b.mask;
+    std::size_t slot = slotof(field, hashof(field));
+    if (hashes[slot] != 0)
+        held[slot] = true;
 }
 
 bool NameFilter::mayhold(std::string_view field) const {
-    if (bits.empty())
+    if (!tells || field.empty())
         return true;
-    Bits b = bitsof(field);
-    return (bits[b.word] & b.mask) == b.mask;
+    std::size_t slot = slotof(field, hashof(field));
+    return hashes[slot] == 0 || held[slot];
 }

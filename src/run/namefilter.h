@@ -1,7 +1,8 @@
 #pragma once
-// The name fields of one all-files list, kept as a fixed-size bit set (a Bloom filter): it says
-// for certain when a file is not listed, so that only a file that may be listed costs a look
-// at the list itself. Its size does not depend on the list's.
+// Which of the names that a stage will look up one all-files list holds as name fields: it says
+// for certain when a file is not listed, so that only a file that may be listed costs a look at
+// the list itself. Told the names beforehand (those of the stage's ticks), it keeps only those,
+// so reading a list costs a small table look per line; any other name may be listed.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,8 +10,9 @@
 
 class NameFilter {
   public:
-    // Empties the filter, which then stands for the list `list`.
-    void reset(const std::string &list);
+    // Empties the filter, which then stands for the list `list` and keeps the name fields
+    // `wanted` (compared ignoring case).
+    void reset(const std::string &list, const std::vector<std::string> &wanted);
     // Stands for the list `list` without knowing its names: every name may be listed.
     void cannottell(const std::string &list);
     // Forgets the list: the filter stands for none.
@@ -22,6 +24,14 @@ class NameFilter {
     bool mayhold(std::string_view field) const;
 
   private:
-    std::vector<std::uint64_t> bits;
+    // The slot of `field`, or a free one where it would go.
+    std::size_t slotof(std::string_view field, std::uint64_t hash) const;
+
+    // Open addressing over a power of two of slots, at least twice the names: a slot's hash (0:
+    // free), its field and whether the list holds it.
+    std::vector<std::uint64_t> hashes;
+    std::vector<std::string> fields;
+    std::vector<bool> held;
+    bool tells = false; // false: every name may be listed
     std::string of;
 };
