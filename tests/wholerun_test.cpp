@@ -377,6 +377,16 @@ TEST(WholeRun, TicksOnlyInPendingDirectory) {
               "Bad Dupes FileEcho.cfg Garvelin.cfg Garvelin.lck Garvelin.log In Mail Pending");
 }
 
+// The texts of a run that files README.TXT, listed in a FILE_ID listing, into the local area.
+const std::string FILED_README = "\nREADME.TXT moving to C:\\Files\\Local\\README.TXT"
+                                 "\nDirectory C:\\Files created."
+                                 "\nDirectory C:\\Files\\Local created."
+                                 "\nAdding description to file " +
+                                 padded("C:\\Files\\LOCAL.LST", 45) +
+                                 "\nGRVL0001.TIC moving to C:\\Tick\\GRVL0001.TIC"
+                                 "\nDirectory C:\\Tick created."
+                                 "\nAnnouncing Arrived files.";
+
 TEST(WholeRun, FileIdListingWithoutTickFiles) {
     REQUIRE_FAKETIME();
     PointSystem point("FILE_ID Y\n");
@@ -385,15 +395,8 @@ TEST(WholeRun, FileIdListingWithoutTickFiles) {
     ProgramResult result = point.run();
     std::string texts = NO_PENDING + "\n1 FILE_ID.* found in directory : C:\\In\\" +
                         "\nConverting FILE_ID's to GRVL????.TIC files"
-                        "\n1 Tick files found in directory : C:\\In\\"
-                        "\nREADME.TXT moving to C:\\Files\\Local\\README.TXT"
-                        "\nDirectory C:\\Files created."
-                        "\nDirectory C:\\Files\\Local created."
-                        "\nAdding description to file " +
-                        padded("C:\\Files\\LOCAL.LST", 45) +
-                        "\nGRVL0001.TIC moving to C:\\Tick\\GRVL0001.TIC"
-                        "\nDirectory C:\\Tick created."
-                        "\nAnnouncing Arrived files.";
+                        "\n1 Tick files found in directory : C:\\In\\" +
+                        FILED_README;
     EXPECT_EQ(result.exitcode, 0);
     EXPECT_EQ(result.output, READING + DATE_LINE + texts + "\n");
     EXPECT_EQ(listing(point.dir, "In"), "");
@@ -415,15 +418,7 @@ TEST(WholeRun, OwnTickFileWaitingForItsFileStaysOwn) {
                                  "\nGRVL0001.TIC waits for its file README.TXT.";
     const std::string secondrun = NO_PENDING + "\nNo FILE_ID's found in directory : C:\\In\\" +
                                   "\n1 Tick files found in directory : C:\\In\\";
-    const std::string filed = secondrun +
-                              "\nREADME.TXT moving to C:\\Files\\Local\\README.TXT"
-                              "\nDirectory C:\\Files created."
-                              "\nDirectory C:\\Files\\Local created."
-                              "\nAdding description to file " +
-                              padded("C:\\Files\\LOCAL.LST", 45) +
-                              "\nGRVL0001.TIC moving to C:\\Tick\\GRVL0001.TIC"
-                              "\nDirectory C:\\Tick created."
-                              "\nAnnouncing Arrived files.";
+    const std::string filed = secondrun + FILED_README;
     const std::string turnedaway = secondrun + "\nREADME.TXT moving to C:\\Bad\\README.TXT"
                                                "\nDirectory C:\\Bad created."
                                                "\nGRVL0001.TIC moving to C:\\Bad\\GRVL0001.TIC"
