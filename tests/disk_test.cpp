@@ -54,6 +54,17 @@ TEST_F(DiskTest, PathsAsWrittenNeedNoListing) {
     EXPECT_EQ(disk.directoryreads(), 0u);
 }
 
+// Whether a file is there decides whether its tick is bad: a name missing as written is looked
+// for in a listing read now, not in one the Disk kept.
+TEST_F(DiskTest, PresenceInAnotherSpellingIsAskedOfTheDiskNow) {
+    scratch.write("In/a.zip", "");
+    Disk disk;
+    ASSERT_NE(disk.entries(host("In")), nullptr);
+    EXPECT_TRUE(dospresent(disk, "C:\\In\\A.ZIP"));
+    EXPECT_FALSE(dospresent(disk, "C:\\In\\B.ZIP"));
+    EXPECT_EQ(disk.directoryreads(), 3u);
+}
+
 TEST_F(DiskTest, OtherSpellingsComeFromOneListing) {
     scratch.write("In/Readme.TXT", "");
     scratch.write("In/readme.txt.bak", "");
@@ -62,9 +73,9 @@ TEST_F(DiskTest, OtherSpellingsComeFromOneListing) {
     EXPECT_EQ(disk.directoryreads(), 2u); // the drive's directory for "in", then In
     // A missing name keeps its spelling; the listing of In serves again.
     EXPECT_EQ(disk.hostpath("C:\\In\\NEW.TIC"), host("In/NEW.TIC"));
+    EXPECT_EQ(disk.directoryreads(), 2u);
     EXPECT_TRUE(dospresent(disk, "C:\\IN\\readme.txt"));
     EXPECT_FALSE(dospresent(disk, "C:\\IN\\readme.txt.bak")); // not an 8.3 name
-    EXPECT_EQ(disk.directoryreads(), 2u);
     // Where a directory is found in another spelling, a name below it as written still wins.
     scratch.write("In/new.tic", "");
     EXPECT_EQ(disk.hostpath("C:\\in\\new.tic"), host("In/new.tic"));
@@ -111,8 +122,8 @@ TEST_F(DiskTest, OwnChangesNeedNoNewRead) {
 
     EXPECT_EQ(messages(disk), (std::vector<long>{2, 3, 4, 5}));
     EXPECT_EQ(doshighestnumber(disk, "C:\\M\\", ".msg"), 5);
-    EXPECT_FALSE(dospresent(disk, "C:\\In\\x.zip"));
     EXPECT_EQ(disk.directoryreads(), reads);
+    EXPECT_FALSE(dospresent(disk, "C:\\In\\x.zip"));
     EXPECT_EQ(scratch.read("M/3.msg"), "message");
     EXPECT_EQ(scratch.read("M/5.msg"), "five");
 }

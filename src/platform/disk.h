@@ -14,15 +14,16 @@
 // - A name that a listing shows as free is taken with an operation that never replaces (a
 //   rename without replacing, a link, an exclusive create); a refused one drops the listing, so
 //   the next choice reads the directory again.
-// - Scans for what has arrived read the directory afresh (freshentries).
+// - Scans for what has arrived, and the look for a file's other spelling that decides whether
+//   it is there, read the directory afresh (freshentries).
 //
 // What it can miss: file times come from a coarse clock, so a change by another process within
 // the same clock granule as the Disk's read of the directory, or between its check and its own
 // change of it, may leave the stamp the Disk saw. The listing then lacks that change until the
-// directory changes again. That is harmless: such a listing is used only to find other spellings
-// of a name missing as written and to choose free numbers, exact names are always checked on
-// the disk, and a free name is taken exclusively, so a name taken meanwhile is refused and
-// chosen again from a fresh read.
+// directory changes again. That is harmless: such a listing is used only to find the spelling
+// of a path to use and to choose free numbers, never to decide that a file is missing; exact
+// names are always checked on the disk, and a free name is taken exclusively, so a name taken
+// meanwhile is refused and chosen again from a fresh read.
 #include <cstddef>
 #include <functional>
 #include <map>

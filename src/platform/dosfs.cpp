@@ -127,12 +127,14 @@ bool dospresent(Disk &disk, const std::string &path) {
     std::optional<std::string> host = disk.hostpath(directory);
     if (!host)
         return false;
-    // The name as written is the usual case; any other spelling needs the directory's listing.
+    // The name as written is the usual case; any other spelling needs the directory's listing,
+    // read afresh: a file is taken for missing only on what the disk holds now, never on a kept
+    // listing that a file arriving within one tick of the file-time clock may have left unchanged.
     struct stat st;
     if (searchablename(name) && lstat(hostjoin(*host, name).c_str(), &st) == 0 &&
         S_ISREG(st.st_mode))
         return true;
-    const std::vector<HostEntry> *entries = disk.entries(*host);
+    const std::vector<HostEntry> *entries = disk.freshentries(*host);
     return entries && std::any_of(entries->begin(), entries->end(), [&](const HostEntry &e) {
                return e.searchable && equalsignorecase(e.name, name);
            });
