@@ -89,7 +89,6 @@ bool rewrite(Run &run) {
         temporary.write(recordlines(*record));
     for (const auto &[listing, conversion] : run.journal.conversions)
         temporary.write(conversionlines(listing, conversion));
-    forgetgoneownticks(run);
     for (const auto &[path, own] : run.journal.ownticks)
         temporary.write(owntickline(path, own));
     std::string name = temporary.path();
