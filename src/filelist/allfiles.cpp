@@ -10,6 +10,7 @@
 #include "filelist/description.h"
 #include "filelist/listfeed.h"
 #include "filelist/listpass.h"
+#include "intake/ticklines.h"
 #include "journal/journal.h"
 #include "platform/binaryreader.h"
 #include "platform/dosfs.h"
@@ -102,17 +103,14 @@ bool addnamefields(NameFilter &names, const std::string &ALLFILES) {
 }
 
 // The name fields that the stage will look up: those of its ticks' files and of the files
-// they replace (read as the replacement reads them: without blanks).
+// they replace.
 std::vector<std::string> wantednames(const Run &run) {
     std::vector<std::string> wanted;
     for (int i = 0; i < run.intake.NUMBEROFTICKS; ++i) {
         const TICK &tick = run.intake.tick[i];
         wanted.emplace_back(namefield(tick.filename));
-        if (tick.checks.Replaces) {
-            std::string replaced = *tick.checks.Replaces;
-            std::erase(replaced, ' ');
-            wanted.emplace_back(namefield(replaced));
-        }
+        if (tick.checks.Replaces)
+            wanted.emplace_back(namefield(replacedname(*tick.checks.Replaces)));
     }
     return wanted;
 }

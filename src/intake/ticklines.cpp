@@ -18,6 +18,12 @@ void addname(std::string &name, const std::string &value, std::size_t room) {
             name += c;
 }
 
+std::string replacedname(const std::string &value) {
+    std::string name;
+    addname(name, value, FILENAME_ROOM + 1);
+    return name;
+}
+
 void addtext(std::string &text, const std::string &value, std::size_t room) {
     if (text.size() < room)
         text += value.substr(0, room - text.size());

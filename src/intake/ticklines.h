@@ -13,6 +13,9 @@ std::optional<std::string> tickvalue(const std::string &line, const std::string 
 // Appends the value without its blanks while the name is shorter than `room`.
 void addname(std::string &name, const std::string &value, std::size_t room);
 
+// The file name that a Replaces line names, read as a File line is: without its blanks.
+std::string replacedname(const std::string &value);
+
 // Appends the value as it is, cut where the text reaches `room`.
 void addtext(std::string &text, const std::string &value, std::size_t room);
 

@@ -14,9 +14,8 @@ std::string replaceolderfile(Run &run, int x) {
     const TICK &tick = run.intake.tick[x];
     if (!tick.checks.Replaces)
         return "";
-    // Read as the file name is: without blanks. A path or a wild card is no valid 8.3 name.
-    std::string name;
-    addname(name, *tick.checks.Replaces, FILENAME_ROOM + 1);
+    // A path or a wild card is no valid 8.3 name.
+    std::string name = replacedname(*tick.checks.Replaces);
     const std::string &FILEDEST = run.areas.FILEDEST;
     if (!valid83(name) || equalsignorecase(name, tick.filename) ||
         !dospresent(run.disk, FILEDEST + tick.filename) || !dospresent(run.disk, FILEDEST + name))
