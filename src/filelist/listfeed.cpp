@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "filelist/listpass.h"
-#include "platform/asciicase.h"
 #include "platform/dostext.h"
 
 namespace {
@@ -88,16 +87,11 @@ std::size_t firstbreak(const char *data, std::size_t from, std::size_t to) {
     return to - 1;
 }
 
-bool beginsplain(char first) {
-    return first != '\n' && first != '\r' && lowerascii(first) != 't' && first != '\xB3' &&
-           first != '\0';
-}
-
 // The end of the whole lines at data[from, to) (usual bytes) that begin as plain lines and end
 // with carriage return and line feed: when every step passes plain lines, they go to the output
 // as they are, found without looking at each line.
 std::size_t plainrunend(const char *data, std::size_t from, std::size_t to) {
-    if (to - from < 2 || !beginsplain(data[from]))
+    if (to - from < 2 || linekind(std::string_view(data + from, to - from)) == Quiet::no)
         return from;
     std::size_t stop = firstbreak(data, from, to);
     if (stop + 1 < to && data[stop - 1] == '\r')
