@@ -128,17 +128,13 @@ struct PathCase {
     const char *dos, *host; // host relative to the drive's directory, "" for the directory itself
 };
 
-// Each case looked up alone and all of them looked up together give the same host path.
+// Each case looked up alone and all of them looked up through one Disk give the same host path.
 void expecthostpaths(const std::string &root, const std::vector<PathCase> &cases) {
-    std::vector<std::string> dospaths;
-    for (const PathCase &c : cases)
-        dospaths.push_back(c.dos);
-    std::vector<std::optional<std::string>> together = hostpaths(dospaths);
-    ASSERT_EQ(together.size(), cases.size());
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        std::string expected = *cases[i].host ? root + "/" + cases[i].host : root;
-        EXPECT_EQ(hostpath(cases[i].dos), expected) << cases[i].dos;
-        EXPECT_EQ(together[i], expected) << cases[i].dos << " looked up with the others";
+    Disk together;
+    for (const PathCase &c : cases) {
+        std::string expected = *c.host ? root + "/" + c.host : root;
+        EXPECT_EQ(hostpath(c.dos), expected) << c.dos;
+        EXPECT_EQ(together.hostpath(c.dos), expected) << c.dos << " looked up with the others";
     }
 }
 

@@ -70,12 +70,3 @@ std::optional<std::string> hostpath(const std::string &dospath) {
     Disk disk;
     return disk.hostpath(dospath);
 }
-
-std::vector<std::optional<std::string>> hostpaths(const std::vector<std::string> &dospaths) {
-    Disk disk;
-    std::vector<std::optional<std::string>> paths;
-    paths.reserve(dospaths.size());
-    for (const std::string &dospath : dospaths)
-        paths.push_back(disk.hostpath(dospath));
-    return paths;
-}

@@ -24,9 +24,6 @@ std::optional<DosPathParts> dospathparts(const std::string &dospath);
 
 // Host path of a DOS-style path; none when the path names a drive that is not mapped.
 std::optional<std::string> hostpath(const std::string &dospath);
-// The host paths of several DOS-style paths, each as hostpath gives it, looked up together: a
-// directory read to find a name in another case is read once for all of them.
-std::vector<std::optional<std::string>> hostpaths(const std::vector<std::string> &dospaths);
 
 // Both "\\" and "/" separate the components of a DOS-style path.
 inline bool isseparator(char c) {
