@@ -31,6 +31,17 @@ std::optional<struct stat> lookat(const std::string &host) {
     return st;
 }
 
+// The same, taken once for each host path in `looks` when it is given.
+template <typename Looks>
+std::optional<struct stat> lookat(const std::string &host, Looks *looks) {
+    if (!looks)
+        return lookat(host);
+    auto [at, added] = looks->try_emplace(host);
+    if (added)
+        at->second = lookat(host);
+    return at->second;
+}
+
 bool isregularfile(const std::string &host) {
     struct stat st;
     return lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -84,6 +95,21 @@ std::optional<Disk::Found> Disk::find(const std::string &dospath) {
     return resolve(parts->start, parts->components, parts->components.size());
 }
 
+std::vector<std::optional<Disk::Found>> Disk::findall(const std::vector<std::string> &dospaths) {
+    Looks looks;
+    std::vector<std::optional<Found>> found;
+    found.reserve(dospaths.size());
+    for (const std::string &dospath : dospaths) {
+        std::optional<DosPathParts> parts = dospathparts(dospath);
+        if (parts)
+            found.push_back(resolve(parts->start, parts->components, parts->components.size(),
+                                    &looks));
+        else
+            found.push_back(std::nullopt);
+    }
+    return found;
+}
+
 std::optional<std::string> Disk::hostpath(const std::string &dospath) {
     std::optional<Found> found = find(dospath);
     if (!found)
@@ -113,25 +139,25 @@ int Disk::open(const std::string &dospath, int flags, std::string *opened) {
 }
 
 Disk::Found Disk::resolve(const std::string &start, const std::vector<std::string> &components,
-                          std::size_t count) {
+                          std::size_t count, Looks *looks) {
     std::string written = start;
     for (std::size_t i = 0; i < count; ++i)
         written = hostjoin(written, components[i]);
     // A path that exists as written has every component as written, and an exact match wins.
-    std::optional<struct stat> status = lookat(written);
+    std::optional<struct stat> status = lookat(written, looks);
     if (status || count == 0)
         return {std::move(written), status};
-    Found dir = resolve(start, components, count - 1);
+    Found dir = resolve(start, components, count - 1, looks);
     const std::string &name = components[count - 1];
     std::string asgiven = hostjoin(dir.path, name);
     // Below a directory found in another spelling, the name may be there as written.
     if (asgiven != written)
-        status = lookat(asgiven);
+        status = lookat(asgiven, looks);
     if (status || name == "." || name == "..")
         return {std::move(asgiven), status};
     std::string spelt = hostjoin(dir.path, spelling(dir, name));
     if (spelt != asgiven)
-        status = lookat(spelt);
+        status = lookat(spelt, looks);
     return {std::move(spelt), status};
 }
 

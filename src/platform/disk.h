@@ -52,6 +52,10 @@ class Disk {
     // None for an unmapped drive. The path as written is tried first with one lstat; only a path
     // missing as written is looked up component by component in the listings.
     std::optional<Found> find(const std::string &dospath);
+    // The same for several paths, in their order. Each host path is looked at once for all of
+    // them, so a directory that holds many of the paths (or would hold them: an area directory
+    // not made yet) costs one lstat, and one check of its listing, for all of them.
+    std::vector<std::optional<Found>> findall(const std::vector<std::string> &dospaths);
     // The path alone.
     std::optional<std::string> hostpath(const std::string &dospath);
     // Opens the file at a DOS-style path with open(2) `flags`: the path as written first, so a
@@ -102,9 +106,12 @@ class Disk {
     void restamp(const std::string &dir, Listing *listing);
     // The spelling of `name` in directory `dir` when it is not there as written.
     std::string spelling(const Found &dir, const std::string &name);
-    // The host path of the first `count` components below `start`.
+    // What lstat tells of the host paths already looked at in one look-up.
+    using Looks = std::map<std::string, std::optional<struct stat>>;
+    // The host path of the first `count` components below `start`; `looks`, when given, holds
+    // the host paths that this look-up has already looked at and receives those it looks at.
     Found resolve(const std::string &start, const std::vector<std::string> &components,
-                  std::size_t count);
+                  std::size_t count, Looks *looks = nullptr);
 
     std::map<std::string, Listing> listings;
     std::size_t reads = 0;
