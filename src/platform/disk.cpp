@@ -32,8 +32,7 @@ std::optional<struct stat> lookat(const std::string &host) {
 }
 
 // The same, taken once for each host path in `looks` when it is given.
-template <typename Looks>
-std::optional<struct stat> lookat(const std::string &host, Looks *looks) {
+template <typename Looks> std::optional<struct stat> lookat(const std::string &host, Looks *looks) {
     if (!looks)
         return lookat(host);
     auto [at, added] = looks->try_emplace(host);
@@ -102,8 +101,8 @@ std::vector<std::optional<Disk::Found>> Disk::findall(const std::vector<std::str
     for (const std::string &dospath : dospaths) {
         std::optional<DosPathParts> parts = dospathparts(dospath);
         if (parts)
-            found.push_back(resolve(parts->start, parts->components, parts->components.size(),
-                                    &looks));
+            found.push_back(
+                resolve(parts->start, parts->components, parts->components.size(), &looks));
         else
             found.push_back(std::nullopt);
     }
@@ -154,11 +153,11 @@ Disk::Found Disk::resolve(const std::string &start, const std::vector<std::strin
     if (asgiven != written)
         status = lookat(asgiven, looks);
     if (status || name == "." || name == "..")
-        return {std::move(asgiven), status};
+        return {std::move(asgiven), status, dir.status};
     std::string spelt = hostjoin(dir.path, spelling(dir, name));
     if (spelt != asgiven)
         status = lookat(spelt, looks);
-    return {std::move(spelt), status};
+    return {std::move(spelt), status, dir.status};
 }
 
 std::string Disk::spelling(const Found &dir, const std::string &name) {
@@ -221,12 +220,12 @@ Disk::Listing *Disk::current(const std::string &dir, std::optional<DirStamp> now
 }
 
 bool Disk::change(const std::string &gone, const std::string &made,
-                  const std::function<bool()> &operation) {
+                  const std::function<bool()> &operation, std::optional<DirStamp> madedir) {
     HostName from = gone.empty() ? HostName{} : splithostpath(gone);
     HostName to = made.empty() ? HostName{} : splithostpath(made);
     bool samedir = !gone.empty() && !made.empty() && from.dir == to.dir;
     Listing *fromlisting = gone.empty() ? nullptr : current(from.dir);
-    Listing *tolisting = samedir ? fromlisting : made.empty() ? nullptr : current(to.dir);
+    Listing *tolisting = samedir ? fromlisting : made.empty() ? nullptr : current(to.dir, madedir);
     bool done = operation();
     int error = errno;
     if (!done) {
@@ -257,7 +256,16 @@ void Disk::restamp(const std::string &dir, Listing *listing) {
 }
 
 RenameResult Disk::rename(const std::string &from, const std::string &to) {
-    if (change(from, to, [&] { return ::rename(from.c_str(), to.c_str()) == 0; }))
+    return rename(from, Found{to, std::nullopt});
+}
+
+RenameResult Disk::rename(const std::string &from, const Found &to) {
+    // A symbolic link's own stat is not the directory's.
+    std::optional<DirStamp> todir;
+    if (to.directory && S_ISDIR(to.directory->st_mode))
+        todir = dirstampof(*to.directory);
+    if (change(
+            from, to.path, [&] { return ::rename(from.c_str(), to.path.c_str()) == 0; }, todir))
         return RenameResult::ok;
     return errno == EXDEV ? RenameResult::crossdevice : RenameResult::failed;
 }
