@@ -117,23 +117,20 @@ std::optional<std::string> Disk::hostpath(const std::string &dospath) {
 }
 
 int Disk::open(const std::string &dospath, int flags, std::string *opened) {
-    std::optional<DosPathParts> parts = dospathparts(dospath);
-    if (!parts)
+    std::optional<std::string> written = writtenhostpath(dospath);
+    if (!written)
         return -1;
-    std::string written = parts->start;
-    for (const std::string &name : parts->components)
-        written = hostjoin(written, name);
-    int fd = ::open(written.c_str(), flags);
+    int fd = ::open(written->c_str(), flags);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
         int error = errno;
-        std::string found = resolve(parts->start, parts->components, parts->components.size()).path;
-        if (found == written)
+        std::string found = hostpath(dospath).value_or(*written);
+        if (found == *written)
             errno = error;
         else
-            fd = ::open((written = std::move(found)).c_str(), flags);
+            fd = ::open((*written = std::move(found)).c_str(), flags);
     }
     if (fd >= 0 && opened)
-        *opened = std::move(written);
+        *opened = std::move(*written);
     return fd;
 }
 
