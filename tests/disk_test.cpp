@@ -128,6 +128,26 @@ TEST_F(DiskTest, OwnChangesNeedNoNewRead) {
     EXPECT_EQ(scratch.read("M/5.msg"), "five");
 }
 
+// A rename onto a target just looked up keeps the listing of the target's directory on the
+// look-up's check of it; a change made behind its back before the look-up is still seen.
+TEST_F(DiskTest, RenameOntoLookedUpTargetKeepsItsListing) {
+    scratch.write("In/X.ZIP", "x");
+    Disk disk;
+    EXPECT_EQ(messages(disk), (std::vector<long>{1, 2}));
+    std::size_t reads = disk.directoryreads();
+
+    createbehindback("M/7.MSG");
+    newdirectorytime("M");
+    std::optional<Disk::Found> target = disk.find("C:\\M\\3.msg");
+    ASSERT_TRUE(target && !target->status && target->indirectory());
+    EXPECT_EQ(disk.directoryreads(), reads + 1);
+    ASSERT_EQ(disk.rename(host("In/X.ZIP"), *target), RenameResult::ok);
+
+    EXPECT_EQ(messages(disk), (std::vector<long>{1, 2, 3, 7}));
+    EXPECT_EQ(disk.directoryreads(), reads + 1);
+    EXPECT_EQ(scratch.read("M/3.msg"), "x");
+}
+
 // A name the listing shows free but that is taken is refused, never replaced; the directory
 // is read again before the next number is chosen.
 TEST_F(DiskTest, RefusedNameRereadsBeforeTheNextChoice) {

@@ -161,6 +161,26 @@ TEST_F(Transfer, MissingDirectoriesAreCreatedOutermostFirst) {
     EXPECT_EQ(dir.read("d/New/Area1/A.ZIP"), CONTENT);
 }
 
+// A target whose directory is there in any form makes no directory: the look-up of the target
+// finds it in another spelling, through a symbolic link or behind a "..".
+TEST_F(Transfer, TargetDirectoryThereInAnyFormIsNotMade) {
+    fs::create_directory_symlink(dir.path("c/Files"), dir.path("c/Linked"));
+    const char *const targets[] = {"C:\\FILES\\A.ZIP", "C:\\Linked\\A.ZIP",
+                                   "C:\\Files\\Sub\\..\\A.ZIP"};
+    for (const char *target : targets) {
+        fs::remove(dir.path("c/Files/A.ZIP"));
+        dir.write("c/In/A.ZIP", CONTENT);
+        terminal.texts.clear();
+        copyorrename(run, "C:\\In\\A.ZIP", target, 0, 0);
+        EXPECT_EQ(terminal.texts,
+                  std::vector<std::string>{std::string("\nA.ZIP moving to ") + target});
+        EXPECT_EQ(dir.read("c/Files/A.ZIP"), CONTENT) << target;
+        EXPECT_FALSE(dir.exists("c/In/A.ZIP")) << target;
+    }
+    EXPECT_FALSE(dir.exists("c/Files/Sub"));
+    EXPECT_TRUE(fs::is_symlink(dir.path("c/Linked")));
+}
+
 class UnusableSources : public Transfer, public ::testing::WithParamInterface<const char *> {};
 
 // A missing source, and a source that is a symbolic link, are not found: nothing is created

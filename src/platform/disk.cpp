@@ -31,6 +31,16 @@ std::optional<struct stat> lookat(const std::string &host) {
     return st;
 }
 
+// The same, taken once for each host path in `looks` when it is given.
+template <typename Looks> std::optional<struct stat> lookat(const std::string &host, Looks *looks) {
+    if (!looks)
+        return lookat(host);
+    auto [at, added] = looks->try_emplace(host);
+    if (added)
+        at->second = lookat(host);
+    return at->second;
+}
+
 bool isregularfile(const std::string &host) {
     struct stat st;
     return lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -84,6 +94,21 @@ std::optional<Disk::Found> Disk::find(const std::string &dospath) {
     return resolve(parts->start, parts->components, parts->components.size());
 }
 
+std::vector<std::optional<Disk::Found>> Disk::findall(const std::vector<std::string> &dospaths) {
+    Looks looks;
+    std::vector<std::optional<Found>> found;
+    found.reserve(dospaths.size());
+    for (const std::string &dospath : dospaths) {
+        std::optional<DosPathParts> parts = dospathparts(dospath);
+        if (parts)
+            found.push_back(
+                resolve(parts->start, parts->components, parts->components.size(), &looks));
+        else
+            found.push_back(std::nullopt);
+    }
+    return found;
+}
+
 std::optional<std::string> Disk::hostpath(const std::string &dospath) {
     std::optional<Found> found = find(dospath);
     if (!found)
@@ -92,47 +117,44 @@ std::optional<std::string> Disk::hostpath(const std::string &dospath) {
 }
 
 int Disk::open(const std::string &dospath, int flags, std::string *opened) {
-    std::optional<DosPathParts> parts = dospathparts(dospath);
-    if (!parts)
+    std::optional<std::string> written = writtenhostpath(dospath);
+    if (!written)
         return -1;
-    std::string written = parts->start;
-    for (const std::string &name : parts->components)
-        written = hostjoin(written, name);
-    int fd = ::open(written.c_str(), flags);
+    int fd = ::open(written->c_str(), flags);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
         int error = errno;
-        std::string found = resolve(parts->start, parts->components, parts->components.size()).path;
-        if (found == written)
+        std::string found = hostpath(dospath).value_or(*written);
+        if (found == *written)
             errno = error;
         else
-            fd = ::open((written = std::move(found)).c_str(), flags);
+            fd = ::open((*written = std::move(found)).c_str(), flags);
     }
     if (fd >= 0 && opened)
-        *opened = std::move(written);
+        *opened = std::move(*written);
     return fd;
 }
 
 Disk::Found Disk::resolve(const std::string &start, const std::vector<std::string> &components,
-                          std::size_t count) {
+                          std::size_t count, Looks *looks) {
     std::string written = start;
     for (std::size_t i = 0; i < count; ++i)
         written = hostjoin(written, components[i]);
     // A path that exists as written has every component as written, and an exact match wins.
-    std::optional<struct stat> status = lookat(written);
+    std::optional<struct stat> status = lookat(written, looks);
     if (status || count == 0)
         return {std::move(written), status};
-    Found dir = resolve(start, components, count - 1);
+    Found dir = resolve(start, components, count - 1, looks);
     const std::string &name = components[count - 1];
     std::string asgiven = hostjoin(dir.path, name);
     // Below a directory found in another spelling, the name may be there as written.
     if (asgiven != written)
-        status = lookat(asgiven);
+        status = lookat(asgiven, looks);
     if (status || name == "." || name == "..")
-        return {std::move(asgiven), status};
+        return {std::move(asgiven), status, dir.status};
     std::string spelt = hostjoin(dir.path, spelling(dir, name));
     if (spelt != asgiven)
-        status = lookat(spelt);
-    return {std::move(spelt), status};
+        status = lookat(spelt, looks);
+    return {std::move(spelt), status, dir.status};
 }
 
 std::string Disk::spelling(const Found &dir, const std::string &name) {
@@ -195,12 +217,12 @@ Disk::Listing *Disk::current(const std::string &dir, std::optional<DirStamp> now
 }
 
 bool Disk::change(const std::string &gone, const std::string &made,
-                  const std::function<bool()> &operation) {
+                  const std::function<bool()> &operation, std::optional<DirStamp> madedir) {
     HostName from = gone.empty() ? HostName{} : splithostpath(gone);
     HostName to = made.empty() ? HostName{} : splithostpath(made);
     bool samedir = !gone.empty() && !made.empty() && from.dir == to.dir;
     Listing *fromlisting = gone.empty() ? nullptr : current(from.dir);
-    Listing *tolisting = samedir ? fromlisting : made.empty() ? nullptr : current(to.dir);
+    Listing *tolisting = samedir ? fromlisting : made.empty() ? nullptr : current(to.dir, madedir);
     bool done = operation();
     int error = errno;
     if (!done) {
@@ -231,7 +253,16 @@ void Disk::restamp(const std::string &dir, Listing *listing) {
 }
 
 RenameResult Disk::rename(const std::string &from, const std::string &to) {
-    if (change(from, to, [&] { return ::rename(from.c_str(), to.c_str()) == 0; }))
+    return rename(from, Found{to, std::nullopt});
+}
+
+RenameResult Disk::rename(const std::string &from, const Found &to) {
+    // A symbolic link's own stat is not the directory's.
+    std::optional<DirStamp> todir;
+    if (to.directory && S_ISDIR(to.directory->st_mode))
+        todir = dirstampof(*to.directory);
+    if (change(
+            from, to.path, [&] { return ::rename(from.c_str(), to.path.c_str()) == 0; }, todir))
         return RenameResult::ok;
     return errno == EXDEV ? RenameResult::crossdevice : RenameResult::failed;
 }

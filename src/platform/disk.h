@@ -10,7 +10,9 @@
 //   changed since (by another process, or by this one outside the Disk) is read again.
 // - Changes made through the Disk keep the listings of the directories they touch up to date,
 //   and the listing takes the directory's new stamp. A listing is only kept across a change
-//   when its stamp still matched just before the change.
+//   when its stamp still matched just before the change: at a stat of its own, or, for a
+//   rename onto a target just looked up, at the lstat of the target's directory that the
+//   look-up took.
 // - A name that a listing shows as free is taken with an operation that never replaces (a
 //   rename without replacing, a link, an exclusive create); a refused one drops the listing, so
 //   the next choice reads the directory again.
@@ -48,10 +50,19 @@ class Disk {
     struct Found {
         std::string path;
         std::optional<struct stat> status;
+        // What lstat told of the directory that holds it, when the path was missing as
+        // written and the look-up looked at the directory.
+        std::optional<struct stat> directory = std::nullopt;
+        // True when the look-up found something at the path, or the directory that holds it.
+        bool indirectory() const { return status || (directory && S_ISDIR(directory->st_mode)); }
     };
     // None for an unmapped drive. The path as written is tried first with one lstat; only a path
     // missing as written is looked up component by component in the listings.
     std::optional<Found> find(const std::string &dospath);
+    // The same for several paths, in their order. Each host path is looked at once for all of
+    // them, so a directory that holds many of the paths (or would hold them: an area directory
+    // not made yet) costs one lstat, and one check of its listing, for all of them.
+    std::vector<std::optional<Found>> findall(const std::vector<std::string> &dospaths);
     // The path alone.
     std::optional<std::string> hostpath(const std::string &dospath);
     // Opens the file at a DOS-style path with open(2) `flags`: the path as written first, so a
@@ -72,6 +83,8 @@ class Disk {
     // Changes on host paths, each keeping the listings of the directories it touches.
     // rename(2), replacing an existing target.
     RenameResult rename(const std::string &from, const std::string &to);
+    // The same onto a target that find has just looked up.
+    RenameResult rename(const std::string &from, const Found &to);
     // Renames only when the target does not exist (nothing changed otherwise).
     bool renamenoreplace(const std::string &from, const std::string &to);
     // Links the open file `fd` (made with O_TMPFILE) to the new name `to`.
@@ -95,16 +108,21 @@ class Disk {
     // known, else taken); a stale one is dropped.
     Listing *current(const std::string &dir, std::optional<DirStamp> now = std::nullopt);
     // Runs `operation`, which removes the entry `gone` and makes the entry `made` (host paths,
-    // either may be empty).
+    // either may be empty). `madedir`, when known, is the stamp of the directory of `made` as
+    // just seen.
     bool change(const std::string &gone, const std::string &made,
-                const std::function<bool()> &operation);
+                const std::function<bool()> &operation,
+                std::optional<DirStamp> madedir = std::nullopt);
     // Gives a listing kept across a change the directory's new stamp.
     void restamp(const std::string &dir, Listing *listing);
     // The spelling of `name` in directory `dir` when it is not there as written.
     std::string spelling(const Found &dir, const std::string &name);
-    // The host path of the first `count` components below `start`.
+    // What lstat tells of the host paths already looked at in one look-up.
+    using Looks = std::map<std::string, std::optional<struct stat>>;
+    // The host path of the first `count` components below `start`; `looks`, when given, holds
+    // the host paths that this look-up has already looked at and receives those it looks at.
     Found resolve(const std::string &start, const std::vector<std::string> &components,
-                  std::size_t count);
+                  std::size_t count, Looks *looks = nullptr);
 
     std::map<std::string, Listing> listings;
     std::size_t reads = 0;

@@ -56,6 +56,12 @@ std::optional<struct stat> statof(Disk &disk, const std::string &path) {
     return st;
 }
 
+// True when a regular file is at the host path (a symbolic link is not one).
+bool isregularfile(const std::optional<std::string> &host) {
+    struct stat st;
+    return host && lstat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string upperascii(const std::string &name) {
     std::string out = name;
     for (char &c : out)
@@ -124,15 +130,16 @@ bool dospresent(Disk &disk, const std::string &path) {
     std::string name = path.substr(directory.size());
     if (name.find_first_of("*?") != std::string::npos)
         return false;
+    // The whole path as written is the usual case; any other spelling needs the directory's
+    // listing, read afresh: a file is taken for missing only on what the disk holds now, never on
+    // a kept listing that a file arriving within one tick of the file-time clock may have left
+    // unchanged.
+    if (searchablename(name) && isregularfile(writtenhostpath(path)))
+        return true;
     std::optional<std::string> host = disk.hostpath(directory);
     if (!host)
         return false;
-    // The name as written is the usual case; any other spelling needs the directory's listing,
-    // read afresh: a file is taken for missing only on what the disk holds now, never on a kept
-    // listing that a file arriving within one tick of the file-time clock may have left unchanged.
-    struct stat st;
-    if (searchablename(name) && lstat(hostjoin(*host, name).c_str(), &st) == 0 &&
-        S_ISREG(st.st_mode))
+    if (searchablename(name) && isregularfile(hostjoin(*host, name)))
         return true;
     const std::vector<HostEntry> *entries = disk.freshentries(*host);
     return entries && std::any_of(entries->begin(), entries->end(), [&](const HostEntry &e) {

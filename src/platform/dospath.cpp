@@ -70,3 +70,13 @@ std::optional<std::string> hostpath(const std::string &dospath) {
     Disk disk;
     return disk.hostpath(dospath);
 }
+
+std::optional<std::string> writtenhostpath(const std::string &dospath) {
+    std::optional<DosPathParts> parts = dospathparts(dospath);
+    if (!parts)
+        return std::nullopt;
+    std::string written = std::move(parts->start);
+    for (const std::string &name : parts->components)
+        written = hostjoin(written, name);
+    return written;
+}

@@ -24,6 +24,9 @@ std::optional<DosPathParts> dospathparts(const std::string &dospath);
 
 // Host path of a DOS-style path; none when the path names a drive that is not mapped.
 std::optional<std::string> hostpath(const std::string &dospath);
+// The host path of a DOS-style path with every component as written, without looking at the
+// disk; none when the path names a drive that is not mapped.
+std::optional<std::string> writtenhostpath(const std::string &dospath);
 
 // Both "\\" and "/" separate the components of a DOS-style path.
 inline bool isseparator(char c) {

@@ -50,9 +50,11 @@ std::vector<std::string> removetemporaries(const std::vector<std::string> &direc
 std::vector<std::string> removetemporaries(Disk &disk,
                                            const std::vector<std::string> &directories) {
     std::vector<std::string> removed;
-    for (const std::string &directory : directories) {
+    std::vector<std::optional<Disk::Found>> founds = disk.findall(directories);
+    for (std::size_t i = 0; i < directories.size(); ++i) {
+        const std::string &directory = directories[i];
+        const std::optional<Disk::Found> &found = founds[i];
         // A directory that is not there (an area not used yet) is not read.
-        std::optional<Disk::Found> found = disk.find(directory);
         const std::vector<HostEntry> *entries =
             found && found->status ? disk.entries(found->path, *found->status) : nullptr;
         if (!entries)

@@ -42,6 +42,13 @@ void recordfile(Run &run, const BinaryReader &source, const std::optional<FileTi
     run.file.FILESIZE = source.length();
 }
 
+// True when the look-up of a target found its directory there, so that making the target's
+// directories would find each of them too: a plain name below a directory that is there.
+bool indirectory(const std::string &TARGET, const std::optional<Disk::Found> &found) {
+    std::string name = TARGET.substr(dosdirectory(TARGET).size());
+    return found && !name.empty() && name != "." && name != ".." && found->indirectory();
+}
+
 void showoverwriting(Run &run, const std::string &TARGET) {
     printactivity(run, format("\nOverwriting %s with newer file.", TARGET.c_str()));
 }
@@ -79,18 +86,21 @@ int renamefile(Run &run, const std::string &SOURCE, const std::string &TARGET, i
     if (!opensource(run, source, SOURCE, true))
         return 1;
     recordfile(run, source, source.modified(), TYPEFILE);
-    // The target's directories are made first (a target that is the source itself has them
-    // already), so that one look-up of the target serves both the check and the rename.
-    scandir(run, TARGET);
+    // One look-up of the target serves the check, the rename and the look at its directory;
+    // only a target whose directory it did not find has its directories made (a target that is
+    // the source itself has them already) and is looked up again.
     std::optional<Disk::Found> found = run.disk.find(TARGET);
+    if (!indirectory(TARGET, found)) {
+        scandir(run, TARGET);
+        found = run.disk.find(TARGET);
+    }
     // A file that already is its own target stays where it is.
     BinaryReader::Named target = source.named(found);
     source.close();
     if (target == BinaryReader::Named::same)
         return 0;
     bool existed = target != BinaryReader::Named::nothing;
-    RenameResult result =
-        found ? run.disk.rename(source.hostpath(), found->path) : RenameResult::failed;
+    RenameResult result = found ? run.disk.rename(source.hostpath(), *found) : RenameResult::failed;
     if (result == RenameResult::crossdevice) {
         run.file.FILESIZE = -1;
         run.file.FILEDATE = "-1";
