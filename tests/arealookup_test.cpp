@@ -282,24 +282,6 @@ TEST_F(AreaLookup, ListEditedToTheSameSizeIsReadAgain) {
     EXPECT_EQ(seekarea(run, "FILES"), 1);
 }
 
-// A lookup that follows another with nothing done in between may take the list as that one
-// found it; the next lookup that checks sees the edit. A list not kept is always read.
-TEST_F(AreaLookup, LookupAsTheLastOneFoundTheList) {
-    namespace fs = std::filesystem;
-    fs::path file = dir.host("FileEcho.cfg");
-    list(NODES);
-    fs::file_time_type aged = fs::last_write_time(file) - std::chrono::hours(1);
-    fs::last_write_time(file, aged);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60)); // the change time settles
-    ASSERT_EQ(seekarea(run, "GAMES"), 0);
-    list(NODES + GAMES);
-    EXPECT_EQ(seekarea(run, "GAMES", AreaList::aslastlookup), 0);
-    EXPECT_EQ(seekarea(run, "GAMES"), 1); // checked: the edit counts, and it is not settled
-    EXPECT_EQ(seekarea(run, "GAMES", AreaList::aslastlookup), 1);
-    list(NODES);
-    EXPECT_EQ(seekarea(run, "GAMES", AreaList::aslastlookup), 0);
-}
-
 TEST_F(AreaLookup, MissingListEndsTheRun) {
     try {
         seekarea(run, "GAMES");

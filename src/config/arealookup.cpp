@@ -97,10 +97,8 @@ bool readfields(Run &run, Cursor &line) {
 
 // The lines of the list as the lookup reads them (pieces of at most 255 characters); nullptr
 // when the list cannot be opened. The list is read again only when its stamp has changed.
-const std::vector<std::string> *arealistlines(Run &run, AreaList list = AreaList::checked) {
+const std::vector<std::string> *arealistlines(Run &run) {
     Areas &areas = run.areas;
-    if (list == AreaList::aslastlookup && areas.keptstamp)
-        return &areas.keptlines;
     const std::string &path = run.setting(FILEAREADESC);
     std::optional<FileStamp> before = dosfilestamp(path);
     if (areas.keptstamp && before == areas.keptstamp)
@@ -128,12 +126,12 @@ int checkline(Run &run, int COUNTER, int length) {
     return 0;
 }
 
-int seekarea(Run &run, const std::string &AREANAME, AreaList list) {
+int seekarea(Run &run, const std::string &AREANAME) {
     Areas &areas = run.areas;
     areas.FILEDEST.clear();
     areas.FILEECHODESC.clear();
     areas.ALLFILES.clear();
-    const std::vector<std::string> *lines = arealistlines(run, list);
+    const std::vector<std::string> *lines = arealistlines(run);
     if (lines == nullptr) {
         printactivity(run,
                       format("\nCannot find or open file %s.", run.setting(FILEAREADESC).c_str()));

@@ -7,14 +7,9 @@
 
 struct Run;
 
-// How a lookup takes the file-area list that the run keeps: checked against the file's stamp
-// first, or as the last lookup found it, for a lookup that follows it with nothing done in
-// between (an edit made meanwhile then counts from the next lookup that checks).
-enum class AreaList { checked, aslastlookup };
-
 // 1 when the area is found on a well-formed line (FILEDEST, FILEECHODESC, ALLFILES set), 0 when
 // it is not listed or its line is faulty. Ends the run when the list cannot be opened.
-int seekarea(Run &run, const std::string &AREANAME, AreaList list = AreaList::checked);
+int seekarea(Run &run, const std::string &AREANAME);
 
 // The next position of a line of `length` characters: COUNTER + 1 while that is inside the line;
 // otherwise shows the faulty-line message and gives 0.

@@ -24,27 +24,18 @@ const std::string &workdir(const Run &run) {
     return run.setting(run.intake.INBOUNDDIR);
 }
 
-// How the lookup for the tick after this one takes the file-area list: a tick that the pass
-// skips has nothing done for it, so that lookup may take the list as this one found it.
-AreaList nextlookup(bool skipped) {
-    return skipped ? AreaList::aslastlookup : AreaList::checked;
-}
-
 } // namespace
 
 int processknown(Run &run) {
     bool inbound = inboundstage(run);
     std::string LASTAREA;
     bool KNOWN = false;
-    AreaList list = AreaList::checked;
     for (int i = 0; i < run.intake.NUMBEROFTICKS; ++i) {
         stopifasked(run);
         TICK &tick = run.intake.tick[i];
         if (tick.processed)
             continue;
-        bool known = seekarea(run, tick.areaname, list);
-        list = nextlookup(!known);
-        if (!known)
+        if (!seekarea(run, tick.areaname))
             continue;
         std::string tickorigin = workdir(run) + tick.tickfilename;
         std::string tickdestination = run.setting(TICKDEST) + tick.tickfilename;
@@ -99,15 +90,12 @@ int processknown(Run &run) {
 int processunknown(Run &run) {
     std::string LASTAREA;
     bool UNKNOWN = false;
-    AreaList list = AreaList::checked;
     for (int i = 0; i < run.intake.NUMBEROFTICKS; ++i) {
         stopifasked(run);
         TICK &tick = run.intake.tick[i];
         if (tick.processed)
             continue;
-        bool known = seekarea(run, tick.areaname, list);
-        list = nextlookup(known);
-        if (known)
+        if (seekarea(run, tick.areaname))
             continue;
         std::string tickorigin = workdir(run) + tick.tickfilename;
         std::string tickdestination = run.setting(UNKNOWNAREA) + tick.tickfilename;
