@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "filelist/listpass.h"
+#include "filelist/listspans.h"
 #include "platform/dostext.h"
 
 namespace {
@@ -108,6 +109,7 @@ class Blocks {
 
     // Keeps data[start, end) and reads more behind it; false at the end of the file.
     bool more() {
+        offset += start;
         std::memmove(buffer.get(), buffer.get() + start, end - start);
         end -= start;
         start = 0;
@@ -126,6 +128,7 @@ class Blocks {
     std::size_t capacity = BLOCK_SIZE;
     std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(BLOCK_SIZE);
     std::size_t start = 0, end = 0;
+    std::uint64_t offset = 0; // the file offset of buffer[0]
 };
 
 // A line of usual bytes that can go to the output as the file holds it: it ends with carriage
@@ -136,25 +139,15 @@ bool endswithcrlf(std::string_view raw) {
 
 } // namespace
 
-void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out) {
+bool eachlistline(TextBlockReader &list, ListLineVisitor &visit) {
     Blocks blocks(list);
-    Gate gate = pass.gate();
-    std::size_t runfrom = 0;     // the lines at data[runfrom, start) go to the output as they are
-    std::size_t unusual = 0;     // the first unusual byte at or after start, or end
-    bool atend = !list.isopen(); // no more bytes to read
-    bool ended = false;          // a Ctrl-Z ended the text
-    auto writerun = [&] {
-        if (out && blocks.start > runfrom)
-            out->writeraw(std::string_view(blocks.buffer.get() + runfrom, blocks.start - runfrom));
-        runfrom = blocks.start;
-    };
-    while (!ended && (!out || out->ok())) {
+    std::size_t unusual = 0; // the first unusual byte at or after start, or end
+    bool atend = !list.isopen();
+    for (;;) {
         const char *data = blocks.buffer.get();
         const void *feed = std::memchr(data + blocks.start, '\n', blocks.end - blocks.start);
         if (!feed && !atend) {
-            writerun();
             atend = !blocks.more();
-            runfrom = blocks.start;
             unusual = firstunusual(blocks.buffer.get(), blocks.start, blocks.end);
             continue;
         }
@@ -164,17 +157,83 @@ void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out) {
             feed ? static_cast<std::size_t>(static_cast<const char *>(feed) - data) + 1
                  : blocks.end;
         std::string_view raw(data + blocks.start, lineend - blocks.start);
+        if (!visit.line(raw, blocks.offset + blocks.start, lineend <= unusual))
+            return true;
+        blocks.start = lineend;
+        if (lineend > unusual)
+            unusual = firstunusual(data, lineend, blocks.end);
+    }
+    return !list.failed();
+}
+
+void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out,
+              const std::vector<ListSpan> *spans) {
+    Blocks blocks(list);
+    SpanWalk walk(spans);
+    Gate gate = pass.gate();
+    std::size_t runfrom = 0; // the lines at data[runfrom, start) go to the output as they are
+    // Unusual bytes are looked for only where lines are looked at: data[start, scanned) has been
+    // looked through, and `unusual` is the first unusual byte in it, or `scanned`.
+    std::size_t unusual = 0, scanned = 0;
+    std::uint64_t passto = 0;    // the file offset up to which lines pass as they are
+    bool atend = !list.isopen(); // no more bytes to read
+    bool ended = false;          // a Ctrl-Z ended the text
+    auto writerun = [&] {
+        if (out && blocks.start > runfrom)
+            out->writeraw(std::string_view(blocks.buffer.get() + runfrom, blocks.start - runfrom));
+        runfrom = blocks.start;
+    };
+    auto advance = [&](std::size_t to) {
+        blocks.start = to;
+        if (unusual < to)
+            unusual = scanned = to;
+    };
+    while (!ended && (!out || out->ok())) {
+        const char *data = blocks.buffer.get();
+        std::uint64_t at = blocks.offset + blocks.start;
+        if (at >= passto)
+            passto = walk.passesto(at, gate);
+        if (passto > at && blocks.start < blocks.end) {
+            // Whole spans that every step hands on: their lines are not looked at.
+            advance(static_cast<std::size_t>(
+                std::min<std::uint64_t>(blocks.end, passto - blocks.offset)));
+            continue;
+        }
+        const void *feed = std::memchr(data + blocks.start, '\n', blocks.end - blocks.start);
+        if (!feed && !atend) {
+            writerun();
+            atend = !blocks.more();
+            runfrom = blocks.start;
+            unusual = scanned = blocks.start;
+            continue;
+        }
+        if (!feed && blocks.start == blocks.end)
+            break;
+        std::size_t lineend =
+            feed ? static_cast<std::size_t>(static_cast<const char *>(feed) - data) + 1
+                 : blocks.end;
+        if (unusual == scanned && scanned < lineend) {
+            // Looked through up to the end of the line's span (a line's end), or of the bytes.
+            std::size_t limit = blocks.end;
+            if (std::uint64_t spanend = walk.spanend(at); spanend > blocks.offset)
+                limit = static_cast<std::size_t>(
+                    std::clamp<std::uint64_t>(spanend - blocks.offset, lineend, blocks.end));
+            unusual = firstunusual(data, scanned, limit);
+            scanned = limit;
+        }
+        std::string_view raw(data + blocks.start, lineend - blocks.start);
         Quiet kind = linekind(raw);
         bool usual = lineend <= unusual;
         if (usual && kind != Quiet::no && endswithcrlf(raw) &&
             (kind <= gate.quiet || (gate.below && sortsbefore(raw, *gate.below)))) {
-            blocks.start = lineend; // joins the run, and so may the lines after it
+            advance(lineend); // joins the run, and so may the lines after it
             if (gate.quiet == Quiet::plain)
-                blocks.start = plainrunend(data, lineend, std::min(unusual, blocks.end));
+                advance(plainrunend(data, lineend, unusual));
             continue;
         }
         writerun();
-        blocks.start = runfrom = lineend;
+        advance(lineend);
+        runfrom = lineend;
         if (usual) {
             // Read as text, the line ends with its line feed in place of the carriage return.
             if (endswithcrlf(raw)) {
@@ -184,7 +243,6 @@ void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out) {
             pass.first().line(raw);
         } else {
             std::string text = dostextof(raw, ended);
-            unusual = firstunusual(data, blocks.start, blocks.end);
             if (text.empty())
                 continue;
             pass.first().line(text);

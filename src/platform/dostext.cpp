@@ -170,6 +170,10 @@ std::size_t TextBlockReader::read(char *into, std::size_t size) {
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
+std::optional<FileStamp> TextBlockReader::stamp() const {
+    return fd >= 0 ? openfilestamp(fd) : std::nullopt;
+}
+
 void TextBlockReader::close() {
     if (fd >= 0)
         ::close(fd);

@@ -59,6 +59,8 @@ class TextBlockReader {
     std::size_t read(char *into, std::size_t size);
     // True when a read error (not the end of the file) stopped the reading.
     bool failed() const { return error; }
+    // The open file's stamp as it is now; none when it is no regular file or not open.
+    std::optional<FileStamp> stamp() const;
     void close();
 
   private:
