@@ -68,7 +68,7 @@ bool addnamefield(NameFilter &names, std::string_view head, std::size_t length, 
 // a blank has none, also as text), and what its lines are like into the spans for its pass.
 class ListRead : public ListLineVisitor {
   public:
-    ListRead(NameFilter &n, std::uint64_t size) : names(n), spans(size) {}
+    ListRead(NameFilter &n, std::uint64_t size) : names(n), spans(spanbytesfor(size)) {}
 
     bool line(std::string_view raw, std::uint64_t at, bool usual) override {
         spans.line(raw, at, usual);

@@ -53,8 +53,9 @@ bool above(std::string_view text, const std::string &highest) {
 
 } // namespace
 
-SpanRecorder::SpanRecorder(std::uint64_t size)
-    : spanbytes(std::max(SPAN_BYTES, size / MOST_SPANS)) {}
+std::uint64_t spanbytesfor(std::uint64_t size) {
+    return std::max(SPAN_BYTES, size / MOST_SPANS);
+}
 
 void SpanRecorder::startspan(std::uint64_t at) {
     spans.emplace_back();

@@ -10,9 +10,8 @@
 
 class SpanRecorder {
   public:
-    // For a list of `size` bytes: its spans are about as long as its size allows for a bounded
-    // number of them.
-    explicit SpanRecorder(std::uint64_t size);
+    // Each span holds the lines that begin within `bytes` bytes of the start of its first line.
+    explicit SpanRecorder(std::uint64_t bytes) : spanbytes(bytes) {}
     // The next line of the list, as the file holds it (with its line end), the file offset where
     // it begins, and whether it is of usual bytes only (see feedlist). Inline for the lines that
     // need no more than a glance, most of them continuation lines.
@@ -35,6 +34,9 @@ class SpanRecorder {
     std::vector<ListSpan> spans;
     std::uint64_t nextspan = 0; // a line from this offset on begins a new span
 };
+
+// The length of the spans of a list of `size` bytes.
+std::uint64_t spanbytesfor(std::uint64_t size);
 
 // Whether every step of a pass, as `gate` says what they hand on unchanged, hands on every line
 // of `span` as it is.
