@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "filelist/listbytes.h"
 #include "filelist/listfeed.h"
 #include "filelist/listpass.h"
 #include "filelist/listspans.h"
@@ -76,19 +77,14 @@ std::vector<const ListChange *> pointers(const std::vector<ListChange> &list) {
 
 // The spans of L.TXT of `spanbytes` bytes, as a read of the list finds them.
 std::vector<ListSpan> spansoflist(std::uint64_t spanbytes) {
-    class Recorder : public ListLineVisitor {
-      public:
-        explicit Recorder(std::uint64_t bytes) : spans(bytes) {}
-        bool line(std::string_view raw, std::uint64_t at, bool usual) override {
-            spans.line(raw, at, usual);
-            return true;
-        }
-        SpanRecorder spans;
-    } recorder(spanbytes);
+    SpanRecorder recorder(spanbytes);
     TextBlockReader list;
     list.open("C:\\L.TXT");
-    EXPECT_TRUE(eachlistline(list, recorder));
-    return recorder.spans.take();
+    EXPECT_TRUE(eachlistline(list, [&](std::string_view raw, std::uint64_t at, bool usual) {
+        recorder.line(raw, at, usual);
+        return true;
+    }));
+    return recorder.take();
 }
 
 // The new list by feeding the file in blocks, straight runs included, and when `spanbytes` is

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/safepoint.h"
 #include "filelist/description.h"
+#include "filelist/listbytes.h"
 #include "filelist/listfeed.h"
 #include "filelist/listpass.h"
 #include "filelist/listspans.h"
@@ -66,11 +67,11 @@ bool addnamefield(NameFilter &names, std::string_view head, std::size_t length, 
 
 // One read of a list: the name fields of its lines go into the filter (a line that begins with
 // a blank has none, also as text), and what its lines are like into the spans for its pass.
-class ListRead : public ListLineVisitor {
+class ListRead {
   public:
     ListRead(NameFilter &n, std::uint64_t size) : names(n), spans(spanbytesfor(size)) {}
 
-    bool line(std::string_view raw, std::uint64_t at, bool usual) override {
+    bool operator()(std::string_view raw, std::uint64_t at, bool usual) {
         spans.line(raw, at, usual);
         if (raw[0] == ' ')
             return true;

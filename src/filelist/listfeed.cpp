@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "filelist/listbytes.h"
 #include "filelist/listpass.h"
 #include "filelist/listspans.h"
 #include "platform/dostext.h"
 
 namespace {
 
-constexpr std::size_t BLOCK_SIZE = 256 * 1024;
 constexpr char CONTROL_Z = 26;
 
 // The text of one line of the file as DOS text reads it: its carriage returns and NUL bytes
@@ -30,33 +30,7 @@ std::string dostextof(std::string_view raw, bool &ended) {
     return text;
 }
 
-// Whether data[at] is a byte that DOS text reading would not take as it is: a NUL, a Ctrl-Z or a
-// carriage return that is not followed by a line feed (data[to - 1] counts as followed by none).
-bool isunusual(const char *data, std::size_t at, std::size_t to) {
-    char c = data[at];
-    return c == '\0' || c == CONTROL_Z || (c == '\r' && (at + 1 == to || data[at + 1] != '\n'));
-}
-
-// Whether the 64 bytes at p hold an unusual one (p[64] is read as the byte after them). One
-// step for all of them, without a branch per byte, as such bytes are rare.
 constexpr std::size_t CHUNK = 64;
-bool chunkunusual(const unsigned char *p) {
-    unsigned char found = 0;
-    for (std::size_t i = 0; i < CHUNK; ++i)
-        found |= (p[i] == 0) | (p[i] == CONTROL_Z) | ((p[i] == '\r') & (p[i + 1] != '\n'));
-    return found != 0;
-}
-
-// The first unusual byte in data[from, to), or `to`.
-std::size_t firstunusual(const char *data, std::size_t from, std::size_t to) {
-    std::size_t at = from;
-    while (at + CHUNK < to && !chunkunusual(reinterpret_cast<const unsigned char *>(data + at)))
-        at += CHUNK;
-    for (; at < to; ++at)
-        if (isunusual(data, at, to))
-            return at;
-    return to;
-}
 
 // Whether the line feed at p[1] ends a line that cannot join a run of plain lines (p[0] and p[2]
 // are the bytes around it): a bare line feed, or one before a line that begins as no plain line
@@ -102,35 +76,6 @@ std::size_t plainrunend(const char *data, std::size_t from, std::size_t to) {
     return last ? static_cast<std::size_t>(static_cast<const char *>(last) - data) + 1 : from;
 }
 
-// The list's bytes, a block at a time, with the unread ones at data[start, end).
-class Blocks {
-  public:
-    explicit Blocks(TextBlockReader &r) : reader(r) {}
-
-    // Keeps data[start, end) and reads more behind it; false at the end of the file.
-    bool more() {
-        offset += start;
-        std::memmove(buffer.get(), buffer.get() + start, end - start);
-        end -= start;
-        start = 0;
-        if (end == capacity) { // a line longer than the buffer
-            auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity);
-            std::memcpy(larger.get(), buffer.get(), end);
-            buffer = std::move(larger);
-            capacity *= 2;
-        }
-        std::size_t got = reader.read(buffer.get() + end, capacity - end);
-        end += got;
-        return got > 0;
-    }
-
-    TextBlockReader &reader;
-    std::size_t capacity = BLOCK_SIZE;
-    std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(BLOCK_SIZE);
-    std::size_t start = 0, end = 0;
-    std::uint64_t offset = 0; // the file offset of buffer[0]
-};
-
 // A line of usual bytes that can go to the output as the file holds it: it ends with carriage
 // return and line feed.
 bool endswithcrlf(std::string_view raw) {
@@ -139,36 +84,9 @@ bool endswithcrlf(std::string_view raw) {
 
 } // namespace
 
-bool eachlistline(TextBlockReader &list, ListLineVisitor &visit) {
-    Blocks blocks(list);
-    std::size_t unusual = 0; // the first unusual byte at or after start, or end
-    bool atend = !list.isopen();
-    for (;;) {
-        const char *data = blocks.buffer.get();
-        const void *feed = std::memchr(data + blocks.start, '\n', blocks.end - blocks.start);
-        if (!feed && !atend) {
-            atend = !blocks.more();
-            unusual = firstunusual(blocks.buffer.get(), blocks.start, blocks.end);
-            continue;
-        }
-        if (!feed && blocks.start == blocks.end)
-            break;
-        std::size_t lineend =
-            feed ? static_cast<std::size_t>(static_cast<const char *>(feed) - data) + 1
-                 : blocks.end;
-        std::string_view raw(data + blocks.start, lineend - blocks.start);
-        if (!visit.line(raw, blocks.offset + blocks.start, lineend <= unusual))
-            return true;
-        blocks.start = lineend;
-        if (lineend > unusual)
-            unusual = firstunusual(data, lineend, blocks.end);
-    }
-    return !list.failed();
-}
-
 void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out,
               const std::vector<ListSpan> *spans) {
-    Blocks blocks(list);
+    ListBlocks blocks(list);
     SpanWalk walk(spans);
     Gate gate = pass.gate();
     std::size_t runfrom = 0; // the lines at data[runfrom, start) go to the output as they are

@@ -3,8 +3,6 @@
 // are go straight to the output, whole runs of them at once, as the file holds them; the others
 // go through the steps as DOS text (carriage returns and NUL bytes dropped, a Ctrl-Z ends the
 // text).
-#include <cstdint>
-#include <string_view>
 #include <vector>
 
 class FileWriter;
@@ -19,16 +17,3 @@ struct ListSpan;
 // without their lines being looked at.
 void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out,
               const std::vector<ListSpan> *spans = nullptr);
-
-// Takes the lines of a list as the file holds them.
-class ListLineVisitor {
-  public:
-    virtual ~ListLineVisitor() = default;
-    // A line with its line end (the last one may lack it), the file offset where it begins and
-    // whether it is of usual bytes only: no NUL, no Ctrl-Z, no carriage return but before the
-    // line feed. False stops the reading.
-    virtual bool line(std::string_view raw, std::uint64_t at, bool usual) = 0;
-};
-
-// Gives every line of the list `list` to `visit`, in order. False when a read failed.
-bool eachlistline(TextBlockReader &list, ListLineVisitor &visit);
