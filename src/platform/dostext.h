@@ -128,6 +128,7 @@ class FileWriter {
     bool openhost(Disk &disk, const std::string &path, const std::string &host, WriteMode mode,
                   bool text);
     void append(std::string_view bytes);
+    void writeout(const char *bytes, std::size_t size);
     void drain();
 
     int fd = -1;
