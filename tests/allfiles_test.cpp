@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "filelist/allfiles.h"
@@ -497,6 +498,75 @@ TEST(AllFilesFailure, ListOnMissingDriveIsReported) {
     writeallfileslists(r.run);
 
     EXPECT_TRUE(shown(r.terminal, "\nCould not create file Q:\\Lists\\AllFiles.txt."));
+}
+
+// `count` entries named <letter>0000000.ZIP on, in order, each with a continuation line.
+std::string lettered(char letter, int count) {
+    std::string out;
+    char line[128];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(line, sizeof line, "%c%07d.ZIP       1 Jun-17-1996 Entry.\r\n%33smore\r\n",
+                      letter, i, "");
+        out += line;
+    }
+    return out;
+}
+
+// An entry line of a file of `size` bytes dated Jun-17-1996.
+std::string entryline(const char *name, int size, const char *description) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%-12s%8d Jun-17-1996 %s\r\n", name, size, description);
+    return line;
+}
+
+// Writes the list and waits until it is old enough that any later change gives it another
+// stamp: only then does the run keep what its read found about the list's lines.
+void writesettled(ListRun &r, const std::string &list) {
+    r.dir.write(LISTPATH, list);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+}
+
+// A list read before its changes, unchanged since, is passed a span at a time: the entries land
+// in their places (before the first, among the others, in place of one), the total is right.
+TEST(AllFilesSpans, ListReadBeforeItsChangesGetsThemInPlace) {
+    ListRun r;
+    std::string entries = lettered('B', 3000);
+    std::size_t middle = entries.find("B0001500.ZIP");
+    std::size_t replaced = entries.find("B0002900.ZIP");
+    std::size_t afterreplaced = entries.find("B0002901.ZIP");
+    writesettled(r, COMMENTS + ALPHA + entries + "\r\nTotal amount of bytes : 3000\r\n");
+    r.tick("ALPHA", "A.ZIP", 10, "First.");
+    addtoallfileslist(r.run, 2);
+    ASSERT_EQ(r.run.filelist.spans.size(), 1u) << "the read found nothing for the pass";
+    r.tick("ALPHA", "B0001499.ZIQ", 20, "Middle.");
+    addtoallfileslist(r.run, 2);
+    r.tick("ALPHA", "B0002900.ZIP", 30, "New.");
+    addtoallfileslist(r.run, 2);
+    writeallfileslists(r.run);
+
+    EXPECT_EQ(r.dir.read(LISTPATH),
+              COMMENTS + ALPHA + entryline("A.ZIP", 10, "First.") + entries.substr(0, middle) +
+                  entryline("B0001499.ZIQ", 20, "Middle.") +
+                  entries.substr(middle, replaced - middle) +
+                  entryline("B0002900.ZIP", 30, "New.") + entries.substr(afterreplaced) +
+                  "\r\nTotal amount of bytes : 3059\r\n");
+}
+
+// A list changed after the run read it (to the same size) is looked at again: what the read
+// found about it would put the entry after all the others.
+TEST(AllFilesSpans, ListChangedAfterItsReadIsLookedAtAgain) {
+    ListRun r;
+    const std::string total = "\r\nTotal amount of bytes : 3000\r\n";
+    writesettled(r, COMMENTS + ALPHA + lettered('B', 3000) + total);
+    r.tick("ALPHA", "C.ZIP", 10, "New.");
+    addtoallfileslist(r.run, 2);
+    ASSERT_EQ(r.run.filelist.spans.size(), 1u);
+    std::string before = lettered('B', 1500), after = lettered('D', 1500);
+    r.dir.write(LISTPATH, COMMENTS + ALPHA + before + after + total);
+    writeallfileslists(r.run);
+
+    EXPECT_EQ(r.dir.read(LISTPATH), COMMENTS + ALPHA + before + entryline("C.ZIP", 10, "New.") +
+                                        after + "\r\nTotal amount of bytes : 3010\r\n");
 }
 
 // A large list is streamed through: its entries stay, the new one goes last, the total is right.

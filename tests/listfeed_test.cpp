@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "filelist/listbytes.h"
 #include "filelist/listfeed.h"
 #include "filelist/listpass.h"
+#include "filelist/listspans.h"
 #include "platform/dostext.h"
 #include "support/testrun.h"
 
@@ -72,8 +75,23 @@ std::vector<const ListChange *> pointers(const std::vector<ListChange> &list) {
     return out;
 }
 
-// The new list by feeding the file in blocks, straight runs included.
-std::string fedinblocks(TestRun &r, const std::vector<ListChange> &steps) {
+// The spans of L.TXT of `spanbytes` bytes, as a read of the list finds them.
+std::vector<ListSpan> spansoflist(std::uint64_t spanbytes) {
+    SpanRecorder recorder(spanbytes);
+    TextBlockReader list;
+    list.open("C:\\L.TXT");
+    EXPECT_TRUE(eachlistline(list, [&](std::string_view raw, std::uint64_t at, bool usual) {
+        recorder.line(raw, at, usual);
+        return true;
+    }));
+    return recorder.take();
+}
+
+// The new list by feeding the file in blocks, straight runs included, and when `spanbytes` is
+// set, with the list's spans of that length.
+std::string fedinblocks(TestRun &r, const std::vector<ListChange> &steps,
+                        std::uint64_t spanbytes = 0) {
+    std::vector<ListSpan> spans = spanbytes ? spansoflist(spanbytes) : std::vector<ListSpan>();
     FileWriter out;
     EXPECT_TRUE(out.open("C:\\OUT.TXT", WriteMode::truncate, true));
     class WriterSink : public LineSink {
@@ -86,7 +104,7 @@ std::string fedinblocks(TestRun &r, const std::vector<ListChange> &steps) {
     ListPass pass(pointers(steps), sink);
     TextBlockReader list;
     list.open("C:\\L.TXT");
-    feedlist(list, pass, &out);
+    feedlist(list, pass, &out, spanbytes ? &spans : nullptr);
     EXPECT_TRUE(out.close());
     return r.dir.read("OUT.TXT");
 }
@@ -103,6 +121,10 @@ std::string fedbylines(const std::vector<ListChange> &steps) {
     pass.first().end(list.isopen());
     return withcrlf(sink.text);
 }
+
+// No spans; each line a span of its own; short spans; spans as long as the shortest a read of a
+// list makes.
+const std::uint64_t SPAN_LENGTHS[] = {0, 1, 150, 4096, 64 * 1024};
 
 } // namespace
 
@@ -140,7 +162,9 @@ TEST(ListFeed, BlocksGiveTheBytesOfTheTextReadLineByLine) {
         TestRun r;
         r.dir.write("L.TXT", c.list);
         for (const std::vector<ListChange> &steps : {changes(), addsonly()})
-            EXPECT_EQ(fedinblocks(r, steps), fedbylines(steps));
+            for (std::uint64_t spanbytes : SPAN_LENGTHS)
+                EXPECT_EQ(fedinblocks(r, steps, spanbytes), fedbylines(steps))
+                    << "spans of " << spanbytes;
     }
 }
 
@@ -202,7 +226,9 @@ TEST(ListFeed, LinesGoneByWithoutLookingGiveTheBytesOfLookingAtEach) {
         TestRun r;
         r.dir.write("L.TXT", c.list);
         for (const std::vector<ListChange> &steps : {changes(), addsonly()})
-            EXPECT_EQ(fedinblocks(r, steps), fedbylines(steps));
+            for (std::uint64_t spanbytes : SPAN_LENGTHS)
+                EXPECT_EQ(fedinblocks(r, steps, spanbytes), fedbylines(steps))
+                    << "spans of " << spanbytes;
     }
 }
 
@@ -264,4 +290,44 @@ TEST(ListFeed, EntryPlacedAmongCopiedLines) {
     std::vector<ListChange> steps = {changes()[0]};
     EXPECT_EQ(fedinblocks(r, steps), ALPHA + A2 + "ALPHA003.ZIP     300 Jun-17-1996 Third.\r\n" +
                                          A4 + A6 + "\r\nTotal amount of bytes : 12400\r\n");
+}
+
+// Random lists (entries in and out of order, in any case, continuation lines, comments, empty
+// lines, borders, with a total or without) and random changes: the spans that go by without
+// their lines being looked at give the bytes of looking at each line.
+TEST(ListFeed, SpansGoneByGiveTheBytesOfLookingAtEachLine) {
+    static const char *const names[] = {"A.ZIP", "ALPHA002.ZIP", "alpha003.zip", "ALPHA0",
+                                        "B.ZIP", "ZZZZZZZZ.ZZZ", "ALPHA00.ZIP",  "M"};
+    static const char *const extras[] = {"\r\n", "; comment\r\n", "   more\r\n",
+                                         "\xC0\xC4\xC4\xD9\r\n", "  \xC4 odd\r\n"};
+    std::mt19937 random(21);
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        std::string list = ALPHA;
+        char line[96];
+        for (int i = 0, n = static_cast<int>(random() % 60); i < n; ++i) {
+            if (random() % 4 == 0)
+                std::snprintf(line, sizeof line, "%s %u x\r\n", names[random() % 8], i);
+            else
+                std::snprintf(line, sizeof line, "alpha%03d.zip %d y\r\n%33scont\r\n", i * 2, i,
+                              "");
+            list += line;
+            if (random() % 10 == 0)
+                list += extras[random() % 5];
+        }
+        list += GAMMA + G1;
+        if (random() % 3 != 0)
+            list += TOTAL;
+        TestRun r;
+        r.dir.write("L.TXT", list);
+        std::vector<ListChange> steps;
+        for (int i = 0, n = 1 + static_cast<int>(random() % 4); i < n; ++i) {
+            ListChange c = changes()[random() % 3];
+            c.filename =
+                random() % 2 ? names[random() % 8] : "alpha0" + std::to_string(random() % 99);
+            c.entry = c.filename + "     1 Jun-17-1996 Random.\n";
+            steps.push_back(c);
+        }
+        EXPECT_EQ(fedinblocks(r, steps, 1 + random() % 300), fedbylines(steps));
+    }
 }

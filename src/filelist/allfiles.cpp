@@ -8,11 +8,12 @@
 #include "console/console.h"
 #include "console/safepoint.h"
 #include "filelist/description.h"
+#include "filelist/listbytes.h"
 #include "filelist/listfeed.h"
 #include "filelist/listpass.h"
+#include "filelist/listspans.h"
 #include "intake/ticklines.h"
 #include "journal/journal.h"
-#include "platform/binaryreader.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/dostext.h"
@@ -50,56 +51,56 @@ std::vector<const ListChange *> queuedfor(const Run &run, const std::string &ALL
 constexpr std::size_t NAME_FIELD = 12;
 
 // Adds the name field of a line to the filter, from the line's first bytes `head` (up to
-// NAME_FIELD, without the line feed) and its length. False when the field holds a byte that
-// reading the list as text would drop or stop at.
-bool addnamefield(NameFilter &names, std::string_view head, std::size_t length) {
+// NAME_FIELD, without the line feed) and its length; `usual`: the line has no byte that reading
+// it as text would drop or stop at but the carriage return before its line feed. False when the
+// field holds such a byte.
+bool addnamefield(NameFilter &names, std::string_view head, std::size_t length, bool usual) {
     if (head.size() == length && !head.empty() && head.back() == '\r')
         head.remove_suffix(1); // the line's own end
-    for (char c : head)
-        if (c == '\r' || c == '\0' || c == '\x1a')
+    for (std::size_t i = 0; !usual && i < head.size(); ++i)
+        if (head[i] == '\r' || head[i] == '\0' || head[i] == '\x1a')
             return false;
     if (std::string_view field = namefield(head); !field.empty())
         names.add(field);
     return true;
 }
 
-// Adds the name fields of the list's lines to the filter, reading the list a block at a time
-// (the name fields are all it needs; a line that begins with a blank has none, also as text).
-// False when the list cannot be read so, or a name field holds a byte that reading the list as
-// text would drop or stop at: then the filter cannot tell.
-bool addnamefields(NameFilter &names, const std::string &ALLFILES) {
-    BinaryReader list;
+// One read of a list: the name fields of its lines go into the filter (a line that begins with
+// a blank has none, also as text), and what its lines are like into the spans for its pass.
+class ListRead {
+  public:
+    ListRead(NameFilter &n, std::uint64_t size) : names(n), spans(spanbytesfor(size)) {}
+
+    bool operator()(std::string_view raw, std::uint64_t at, bool usual) {
+        spans.line(raw, at, usual);
+        if (raw[0] == ' ')
+            return true;
+        std::size_t length = raw.size() - (raw.back() == '\n');
+        tells = addnamefield(names, raw.substr(0, std::min(length, NAME_FIELD)), length, usual);
+        return tells;
+    }
+
+    NameFilter &names;
+    SpanRecorder spans;
+    bool tells = true; // false: a name field holds a byte that reading as text drops or stops at
+};
+
+// Reads the list ALLFILES for the filter and, when the list stays the same while it is read and
+// was last changed long enough before that any later change gives it another stamp, for its
+// spans. False when the filter cannot tell: the list cannot be read so, or a name field holds a
+// byte that reading the list as text would drop or stop at.
+bool readlist(NameFilter &names, std::vector<ListSpans> &spans, const std::string &ALLFILES) {
+    std::erase_if(spans, [&](const ListSpans &s) { return s.list == ALLFILES; });
+    TextBlockReader list;
     if (!list.open(ALLFILES))
         return !dosexists(ALLFILES);
-    std::string head; // the first bytes of a line that began in an earlier block, up to a field
-    std::size_t length = 0;
-    std::vector<char> buffer(256 * 1024);
-    while (std::size_t got = list.read(buffer.data(), buffer.size())) {
-        std::string_view rest(buffer.data(), got);
-        std::size_t end = rest.find('\n');
-        if (length > 0 || !head.empty()) { // the rest of the line begun before
-            std::string_view piece = rest.substr(0, end);
-            head.append(piece.substr(0, NAME_FIELD - std::min(NAME_FIELD, head.size())));
-            length += piece.size();
-            if (end == rest.npos)
-                continue;
-            if (!addnamefield(names, head, length))
-                return false;
-            head.clear();
-            length = 0;
-            rest.remove_prefix(end + 1);
-            end = rest.find('\n');
-        }
-        for (; end != rest.npos; end = rest.find('\n')) {
-            if (end == 0 || rest[0] != ' ')
-                if (!addnamefield(names, rest.substr(0, std::min(end, NAME_FIELD)), end))
-                    return false;
-            rest.remove_prefix(end + 1);
-        }
-        head = rest.substr(0, NAME_FIELD);
-        length = rest.size();
-    }
-    return list.failed() ? false : length == 0 || addnamefield(names, head, length);
+    std::optional<FileStamp> before = list.stamp();
+    ListRead read(names, before ? static_cast<std::uint64_t>(before->size) : 0);
+    if (!eachlistline(list, read) || !read.tells)
+        return false;
+    if (before && settledstamp(*before) && before == list.stamp())
+        spans.push_back({ALLFILES, before, read.spans.take()});
+    return true;
 }
 
 // The name fields that the stage will look up: those of its ticks' files and of the files
@@ -122,11 +123,21 @@ void filterlist(Run &run, const std::string &ALLFILES) {
     if (names.list() == ALLFILES && !names.list().empty())
         return;
     names.reset(ALLFILES, wantednames(run));
-    if (!addnamefields(names, ALLFILES))
+    if (!readlist(names, run.filelist.spans, ALLFILES))
         names.cannottell(ALLFILES);
     for (const ListChange *c : queuedfor(run, ALLFILES))
         if (c->kind == ListChange::Kind::add)
             names.add(namefield(c->filename));
+}
+
+// The spans of the list ALLFILES, open as `list`, when they were found in it as it is now.
+const std::vector<ListSpan> *spansof(const Run &run, const std::string &ALLFILES,
+                                     const TextBlockReader &list) {
+    std::optional<FileStamp> now = list.stamp();
+    for (const ListSpans &spans : run.filelist.spans)
+        if (spans.list == ALLFILES && now && spans.stamp == now)
+            return &spans.spans;
+    return nullptr;
 }
 
 // What `change` will find when the list's pass comes to it. Only a file that the list may hold
@@ -142,7 +153,7 @@ ChangeOutcome foresee(Run &run, const ListChange &change) {
     ListPass pass(changes, nowhere);
     TextBlockReader list;
     list.open(change.ALLFILES);
-    feedlist(list, pass, nullptr);
+    feedlist(list, pass, nullptr, spansof(run, change.ALLFILES, list));
     return pass.outcome(changes.size() - 1);
 }
 
@@ -243,7 +254,7 @@ bool writelist(Run &run, const std::string &ALLFILES) {
         return false;
     FileSink sink(temp);
     ListPass pass(queuedfor(run, ALLFILES), sink);
-    feedlist(list, pass, &temp);
+    feedlist(list, pass, &temp, spansof(run, ALLFILES, list));
     if (list.failed() || !sink.exists) {
         discard(run, temp);
         return !list.failed(); // only removals from no list: nothing to write
@@ -319,5 +330,7 @@ void writeallfileslists(Run &run) {
         }
         if (run.filelist.names.list() == ALLFILES)
             run.filelist.names.forget();
+        std::erase_if(run.filelist.spans,
+                      [&](const ListSpans &spans) { return spans.list == ALLFILES; });
     }
 }

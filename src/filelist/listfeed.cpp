@@ -6,12 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "filelist/listbytes.h"
 #include "filelist/listpass.h"
+#include "filelist/listspans.h"
 #include "platform/dostext.h"
 
 namespace {
 
-constexpr std::size_t BLOCK_SIZE = 256 * 1024;
 constexpr char CONTROL_Z = 26;
 
 // The text of one line of the file as DOS text reads it: its carriage returns and NUL bytes
@@ -29,33 +30,7 @@ std::string dostextof(std::string_view raw, bool &ended) {
     return text;
 }
 
-// Whether data[at] is a byte that DOS text reading would not take as it is: a NUL, a Ctrl-Z or a
-// carriage return that is not followed by a line feed (data[to - 1] counts as followed by none).
-bool isunusual(const char *data, std::size_t at, std::size_t to) {
-    char c = data[at];
-    return c == '\0' || c == CONTROL_Z || (c == '\r' && (at + 1 == to || data[at + 1] != '\n'));
-}
-
-// Whether the 64 bytes at p hold an unusual one (p[64] is read as the byte after them). One
-// step for all of them, without a branch per byte, as such bytes are rare.
 constexpr std::size_t CHUNK = 64;
-bool chunkunusual(const unsigned char *p) {
-    unsigned char found = 0;
-    for (std::size_t i = 0; i < CHUNK; ++i)
-        found |= (p[i] == 0) | (p[i] == CONTROL_Z) | ((p[i] == '\r') & (p[i + 1] != '\n'));
-    return found != 0;
-}
-
-// The first unusual byte in data[from, to), or `to`.
-std::size_t firstunusual(const char *data, std::size_t from, std::size_t to) {
-    std::size_t at = from;
-    while (at + CHUNK < to && !chunkunusual(reinterpret_cast<const unsigned char *>(data + at)))
-        at += CHUNK;
-    for (; at < to; ++at)
-        if (isunusual(data, at, to))
-            return at;
-    return to;
-}
 
 // Whether the line feed at p[1] ends a line that cannot join a run of plain lines (p[0] and p[2]
 // are the bytes around it): a bare line feed, or one before a line that begins as no plain line
@@ -101,33 +76,6 @@ std::size_t plainrunend(const char *data, std::size_t from, std::size_t to) {
     return last ? static_cast<std::size_t>(static_cast<const char *>(last) - data) + 1 : from;
 }
 
-// The list's bytes, a block at a time, with the unread ones at data[start, end).
-class Blocks {
-  public:
-    explicit Blocks(TextBlockReader &r) : reader(r) {}
-
-    // Keeps data[start, end) and reads more behind it; false at the end of the file.
-    bool more() {
-        std::memmove(buffer.get(), buffer.get() + start, end - start);
-        end -= start;
-        start = 0;
-        if (end == capacity) { // a line longer than the buffer
-            auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity);
-            std::memcpy(larger.get(), buffer.get(), end);
-            buffer = std::move(larger);
-            capacity *= 2;
-        }
-        std::size_t got = reader.read(buffer.get() + end, capacity - end);
-        end += got;
-        return got > 0;
-    }
-
-    TextBlockReader &reader;
-    std::size_t capacity = BLOCK_SIZE;
-    std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(BLOCK_SIZE);
-    std::size_t start = 0, end = 0;
-};
-
 // A line of usual bytes that can go to the output as the file holds it: it ends with carriage
 // return and line feed.
 bool endswithcrlf(std::string_view raw) {
@@ -136,11 +84,16 @@ bool endswithcrlf(std::string_view raw) {
 
 } // namespace
 
-void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out) {
-    Blocks blocks(list);
+void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out,
+              const std::vector<ListSpan> *spans) {
+    ListBlocks blocks(list);
+    SpanWalk walk(spans);
     Gate gate = pass.gate();
-    std::size_t runfrom = 0;     // the lines at data[runfrom, start) go to the output as they are
-    std::size_t unusual = 0;     // the first unusual byte at or after start, or end
+    std::size_t runfrom = 0; // the lines at data[runfrom, start) go to the output as they are
+    // Unusual bytes are looked for only where lines are looked at: data[start, scanned) has been
+    // looked through, and `unusual` is the first unusual byte in it, or `scanned`.
+    std::size_t unusual = 0, scanned = 0;
+    std::uint64_t passto = 0;    // the file offset up to which lines pass as they are
     bool atend = !list.isopen(); // no more bytes to read
     bool ended = false;          // a Ctrl-Z ended the text
     auto writerun = [&] {
@@ -148,14 +101,28 @@ void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out) {
             out->writeraw(std::string_view(blocks.buffer.get() + runfrom, blocks.start - runfrom));
         runfrom = blocks.start;
     };
+    auto advance = [&](std::size_t to) {
+        blocks.start = to;
+        if (unusual < to)
+            unusual = scanned = to;
+    };
     while (!ended && (!out || out->ok())) {
         const char *data = blocks.buffer.get();
+        std::uint64_t at = blocks.offset + blocks.start;
+        if (at >= passto)
+            passto = walk.passesto(at, gate);
+        if (passto > at && blocks.start < blocks.end) {
+            // Whole spans that every step hands on: their lines are not looked at.
+            advance(static_cast<std::size_t>(
+                std::min<std::uint64_t>(blocks.end, passto - blocks.offset)));
+            continue;
+        }
         const void *feed = std::memchr(data + blocks.start, '\n', blocks.end - blocks.start);
         if (!feed && !atend) {
             writerun();
             atend = !blocks.more();
             runfrom = blocks.start;
-            unusual = firstunusual(blocks.buffer.get(), blocks.start, blocks.end);
+            unusual = scanned = blocks.start;
             continue;
         }
         if (!feed && blocks.start == blocks.end)
@@ -163,18 +130,28 @@ void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out) {
         std::size_t lineend =
             feed ? static_cast<std::size_t>(static_cast<const char *>(feed) - data) + 1
                  : blocks.end;
+        if (unusual == scanned && scanned < lineend) {
+            // Looked through up to the end of the line's span (a line's end), or of the bytes.
+            std::size_t limit = blocks.end;
+            if (std::uint64_t spanend = walk.spanend(at); spanend > blocks.offset)
+                limit = static_cast<std::size_t>(
+                    std::clamp<std::uint64_t>(spanend - blocks.offset, lineend, blocks.end));
+            unusual = firstunusual(data, scanned, limit);
+            scanned = limit;
+        }
         std::string_view raw(data + blocks.start, lineend - blocks.start);
         Quiet kind = linekind(raw);
         bool usual = lineend <= unusual;
         if (usual && kind != Quiet::no && endswithcrlf(raw) &&
             (kind <= gate.quiet || (gate.below && sortsbefore(raw, *gate.below)))) {
-            blocks.start = lineend; // joins the run, and so may the lines after it
+            advance(lineend); // joins the run, and so may the lines after it
             if (gate.quiet == Quiet::plain)
-                blocks.start = plainrunend(data, lineend, std::min(unusual, blocks.end));
+                advance(plainrunend(data, lineend, unusual));
             continue;
         }
         writerun();
-        blocks.start = runfrom = lineend;
+        advance(lineend);
+        runfrom = lineend;
         if (usual) {
             // Read as text, the line ends with its line feed in place of the carriage return.
             if (endswithcrlf(raw)) {
@@ -184,7 +161,6 @@ void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out) {
             pass.first().line(raw);
         } else {
             std::string text = dostextof(raw, ended);
-            unusual = firstunusual(data, blocks.start, blocks.end);
             if (text.empty())
                 continue;
             pass.first().line(text);

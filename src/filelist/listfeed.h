@@ -3,11 +3,17 @@
 // are go straight to the output, whole runs of them at once, as the file holds them; the others
 // go through the steps as DOS text (carriage returns and NUL bytes dropped, a Ctrl-Z ends the
 // text).
+#include <vector>
+
 class FileWriter;
 class ListPass;
 class TextBlockReader;
+struct ListSpan;
 
 // Feeds the list `list` (none when it is not open) through `pass` and ends the pass. The lines
 // that go straight to the output are written to `out` as they are (dropped when `out` is null);
-// the reading stops early once `out` has failed.
-void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out);
+// the reading stops early once `out` has failed. `spans`, when given, are what a read of this
+// same list found (see SpanRecorder): the spans that every step hands on go to the output
+// without their lines being looked at.
+void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out,
+              const std::vector<ListSpan> *spans = nullptr);

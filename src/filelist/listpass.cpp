@@ -339,16 +339,6 @@ bool sortsbefore(std::string_view L, const std::string &filename) {
     return false;
 }
 
-Quiet linekind(std::string_view L) {
-    char first = charat(L, 0);
-    if (first == ' ')
-        return charat(L, 2) == HORIZONTAL ? Quiet::plain : Quiet::continuations;
-    if (first == '\0' || first == '\n' || first == '\r' || lowerascii(first) == 't' ||
-        first == VERTICAL)
-        return Quiet::no;
-    return Quiet::plain;
-}
-
 ListPass::ListPass(const std::vector<const ListChange *> &changes, LineSink &out)
     : outcomes(changes.size()), head(&out) {
     // Built from the last step to the first, each handing its lines to the one after it.

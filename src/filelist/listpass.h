@@ -72,5 +72,14 @@ std::string_view namefield(std::string_view L);
 bool sortsbefore(std::string_view L, const std::string &filename);
 
 // What kind of line L is for Quiet (L as read from the file: with or without its carriage
-// return).
-Quiet linekind(std::string_view L);
+// return). Inline: it runs for every line a pass or a read of a list looks at.
+inline Quiet linekind(std::string_view L) {
+    constexpr char VERTICAL = '\xB3', HORIZONTAL = '\xC4'; // code page 437 box drawing
+    char first = L.empty() ? '\0' : L[0];
+    if (first == ' ')
+        return L.size() > 2 && L[2] == HORIZONTAL ? Quiet::plain : Quiet::continuations;
+    if (first == '\0' || first == '\n' || first == '\r' || first == 't' || first == 'T' ||
+        first == VERTICAL)
+        return Quiet::no;
+    return Quiet::plain;
+}

@@ -170,6 +170,10 @@ std::size_t TextBlockReader::read(char *into, std::size_t size) {
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
+std::optional<FileStamp> TextBlockReader::stamp() const {
+    return fd >= 0 ? openfilestamp(fd) : std::nullopt;
+}
+
 void TextBlockReader::close() {
     if (fd >= 0)
         ::close(fd);
@@ -277,10 +281,10 @@ bool FileWriter::opentemporary(Disk &disk, const std::string &directory, bool te
 }
 
 // Writes out what the buffer holds; a failed write loses it and marks the writer failed.
-void FileWriter::drain() {
+void FileWriter::writeout(const char *bytes, std::size_t size) {
     std::size_t done = 0;
-    while (done < used) {
-        ssize_t written = ::write(fd, buffer.get() + done, used - done);
+    while (done < size) {
+        ssize_t written = ::write(fd, bytes + done, size - done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -289,6 +293,10 @@ void FileWriter::drain() {
         }
         done += static_cast<std::size_t>(written);
     }
+}
+
+void FileWriter::drain() {
+    writeout(buffer.get(), used);
     used = 0;
 }
 
@@ -323,7 +331,13 @@ void FileWriter::writeraw(std::string_view bytes) {
         good = false;
         return;
     }
-    append(bytes);
+    if (bytes.size() < BUFFER_SIZE) {
+        append(bytes);
+        return;
+    }
+    // As many bytes as the buffer holds go out as they are, without a copy into it.
+    drain();
+    writeout(bytes.data(), bytes.size());
 }
 
 void FileWriter::flush() {

@@ -59,6 +59,8 @@ class TextBlockReader {
     std::size_t read(char *into, std::size_t size);
     // True when a read error (not the end of the file) stopped the reading.
     bool failed() const { return error; }
+    // The open file's stamp as it is now; none when it is no regular file or not open.
+    std::optional<FileStamp> stamp() const;
     void close();
 
   private:
@@ -126,6 +128,7 @@ class FileWriter {
     bool openhost(Disk &disk, const std::string &path, const std::string &host, WriteMode mode,
                   bool text);
     void append(std::string_view bytes);
+    void writeout(const char *bytes, std::size_t size);
     void drain();
 
     int fd = -1;

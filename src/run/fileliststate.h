@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "run/listchange.h"
+#include "run/listspans.h"
 #include "run/namefilter.h"
 
 // A change waiting for its list's pass, with the journal record it belongs to.
@@ -16,4 +17,5 @@ struct FileList {
     std::int64_t EXISTOLDTOTAL = 0;    // size of the entry that the current tick replaces
     std::vector<QueuedChange> pending; // in the run's order, written at the end of each stage
     NameFilter names;                  // the name fields of the list touched last
+    std::vector<ListSpans> spans;      // what the lines of lists read this stage are like
 };

@@ -41,7 +41,7 @@ std::uint64_t hashof(std::string_view field) {
 
 void NameFilter::reset(const std::string &list, const std::vector<std::string> &wanted) {
     std::size_t size = 16;
-    while (size < 2 * wanted.size())
+    while (size < 8 * wanted.size())
         size *= 2;
     hashes.assign(size, 0);
     fields.assign(size, {});

@@ -27,7 +27,8 @@ class NameFilter {
     // The slot of `field`, or a free one where it would go.
     std::size_t slotof(std::string_view field, std::uint64_t hash) const;
 
-    // Open addressing over a power of two of slots, at least twice the names: a slot's hash (0:
+    // Open addressing over a power of two of slots, at least eight times the names (so that a
+    // look at a name not told of nearly always meets a free slot at once): a slot's hash (0:
     // free), its field and whether the list holds it.
     std::vector<std::uint64_t> hashes;
     std::vector<std::string> fields;

@@ -1,0 +1,62 @@
+#pragma once
+// The bytes of an all-files list as its reads take them: a block at a time, whole lines, and
+// which of them DOS text reading would not take as they are.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "platform/dostext.h"
+
+// The list's bytes, a block at a time, with the unread ones at buffer[start, end).
+class ListBlocks {
+  public:
+    static constexpr std::size_t BLOCK_SIZE = 256 * 1024;
+
+    explicit ListBlocks(TextBlockReader &r) : reader(r) {}
+
+    // Keeps buffer[start, end) and reads more behind it; false at the end of the file.
+    bool more();
+
+    TextBlockReader &reader;
+    std::size_t capacity = BLOCK_SIZE;
+    std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(BLOCK_SIZE);
+    std::size_t start = 0, end = 0;
+    std::uint64_t offset = 0; // the file offset of buffer[0]
+};
+
+// The first byte in data[from, to) that DOS text reading would not take as it is, or `to`: a
+// NUL, a Ctrl-Z or a carriage return that is not followed by a line feed (data[to - 1] counts as
+// followed by none).
+std::size_t firstunusual(const char *data, std::size_t from, std::size_t to);
+
+// Gives every line of the list `list` to `visit(raw, at, usual)`, in order: the line as the file
+// holds it with its line end (the last one may lack it), the file offset where it begins and
+// whether it is of usual bytes only. A false from `visit` stops the reading. False when a read
+// failed. (A template, so that the look at each line is made in the loop itself.)
+template <class Visit> bool eachlistline(TextBlockReader &list, Visit &&visit) {
+    ListBlocks blocks(list);
+    std::size_t unusual = 0; // the first unusual byte at or after start, or end
+    bool atend = !list.isopen();
+    for (;;) {
+        const char *data = blocks.buffer.get();
+        const void *feed = std::memchr(data + blocks.start, '\n', blocks.end - blocks.start);
+        if (!feed && !atend) {
+            atend = !blocks.more();
+            unusual = firstunusual(blocks.buffer.get(), blocks.start, blocks.end);
+            continue;
+        }
+        if (!feed && blocks.start == blocks.end)
+            break;
+        std::size_t lineend =
+            feed ? static_cast<std::size_t>(static_cast<const char *>(feed) - data) + 1
+                 : blocks.end;
+        std::string_view raw(data + blocks.start, lineend - blocks.start);
+        if (!visit(raw, blocks.offset + blocks.start, lineend <= unusual))
+            return true;
+        blocks.start = lineend;
+        if (lineend > unusual)
+            unusual = firstunusual(data, lineend, blocks.end);
+    }
+    return !list.failed();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Records what a read of an all-files list finds about its lines, a span at a time, and tells a
+// pass over the same list which spans all of its steps would hand on as they are.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "filelist/listpass.h"
+#include "run/listspans.h"
+
+class SpanRecorder {
+  public:
+    // Each span holds the lines that begin within `bytes` bytes of the start of its first line.
+    explicit SpanRecorder(std::uint64_t bytes) : spanbytes(bytes) {}
+    // The next line of the list, as the file holds it (with its line end), the file offset where
+    // it begins, and whether it is of usual bytes only (see feedlist). Inline for the lines that
+    // need no more than a glance, most of them continuation lines.
+    void line(std::string_view raw, std::uint64_t at, bool usual) {
+        if (at >= nextspan)
+            startspan(at);
+        ListSpan &span = spans.back();
+        span.end = at + raw.size();
+        bool continuation = raw.size() > 2 && raw[0] == ' ' && raw[2] != '\xC4';
+        if (span.plain && !(continuation && usual && raw[raw.size() - 2] == '\r'))
+            lookat(span, raw, usual);
+    }
+    std::vector<ListSpan> take() { return std::move(spans); }
+
+  private:
+    void startspan(std::uint64_t at);
+    void lookat(ListSpan &span, std::string_view raw, bool usual);
+
+    std::uint64_t spanbytes;
+    std::vector<ListSpan> spans;
+    std::uint64_t nextspan = 0; // a line from this offset on begins a new span
+};
+
+// The length of the spans of a list of `size` bytes.
+std::uint64_t spanbytesfor(std::uint64_t size);
+
+// Whether every step of a pass, as `gate` says what they hand on unchanged, hands on every line
+// of `span` as it is.
+bool passesunchanged(const ListSpan &span, const Gate &gate);
+
+// Walks a pass along the list's spans: where the lines from a file offset on may all go to the
+// output as they are.
+class SpanWalk {
+  public:
+    explicit SpanWalk(const std::vector<ListSpan> *s) : spans(s) {}
+    // The file offset up to which the lines from `at` (the start of a line) on are handed on
+    // unchanged by steps gated by `gate`: `at` itself unless a span begins there that is.
+    std::uint64_t passesto(std::uint64_t at, const Gate &gate);
+    // The end of the span that holds file offset `at`, or none known (0).
+    std::uint64_t spanend(std::uint64_t at);
+
+  private:
+    // Moves `next` to the first span that does not end at or before `at`.
+    void moveto(std::uint64_t at);
+    const std::vector<ListSpan> *spans;
+    std::size_t next = 0; // the first span that may hold an offset still to come
+};
