@@ -17,6 +17,13 @@ class ListBlocks {
 
     // Keeps buffer[start, end) and reads more behind it; false at the end of the file.
     bool more();
+    // The end of the line at buffer[start] (just after its line feed); 0 when no line feed
+    // follows in the buffer.
+    std::size_t lineend() const {
+        const void *feed = std::memchr(buffer.get() + start, '\n', end - start);
+        return feed ? static_cast<std::size_t>(static_cast<const char *>(feed) - buffer.get()) + 1
+                    : 0;
+    }
 
     TextBlockReader &reader;
     std::size_t capacity = BLOCK_SIZE;
@@ -39,18 +46,17 @@ template <class Visit> bool eachlistline(TextBlockReader &list, Visit &&visit) {
     std::size_t unusual = 0; // the first unusual byte at or after start, or end
     bool atend = !list.isopen();
     for (;;) {
-        const char *data = blocks.buffer.get();
-        const void *feed = std::memchr(data + blocks.start, '\n', blocks.end - blocks.start);
-        if (!feed && !atend) {
+        std::size_t lineend = blocks.lineend();
+        if (!lineend && !atend) {
             atend = !blocks.more();
             unusual = firstunusual(blocks.buffer.get(), blocks.start, blocks.end);
             continue;
         }
-        if (!feed && blocks.start == blocks.end)
+        if (!lineend && blocks.start == blocks.end)
             break;
-        std::size_t lineend =
-            feed ? static_cast<std::size_t>(static_cast<const char *>(feed) - data) + 1
-                 : blocks.end;
+        if (!lineend)
+            lineend = blocks.end; // the last line, without a line feed
+        const char *data = blocks.buffer.get();
         std::string_view raw(data + blocks.start, lineend - blocks.start);
         if (!visit(raw, blocks.offset + blocks.start, lineend <= unusual))
             return true;

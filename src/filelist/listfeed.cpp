@@ -117,19 +117,18 @@ void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out,
                 std::min<std::uint64_t>(blocks.end, passto - blocks.offset)));
             continue;
         }
-        const void *feed = std::memchr(data + blocks.start, '\n', blocks.end - blocks.start);
-        if (!feed && !atend) {
+        std::size_t lineend = blocks.lineend();
+        if (!lineend && !atend) {
             writerun();
             atend = !blocks.more();
             runfrom = blocks.start;
             unusual = scanned = blocks.start;
             continue;
         }
-        if (!feed && blocks.start == blocks.end)
+        if (!lineend && blocks.start == blocks.end)
             break;
-        std::size_t lineend =
-            feed ? static_cast<std::size_t>(static_cast<const char *>(feed) - data) + 1
-                 : blocks.end;
+        if (!lineend)
+            lineend = blocks.end; // the last line, without a line feed
         if (unusual == scanned && scanned < lineend) {
             // Looked through up to the end of the line's span (a line's end), or of the bytes.
             std::size_t limit = blocks.end;

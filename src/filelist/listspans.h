@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "filelist/listpass.h"
-#include "run/listspans.h"
+#include "run/fileliststate.h"
 
 class SpanRecorder {
   public:

@@ -1,10 +1,37 @@
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/dosfs.h"
 #include "run/listchange.h"
-#include "run/listspans.h"
 #include "run/namefilter.h"
+
+// What one read of an all-files list found about its lines, a span of whole lines at a time, so
+// that a later pass over the same list, unchanged since, can copy the spans that none of its
+// steps wants without looking at their lines.
+struct ListSpan {
+    static constexpr std::size_t HIGHEST_BYTES = 32;
+    // The file offset after its last line; it begins where the one before it ends.
+    std::uint64_t end = 0;
+    // Every line is of usual bytes, ends with carriage return and line feed and can be handed on
+    // by a step that hands on plain lines (see Quiet).
+    bool plain = true;
+    // No line but a continuation line is one that cannot sort before a file name (a border).
+    bool sortable = true;
+    // Of its lines that begin with no blank: the shortest text (before the carriage return) and
+    // the first HIGHEST_BYTES bytes of the highest one compared ignoring case (empty: there is no
+    // such line).
+    std::size_t shortest = SIZE_MAX;
+    std::string highest;
+};
+
+struct ListSpans {
+    std::string list;               // the list they describe ("": none)
+    std::optional<FileStamp> stamp; // the list's stamp when it was read
+    std::vector<ListSpan> spans;
+};
 
 // A change waiting for its list's pass, with the journal record it belongs to.
 struct QueuedChange {
