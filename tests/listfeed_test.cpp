@@ -123,8 +123,8 @@ std::string fedbylines(const std::vector<ListChange> &steps) {
 }
 
 // No spans; each line a span of its own; short spans; spans as long as the shortest a read of a
-// list makes.
-const std::uint64_t SPAN_LENGTHS[] = {0, 1, 150, 4096, 64 * 1024};
+// list makes, and longer than a block.
+const std::uint64_t SPAN_LENGTHS[] = {0, 1, 150, 8 * 1024, 300 * 1024};
 
 } // namespace
 

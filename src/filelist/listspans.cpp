@@ -11,7 +11,7 @@ namespace {
 // Spans are at least this long (or a line longer), and there are at most about MOST_SPANS of them:
 // short enough that a pass looks at little more than the lines it changes, long enough that it
 // takes few looks and that what is kept of a list stays small.
-constexpr std::uint64_t SPAN_BYTES = 64 * 1024;
+constexpr std::uint64_t SPAN_BYTES = 8 * 1024;
 constexpr std::uint64_t MOST_SPANS = 512;
 constexpr char HORIZONTAL = '\xC4';
 
