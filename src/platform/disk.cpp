@@ -100,13 +100,32 @@ std::vector<std::optional<Disk::Found>> Disk::findall(const std::vector<std::str
     found.reserve(dospaths.size());
     for (const std::string &dospath : dospaths) {
         std::optional<DosPathParts> parts = dospathparts(dospath);
-        if (parts)
+        if (!parts)
+            found.push_back(std::nullopt);
+        else if (std::optional<Found> missing =
+                     missingfromlisting(parts->start, parts->components, looks))
+            found.push_back(std::move(missing));
+        else
             found.push_back(
                 resolve(parts->start, parts->components, parts->components.size(), &looks));
-        else
-            found.push_back(std::nullopt);
     }
     return found;
+}
+
+std::optional<Disk::Found> Disk::missingfromlisting(const std::string &start,
+                                                    const std::vector<std::string> &components,
+                                                    Looks &looks) {
+    if (components.empty() || components.back() == "." || components.back() == "..")
+        return std::nullopt;
+    const std::string &name = components.back();
+    Found dir = resolve(start, components, components.size() - 1, &looks);
+    const std::vector<HostEntry> *list =
+        dir.status && S_ISDIR(dir.status->st_mode) ? entries(dir.path, *dir.status) : nullptr;
+    if (!list || std::any_of(list->begin(), list->end(), [&](const HostEntry &entry) {
+            return equalsignorecase(entry.name, name);
+        }))
+        return std::nullopt;
+    return Found{hostjoin(dir.path, name), std::nullopt, dir.status};
 }
 
 std::optional<std::string> Disk::hostpath(const std::string &dospath) {

@@ -61,7 +61,9 @@ class Disk {
     std::optional<Found> find(const std::string &dospath);
     // The same for several paths, in their order. Each host path is looked at once for all of
     // them, so a directory that holds many of the paths (or would hold them: an area directory
-    // not made yet) costs one lstat, and one check of its listing, for all of them.
+    // not made yet) costs one lstat, and one check of its listing, for all of them; a path whose
+    // directory's listing (as of that lstat) does not hold it in any spelling is taken for
+    // missing without a look of its own.
     std::vector<std::optional<Found>> findall(const std::vector<std::string> &dospaths);
     // The path alone.
     std::optional<std::string> hostpath(const std::string &dospath);
@@ -123,6 +125,11 @@ class Disk {
     // the host paths that this look-up has already looked at and receives those it looks at.
     Found resolve(const std::string &start, const std::vector<std::string> &components,
                   std::size_t count, Looks *looks = nullptr);
+    // The path of `components` below `start` when its directory is there and its listing holds
+    // the last component in no spelling: missing, told without a look at the path itself.
+    std::optional<Found> missingfromlisting(const std::string &start,
+                                            const std::vector<std::string> &components,
+                                            Looks &looks);
 
     std::map<std::string, Listing> listings;
     std::size_t reads = 0;
