@@ -126,6 +126,17 @@ std::string fedbylines(const std::vector<ListChange> &steps) {
 // list makes, and longer than a block.
 const std::uint64_t SPAN_LENGTHS[] = {0, 1, 150, 8 * 1024, 300 * 1024};
 
+// Feeds `list` in blocks through both sets of steps, without spans and with spans of each
+// length: the bytes are those of reading it line by line.
+void expectfedasbylines(const std::string &list) {
+    TestRun r;
+    r.dir.write("L.TXT", list);
+    for (const std::vector<ListChange> &steps : {changes(), addsonly()})
+        for (std::uint64_t spanbytes : SPAN_LENGTHS)
+            EXPECT_EQ(fedinblocks(r, steps, spanbytes), fedbylines(steps))
+                << "spans of " << spanbytes;
+}
+
 } // namespace
 
 // Lines copied straight from the file give the bytes that reading it as DOS text and writing the
@@ -159,12 +170,7 @@ TEST(ListFeed, BlocksGiveTheBytesOfTheTextReadLineByLine) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        TestRun r;
-        r.dir.write("L.TXT", c.list);
-        for (const std::vector<ListChange> &steps : {changes(), addsonly()})
-            for (std::uint64_t spanbytes : SPAN_LENGTHS)
-                EXPECT_EQ(fedinblocks(r, steps, spanbytes), fedbylines(steps))
-                    << "spans of " << spanbytes;
+        expectfedasbylines(c.list);
     }
 }
 
@@ -223,12 +229,7 @@ TEST(ListFeed, LinesGoneByWithoutLookingGiveTheBytesOfLookingAtEach) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        TestRun r;
-        r.dir.write("L.TXT", c.list);
-        for (const std::vector<ListChange> &steps : {changes(), addsonly()})
-            for (std::uint64_t spanbytes : SPAN_LENGTHS)
-                EXPECT_EQ(fedinblocks(r, steps, spanbytes), fedbylines(steps))
-                    << "spans of " << spanbytes;
+        expectfedasbylines(c.list);
     }
 }
 
