@@ -11,9 +11,9 @@ bool isunusual(const char *data, std::size_t at, std::size_t to) {
     return c == '\0' || c == CONTROL_Z || (c == '\r' && (at + 1 == to || data[at + 1] != '\n'));
 }
 
-// Whether the 64 bytes at p hold an unusual one (p[64] is read as the byte after them). One
+// Whether the 256 bytes at p hold an unusual one (p[256] is read as the byte after them). One
 // step for all of them, without a branch per byte, as such bytes are rare.
-constexpr std::size_t CHUNK = 64;
+constexpr std::size_t CHUNK = 256;
 bool chunkunusual(const unsigned char *p) {
     unsigned char found = 0;
     for (std::size_t i = 0; i < CHUNK; ++i)

@@ -319,7 +319,10 @@ bool namesfile(std::string_view L, const std::string &filename) {
 
 std::string_view namefield(std::string_view L) {
     std::string_view field = L.substr(0, NAME_FIELD);
-    field = field.substr(0, field.find('\n'));
+    // A look at each of its few bytes: this runs for every entry line a list's read looks at.
+    for (std::size_t i = 0; i < field.size(); ++i)
+        if (field[i] == '\n')
+            field = field.substr(0, i);
     while (!field.empty() && field.back() == ' ')
         field.remove_suffix(1);
     return field.empty() || field[0] == ' ' ? std::string_view() : field;

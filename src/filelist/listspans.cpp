@@ -35,7 +35,7 @@ std::uint64_t foldedword(const char *p) {
 
 // Whether the line `text`, compared ignoring case, is above `highest` (the first bytes of a
 // line); a text that begins as `highest` does and is longer is above it.
-bool above(std::string_view text, const std::string &highest) {
+bool above(std::string_view text, std::string_view highest) {
     std::size_t n = std::min(text.size(), highest.size());
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8)
@@ -74,21 +74,23 @@ void SpanRecorder::lookat(ListSpan &span, std::string_view raw, bool usual) {
     }
     std::string_view text = raw.substr(0, raw.size() - 2);
     span.shortest = std::min(span.shortest, text.size());
-    if (span.highest.empty() || above(text, span.highest))
-        span.highest.assign(text.substr(0, ListSpan::HIGHEST_BYTES));
+    if (span.highestlength == 0 || above(text, span.highest())) {
+        span.highestlength = std::min(text.size(), ListSpan::HIGHEST_BYTES);
+        std::memcpy(span.highestbytes.data(), text.data(), span.highestlength);
+    }
 }
 
 bool passesunchanged(const ListSpan &span, const Gate &gate) {
     if (!span.plain || gate.quiet == Quiet::no)
         return false;
-    if (gate.quiet == Quiet::plain || (span.sortable && span.highest.empty()))
+    if (gate.quiet == Quiet::plain || (span.sortable && span.highestlength == 0))
         return true;
     // Looking for places: every line that is no continuation line must sort before the lowest
     // name looked for. They all do when the highest does, differing from the name within its
     // length, and none of them ends before the name's length.
     const std::string *name = gate.below;
     return span.sortable && name && name->size() <= ListSpan::HIGHEST_BYTES &&
-           span.shortest >= name->size() && sortsbefore(span.highest, *name);
+           span.shortest >= name->size() && sortsbefore(span.highest(), *name);
 }
 
 void SpanWalk::moveto(std::uint64_t at) {

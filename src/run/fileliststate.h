@@ -1,7 +1,9 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dosfs.h"
@@ -21,10 +23,12 @@ struct ListSpan {
     // No line but a continuation line is one that cannot sort before a file name (a border).
     bool sortable = true;
     // Of its lines that begin with no blank: the shortest text (before the carriage return) and
-    // the first HIGHEST_BYTES bytes of the highest one compared ignoring case (empty: there is no
+    // the first HIGHEST_BYTES bytes of the highest one compared ignoring case (none: there is no
     // such line).
     std::size_t shortest = SIZE_MAX;
-    std::string highest;
+    std::array<char, HIGHEST_BYTES> highestbytes{};
+    std::size_t highestlength = 0;
+    std::string_view highest() const { return {highestbytes.data(), highestlength}; }
 };
 
 struct ListSpans {
