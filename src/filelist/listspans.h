@@ -13,8 +13,8 @@ class SpanRecorder {
     // Each span holds the lines that begin within `bytes` bytes of the start of its first line.
     explicit SpanRecorder(std::uint64_t bytes) : spanbytes(bytes) {}
     // The next line of the list, as the file holds it (with its line end), the file offset where
-    // it begins, and whether it is of usual bytes only (see feedlist). Inline for the lines that
-    // need no more than a glance, most of them continuation lines.
+    // it begins, and whether it is of usual bytes only (see eachlistline). Inline for the lines
+    // that need no more than a glance, most of them continuation lines.
     void line(std::string_view raw, std::uint64_t at, bool usual) {
         if (at >= nextspan)
             startspan(at);
