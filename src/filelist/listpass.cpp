@@ -19,10 +19,6 @@ class ListPass::Step : public LineSink {
 
 namespace {
 
-// Code page 437 box drawing.
-constexpr char VERTICAL = '\xB3';
-constexpr char HORIZONTAL = '\xC4';
-
 constexpr const char *TOTAL_TEXT = "Total amount of bytes :"; // begins a total line
 constexpr std::size_t TOTAL_TEXT_LENGTH = 23;
 constexpr std::size_t TOTAL_NUMBER_AT = 24; // the total follows "Total amount of bytes : "

@@ -71,10 +71,14 @@ std::string_view namefield(std::string_view L);
 // for the place of that file's entry passes it on, and it cannot name the file.
 bool sortsbefore(std::string_view L, const std::string &filename);
 
+// Code page 437 box drawing: the vertical bar that begins an area's header lines, and the line
+// of a border.
+constexpr char VERTICAL = '\xB3';
+constexpr char HORIZONTAL = '\xC4';
+
 // What kind of line L is for Quiet (L as read from the file: with or without its carriage
 // return). Inline: it runs for every line a pass or a read of a list looks at.
 inline Quiet linekind(std::string_view L) {
-    constexpr char VERTICAL = '\xB3', HORIZONTAL = '\xC4'; // code page 437 box drawing
     char first = L.empty() ? '\0' : L[0];
     if (first == ' ')
         return L.size() > 2 && L[2] == HORIZONTAL ? Quiet::plain : Quiet::continuations;

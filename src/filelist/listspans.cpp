@@ -13,7 +13,6 @@ namespace {
 // takes few looks and that what is kept of a list stays small.
 constexpr std::uint64_t SPAN_BYTES = 8 * 1024;
 constexpr std::uint64_t MOST_SPANS = 512;
-constexpr char HORIZONTAL = '\xC4';
 
 bool endswithcrlf(std::string_view raw) {
     return raw.size() >= 2 && raw[raw.size() - 2] == '\r' && raw.back() == '\n';

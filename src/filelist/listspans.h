@@ -20,7 +20,7 @@ class SpanRecorder {
             startspan(at);
         ListSpan &span = spans.back();
         span.end = at + raw.size();
-        bool continuation = raw.size() > 2 && raw[0] == ' ' && raw[2] != '\xC4';
+        bool continuation = raw.size() > 2 && raw[0] == ' ' && raw[2] != HORIZONTAL;
         if (span.plain && !(continuation && usual && raw[raw.size() - 2] == '\r'))
             lookat(span, raw, usual);
     }
