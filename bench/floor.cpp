@@ -13,10 +13,25 @@ namespace {
 
 constexpr const char *PLAN = "bench-floor.plan";
 constexpr std::size_t BUFFER = 64 * 1024;
+char buffer[BUFFER];
 
 bool fail(const std::string &what) {
     std::fprintf(stderr, "floor: %s: %s\n", what.c_str(), std::strerror(errno));
     return false;
+}
+
+// Reads the tick file through, as the program must before it can do anything with its file.
+bool readtick(const std::string &tick) {
+    if (tick.empty())
+        return true;
+    int in = ::open(tick.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return fail("open " + tick);
+    ssize_t got;
+    while ((got = ::read(in, buffer, BUFFER)) > 0) {
+    }
+    ::close(in);
+    return got == 0 || fail("read " + tick);
 }
 
 bool movefile(const std::string &from, const std::string &to) {
@@ -46,7 +61,6 @@ bool rewrite(const std::string &list, std::size_t entrysize) {
         ::close(in);
         return fail("create " + temporary);
     }
-    static char buffer[BUFFER];
     bool ok = true;
     for (ssize_t got; ok && (got = ::read(in, buffer, BUFFER)) != 0;)
         ok = got > 0 && writeall(out, buffer, static_cast<std::size_t>(got));
@@ -84,12 +98,12 @@ bool runfloor(const std::string &root, bool onerewrite) {
         fields >> file >> filedestination >> tick >> tickdestination >> list >> entrysize;
         if (tick == "-")
             tick.clear();
-        // As the program does it: the file into its area, the entry into the list, the tick
-        // file into the tick directory.
+        // As the program does it: the tick read, the file into its area, the entry into the
+        // list, the tick file into the tick directory.
         if (onerewrite)
             added[list] += entrysize;
-        if (!movefile(file, filedestination) || (!onerewrite && !rewrite(list, entrysize)) ||
-            !movefile(tick, tickdestination))
+        if (!readtick(tick) || !movefile(file, filedestination) ||
+            (!onerewrite && !rewrite(list, entrysize)) || !movefile(tick, tickdestination))
             return false;
     }
     for (const auto &[list, entrysize] : added)
