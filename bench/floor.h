@@ -1,7 +1,8 @@
 #pragma once
-// The I/O floors of a run: the same renames, and every touched all-files list read and written
-// once per added file (the per-file floor) or once per run with all its new entries (the
-// one-rewrite floor), by a minimal loop (64 KiB reads and writes, one rename per rewrite).
+// The I/O floors of a run: the same tick file reads and renames, and every touched all-files list
+// read and written once per added file (the per-file floor) or once per run with all its new
+// entries (the one-rewrite floor), by a minimal loop (64 KiB reads and writes, one rename per
+// rewrite).
 #include "pointsystem.h"
 
 #include <string>
