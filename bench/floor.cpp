@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char *PLAN = "bench-floor.plan";
 constexpr std::size_t BUFFER = 64 * 1024;
-char buffer[BUFFER];
+char iobuffer[BUFFER];
 
 bool fail(const std::string &what) {
     std::fprintf(stderr, "floor: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -28,7 +28,7 @@ bool readtick(const std::string &tick) {
     if (in < 0)
         return fail("open " + tick);
     ssize_t got;
-    while ((got = ::read(in, buffer, BUFFER)) > 0) {
+    while ((got = ::read(in, iobuffer, BUFFER)) > 0) {
     }
     ::close(in);
     return got == 0 || fail("read " + tick);
@@ -62,8 +62,8 @@ bool rewrite(const std::string &list, std::size_t entrysize) {
         return fail("create " + temporary);
     }
     bool ok = true;
-    for (ssize_t got; ok && (got = ::read(in, buffer, BUFFER)) != 0;)
-        ok = got > 0 && writeall(out, buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; ok && (got = ::read(in, iobuffer, BUFFER)) != 0;)
+        ok = got > 0 && writeall(out, iobuffer, static_cast<std::size_t>(got));
     std::string entry(entrysize, 'x');
     ok = ok && writeall(out, entry.data(), entry.size());
     ::close(in);
