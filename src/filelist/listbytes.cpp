@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr char CONTROL_Z = 26;
-
 // Whether data[at] is a byte that DOS text reading would not take as it is: a NUL, a Ctrl-Z or a
 // carriage return that is not followed by a line feed (data[to - 1] counts as followed by none).
 bool isunusual(const char *data, std::size_t at, std::size_t to) {

@@ -8,6 +8,13 @@
 
 #include "platform/dostext.h"
 
+constexpr char CONTROL_Z = 26; // ends DOS text
+
+// Whether a line as the file holds it ends with carriage return and line feed.
+inline bool endswithcrlf(std::string_view raw) {
+    return raw.size() >= 2 && raw[raw.size() - 2] == '\r' && raw.back() == '\n';
+}
+
 // The list's bytes, a block at a time, with the unread ones at buffer[start, end).
 class ListBlocks {
   public:

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr char CONTROL_Z = 26;
-
 // The text of one line of the file as DOS text reads it: its carriage returns and NUL bytes
 // dropped, and cut at a Ctrl-Z (then `ended` is set).
 std::string dostextof(std::string_view raw, bool &ended) {
@@ -37,8 +35,8 @@ constexpr std::size_t CHUNK = 64;
 // does (a carriage return, 't' or 'T', the box's vertical bar; a further line feed is bare and a
 // NUL is unusual).
 bool breaksrun(unsigned char before, unsigned char feed, unsigned char after) {
-    return (feed == '\n') &
-           ((before != '\r') | (after == '\r') | ((after | 0x20) == 't') | (after == 0xB3));
+    return (feed == '\n') & ((before != '\r') | (after == '\r') | ((after | 0x20) == 't') |
+                             (after == static_cast<unsigned char>(VERTICAL)));
 }
 
 // Whether one of the 64 line feeds that may stand at p[1, 65) breaks a run (p[65] is read as
@@ -74,12 +72,6 @@ std::size_t plainrunend(const char *data, std::size_t from, std::size_t to) {
     // A bare line feed, or the end of the bytes: the run ends with the line end before it.
     const void *last = memrchr(data + from, '\n', stop - from);
     return last ? static_cast<std::size_t>(static_cast<const char *>(last) - data) + 1 : from;
-}
-
-// A line of usual bytes that can go to the output as the file holds it: it ends with carriage
-// return and line feed.
-bool endswithcrlf(std::string_view raw) {
-    return raw.size() >= 2 && raw[raw.size() - 2] == '\r';
 }
 
 } // namespace

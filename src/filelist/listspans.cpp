@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "filelist/listbytes.h"
 #include "platform/asciicase.h"
 
 namespace {
@@ -13,10 +14,6 @@ namespace {
 // takes few looks and that what is kept of a list stays small.
 constexpr std::uint64_t SPAN_BYTES = 8 * 1024;
 constexpr std::uint64_t MOST_SPANS = 512;
-
-bool endswithcrlf(std::string_view raw) {
-    return raw.size() >= 2 && raw[raw.size() - 2] == '\r' && raw.back() == '\n';
-}
 
 // Eight bytes from p as one number that orders as the bytes do, with A-Z folded to a-z (all
 // eight at once, as this runs for every entry line of a list).

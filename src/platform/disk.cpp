@@ -41,11 +41,6 @@ template <typename Looks> std::optional<struct stat> lookat(const std::string &h
     return at->second;
 }
 
-bool isregularfile(const std::string &host) {
-    struct stat st;
-    return lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool renamewithoutreplacing(const std::string &from, const std::string &to) {
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;

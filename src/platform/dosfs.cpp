@@ -56,12 +56,6 @@ std::optional<struct stat> statof(Disk &disk, const std::string &path) {
     return st;
 }
 
-// True when a regular file is at the host path (a symbolic link is not one).
-bool isregularfile(const std::optional<std::string> &host) {
-    struct stat st;
-    return host && lstat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string upperascii(const std::string &name) {
     std::string out = name;
     for (char &c : out)
@@ -134,7 +128,8 @@ bool dospresent(Disk &disk, const std::string &path) {
     // listing, read afresh: a file is taken for missing only on what the disk holds now, never on
     // a kept listing that a file arriving within one tick of the file-time clock may have left
     // unchanged.
-    if (searchablename(name) && isregularfile(writtenhostpath(path)))
+    if (std::optional<std::string> written = writtenhostpath(path);
+        searchablename(name) && written && isregularfile(*written))
         return true;
     std::optional<std::string> host = disk.hostpath(directory);
     if (!host)

@@ -280,7 +280,7 @@ bool FileWriter::opentemporary(Disk &disk, const std::string &directory, bool te
     return false;
 }
 
-// Writes out what the buffer holds; a failed write loses it and marks the writer failed.
+// Writes `bytes` out; a failed write loses them and marks the writer failed.
 void FileWriter::writeout(const char *bytes, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {

@@ -60,6 +60,11 @@ bool searchablename(const std::string &name) {
     return !name.empty() && name[0] != '.' && valid83(name);
 }
 
+bool isregularfile(const std::string &host) {
+    struct stat st;
+    return lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string hostjoin(const std::string &dir, const std::string &name) {
     if (dir == ".")
         return name;

@@ -32,5 +32,8 @@ DirStamp dirstampof(const struct stat &status);
 // Whether an entry named `name` that is a regular file counts as searchable.
 bool searchablename(const std::string &name);
 
+// True when a regular file is at the host path (a symbolic link is not one).
+bool isregularfile(const std::string &host);
+
 // `name` in host directory `dir`; joining onto "." (the current directory) gives the bare name.
 std::string hostjoin(const std::string &dir, const std::string &name);

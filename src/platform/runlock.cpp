@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 RunLock::~RunLock() {
     if (fd >= 0)
         ::close(fd); // closing the file releases the lock
