@@ -58,7 +58,7 @@ bool addnamefield(NameFilter &names, std::string_view head, std::size_t length, 
     if (head.size() == length && !head.empty() && head.back() == '\r')
         head.remove_suffix(1); // the line's own end
     for (std::size_t i = 0; !usual && i < head.size(); ++i)
-        if (head[i] == '\r' || head[i] == '\0' || head[i] == '\x1a')
+        if (head[i] == '\r' || head[i] == '\0' || head[i] == CONTROL_Z)
             return false;
     if (std::string_view field = namefield(head); !field.empty())
         names.add(field);
