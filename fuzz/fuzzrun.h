@@ -9,7 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/terminal.h"
-#include "run/endrun.h"
+#include "platform/runended.h"
 #include "run/run.h"
 
 // Host path of the scratch directory. The first call creates it, maps drive C to it and

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/arealookup.h"
-#include "run/endrun.h"
+#include "platform/runended.h"
 #include "run/run.h"
 #include "support/testrun.h"
 

@@ -5,7 +5,7 @@
 
 #include "config/configfile.h"
 #include "config/scandir.h"
-#include "run/endrun.h"
+#include "platform/runended.h"
 #include "run/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"

@@ -6,10 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "config/shownsettings.h"
 #include "console/console.h"
 #include "run/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
+
+namespace {
+// Shows tick `y` of the tick list with the status and description given.
+void showtick(Run &run, const std::string &description, int y) {
+    const TICK &tick = run.intake.tick[y];
+    printtick(run.console,
+              {run.intake.STATUS, tick.tickfilename, tick.areaname, tick.filename, description});
+}
+} // namespace
 
 namespace {
 
@@ -123,14 +133,14 @@ class ConsoleTest : public testing::Test {
 };
 
 TEST_F(ConsoleTest, FrameAfterFirstSetup) {
-    setupscreen1(run);
+    setupscreen1(run.console);
     expectrows(screenafter1());
     EXPECT_FALSE(screen().iscursorvisible());
     EXPECT_GT(terminal.shows, 0);
 }
 
 TEST_F(ConsoleTest, FrameColours) {
-    setupscreen1(run);
+    setupscreen1(run.console);
     struct {
         int column, row, colour;
     } cells[] = {
@@ -158,8 +168,8 @@ TEST_F(ConsoleTest, SettingsAfterSecondSetup) {
     set(FILEAREADESC, "C:\\GARVELIN\\AREAS.CFG");
     set(ANNOUNCEPERAREA, "n");
     set(UNKNOWNAREA, "C:\\FIDO\\PENDING\\");
-    setupscreen1(run);
-    setupscreen2(run);
+    setupscreen1(run.console);
+    setupscreen2(run.console, shownsettings(run.settings));
 
     std::vector<std::string> rows = screenafter1();
     rows[0] = " " + pad("Jorinde Vasquel", 39) + blanks(26) + "2:280/1027.14" + " ";
@@ -192,8 +202,8 @@ TEST_F(ConsoleTest, PacketRowFollowsPkt) {
         r.settings.DEFAULT[PKT].NAME = c.pkt;
         r.settings.DEFAULT[INBOUND].NAME = "C:\\IN\\";
         r.settings.DEFAULT[MESSAGEBASE].NAME = "C:\\MAIL\\";
-        setupscreen1(r);
-        setupscreen2(r);
+        setupscreen1(r.console);
+        setupscreen2(r.console, shownsettings(r.settings));
         EXPECT_EQ(r.console.screen.rowtext(5),
                   settingsrow("Packet type  :", c.shown, "MaxNumber       :", "20"))
             << "PKT \"" << c.pkt << "\"";
@@ -210,8 +220,8 @@ TEST_F(ConsoleTest, LongValuesAreCutAtTheFieldEdge) {
     set(MAXNUMBER, "1000"); // exactly fills its field
     set(ANNOUNCEFILES, "Yes please");
     set(UNKNOWNAREA, "C:\\1234567890123456789012345678901234"); // exactly 37 characters
-    setupscreen1(run);
-    setupscreen2(run);
+    setupscreen1(run.console);
+    setupscreen2(run.console, shownsettings(run.settings));
 
     EXPECT_EQ(screen().rowtext(1), " " + name.substr(0, 39) + address + " ");
     EXPECT_EQ(screen().rowtext(3),
@@ -228,7 +238,7 @@ TEST_F(ConsoleTest, LongValuesAreCutAtTheFieldEdge) {
 }
 
 TEST_F(ConsoleTest, ActivityTextAtTheBottom) {
-    setupscreen1(run);
+    setupscreen1(run.console);
     printactivity(run, "\nReading Garvelin configuration file.");
     EXPECT_EQ(screen().rowtext(23), activityrow("Reading Garvelin configuration file."));
     EXPECT_EQ(screen().rowtext(22), framed(SIDE));
@@ -265,7 +275,7 @@ TEST_F(ConsoleTest, ActivityBoxScrollsAndWraps) {
         FixedClock fresh{DateTime{}};
         NullTerminal none;
         ::Run r{fresh, none};
-        setupscreen1(r);
+        setupscreen1(r.console);
         for (const std::string &text : c.texts)
             printactivity(r, text);
         for (int i = 0; i < 6; ++i) {
@@ -278,20 +288,20 @@ TEST_F(ConsoleTest, ActivityBoxScrollsAndWraps) {
 }
 
 TEST_F(ConsoleTest, ActivityBellsRingAndDrawNothing) {
-    setupscreen1(run);
+    setupscreen1(run.console);
     printactivity(run, "\n\aBad tick\a file!");
     EXPECT_EQ(terminal.bells, 2);
     EXPECT_EQ(screen().rowtext(23), activityrow("Bad tick file!"));
 }
 
 TEST_F(ConsoleTest, TickBoxFieldsAreClearedBeforeWriting) {
-    setupscreen1(run);
+    setupscreen1(run.console);
     run.intake.tick[0] = TICK{"LONGNAME.TIC", "LONGNAME.ZIP", "AREANAMELONG15C", 0};
     run.intake.tick[1] = TICK{"A.TIC", "B.ZIP", "SHORT", 0};
     run.intake.NUMBEROFTICKS = 2;
     run.intake.STATUS = "Was UNKNOWN now KNOWN!";
     std::string description = rep('d', 60) + rep('e', 60) + "tail";
-    printtick(run, description, 0);
+    showtick(run, description, 0);
 
     EXPECT_EQ(screen().rowtext(10),
               tickrow("Tick File   :", "LONGNAME.TIC", "Area   :", "AREANAMELONG15C"));
@@ -306,7 +316,7 @@ TEST_F(ConsoleTest, TickBoxFieldsAreClearedBeforeWriting) {
     EXPECT_EQ(screen().colourat(18, 12), 14);
 
     run.intake.STATUS = "KNOWN!";
-    printtick(run, "No Description available.", 1);
+    showtick(run, "No Description available.", 1);
     EXPECT_EQ(screen().rowtext(10), tickrow("Tick File   :", "A.TIC", "Area   :", "SHORT"));
     EXPECT_EQ(screen().rowtext(11), tickrow("File name   :", "B.ZIP", "Status :", "KNOWN!"));
     EXPECT_EQ(screen().rowtext(12), descriptionrow(true, "No Description available."));
@@ -317,10 +327,10 @@ TEST_F(ConsoleTest, TickBoxFieldsAreClearedBeforeWriting) {
 }
 
 TEST_F(ConsoleTest, LongDescriptionKeepsItsEndInView) {
-    setupscreen1(run);
+    setupscreen1(run.console);
     run.intake.NUMBEROFTICKS = 1;
     std::string description = rep('a', 60) + rep('b', 60) + rep('c', 60) + rep('d', 60) + "end";
-    printtick(run, description, 0);
+    showtick(run, description, 0);
     EXPECT_EQ(screen().rowtext(12), descriptionrow(true, rep('b', 60)));
     EXPECT_EQ(screen().rowtext(13), descriptionrow(false, rep('c', 60)));
     EXPECT_EQ(screen().rowtext(14), descriptionrow(false, rep('d', 60)));
@@ -345,10 +355,10 @@ TEST_F(ConsoleTest, PauseWaits) {
         ::Run r{fresh, none};
         r.settings.DEFAULT[PAUSE].NAME = c.pause;
         r.intake.NUMBEROFTICKS = 1;
-        setupscreen1(r);
-        setupscreen2(r);
+        setupscreen1(r.console);
+        setupscreen2(r.console, shownsettings(r.settings));
         printactivity(r, "\nOne");
-        printtick(r, "Description", 0);
+        showtick(r, "Description", 0);
         printactivity(r, "\nTwo");
         EXPECT_EQ(fresh.waits, c.waits) << "PAUSE \"" << c.pause << "\"";
     }
@@ -358,11 +368,11 @@ TEST_F(ConsoleTest, SaveAndRestoreTheConsole) {
     Screen &s = run.console.screen;
     s.textcolor(15);
     s.textbackground(1);
-    saveconsole(run);
-    setupscreen1(run);
-    setupscreen2(run);
+    saveconsole(run.console);
+    setupscreen1(run.console);
+    setupscreen2(run.console, shownsettings(run.settings));
     printactivity(run, "\nDone.");
-    restoreconsole(run);
+    restoreconsole(run.console);
 
     EXPECT_EQ(s.textattr(), 0x1F);
     EXPECT_EQ(s.activewindow().left, 1);
@@ -392,10 +402,10 @@ TEST_F(LogTest, TwoRunsAppendTheShownTexts) {
         ::Run r{fresh, shown};
         r.settings.DEFAULT[LOG].NAME = "y";
         r.settings.DEFAULT[LOGFILE].NAME = "C:\\Garvelin.log";
-        setupscreen1(r);
+        setupscreen1(r.console);
         printactivity(r, "\nReading Garvelin configuration file."); // before the log is open
-        openlogfile(r);
-        setupscreen2(r);
+        openlogfile(r.console, r.setting(LOGFILE));
+        setupscreen2(r.console, shownsettings(r.settings));
         printactivity(r, "\nDate: 09-Mar-05 Time: 14:05:07");
         printactivity(r, second);
     }
@@ -409,7 +419,7 @@ TEST_F(LogTest, NothingIsLoggedWithLogOff) {
     set(LOG, "N");
     set(LOGFILE, "C:\\Garvelin.log");
     dir.write("Garvelin.log", "old\r\n");
-    openlogfile(run);
+    openlogfile(run.console, run.setting(LOGFILE));
     printactivity(run, "\nShown only");
     run.console.logstream.close();
     EXPECT_EQ(dir.read("Garvelin.log"), "old\r\n");
@@ -423,9 +433,9 @@ TEST_F(LogTest, LogThatCannotBeOpenedIsReportedOnce) {
         ::Run r{fresh, shown};
         r.settings.DEFAULT[LOG].NAME = "Y";
         r.settings.DEFAULT[LOGFILE].NAME = path;
-        setupscreen1(r);
-        openlogfile(r);
-        setupscreen2(r);
+        setupscreen1(r.console);
+        openlogfile(r.console, r.setting(LOGFILE));
+        setupscreen2(r.console, shownsettings(r.settings));
         printactivity(r, "\nDate: 09-Mar-05 Time: 14:05:07");
         std::string message = "Cannot open log file " + path + ".";
         EXPECT_EQ(r.console.screen.rowtext(22), activityrow(message)) << path;

@@ -10,7 +10,7 @@
 
 #include "intake/fileid.h"
 #include "intake/ticklist.h"
-#include "run/endrun.h"
+#include "platform/runended.h"
 #include "run/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"

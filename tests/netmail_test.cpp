@@ -2,7 +2,7 @@
 #include "announce/fields.h"
 #include "announce/netmail.h"
 #include "announce/numbering.h"
-#include "run/endrun.h"
+#include "platform/runended.h"
 #include "support/announcefixture.h"
 
 #include <filesystem>

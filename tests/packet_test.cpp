@@ -3,7 +3,7 @@
 #include "announce/announce.h"
 #include "announce/packet.h"
 #include "driver/cleanup.h"
-#include "run/endrun.h"
+#include "platform/runended.h"
 #include "support/announcefixture.h"
 
 #include <filesystem>

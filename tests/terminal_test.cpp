@@ -9,10 +9,20 @@
 #include <unistd.h>
 #include <vector>
 
+#include "config/shownsettings.h"
 #include "console/console.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
 #include "run/run.h"
+
+namespace {
+// Shows tick `y` of the tick list with the status and description given.
+void showtick(Run &run, const std::string &description, int y) {
+    const TICK &tick = run.intake.tick[y];
+    printtick(run.console,
+              {run.intake.STATUS, tick.tickfilename, tick.areaname, tick.filename, description});
+}
+} // namespace
 
 namespace {
 
@@ -187,7 +197,7 @@ class AnsiTerminalTest : public testing::Test {
 };
 
 TEST_F(AnsiTerminalTest, DrawsTheLayoutAndEveryChange) {
-    setupscreen1(run);
+    setupscreen1(run.console);
     std::string first = update();
     EXPECT_EQ(first.rfind("\x1b[?25l", 0), 0u) << "the cursor is hidden first";
     EXPECT_NE(first.find("\x1b[2J"), std::string::npos) << "the first show clears the screen";
@@ -195,7 +205,7 @@ TEST_F(AnsiTerminalTest, DrawsTheLayoutAndEveryChange) {
     EXPECT_FALSE(model.cursorvisible);
 
     run.settings.DEFAULT[SYSOP].NAME = "Jorinde Vasquel";
-    setupscreen2(run);
+    setupscreen2(run.console, shownsettings(run.settings));
     update();
     expectshows(model, run.console.screen.cells());
 
@@ -203,7 +213,7 @@ TEST_F(AnsiTerminalTest, DrawsTheLayoutAndEveryChange) {
     run.intake.NUMBEROFTICKS = 1;
     run.intake.tick[0] = TICK{"A.TIC", "A.ZIP", "AREA", 0};
     run.intake.STATUS = "KNOWN!";
-    printtick(run, std::string("Esc \x1b[2J, tab \t, ctrl-Z \x1a, del \x7f, \xE1 \xDB"), 0);
+    showtick(run, std::string("Esc \x1b[2J, tab \t, ctrl-Z \x1a, del \x7f, \xE1 \xDB"), 0);
     std::string changes = update();
     EXPECT_EQ(changes.find("\x1b[2J"), std::string::npos);
     expectshows(model, run.console.screen.cells());
@@ -217,12 +227,12 @@ TEST_F(AnsiTerminalTest, DrawsTheLayoutAndEveryChange) {
 }
 
 TEST_F(AnsiTerminalTest, RedrawsOnlyChangedCells) {
-    setupscreen1(run);
+    setupscreen1(run.console);
     update();
     EXPECT_EQ(model.drawn, 80 * 25);
 
     model.drawn = 0;
-    refreshscreen(run);
+    refreshscreen(run.console);
     update();
     EXPECT_EQ(model.drawn, 0);
 
@@ -233,13 +243,13 @@ TEST_F(AnsiTerminalTest, RedrawsOnlyChangedCells) {
 }
 
 TEST_F(AnsiTerminalTest, BellAndRestore) {
-    setupscreen1(run);
+    setupscreen1(run.console);
     update();
     printactivity(run, "\n\aBeep");
     update();
     EXPECT_EQ(model.bells, 1);
 
-    restoreconsole(run);
+    restoreconsole(run.console);
     std::string all = capture.text();
     std::string restore = "\x1b[0m\x1b[?25h\x1b[25;1H\x1b[K";
     ASSERT_GE(all.size(), restore.size());

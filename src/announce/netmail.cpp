@@ -8,7 +8,7 @@
 #include "platform/dosfs.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
-#include "run/endrun.h"
+#include "platform/runended.h"
 #include "run/run.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/dospath.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
-#include "run/endrun.h"
+#include "platform/runended.h"
 #include "run/run.h"
 
 namespace {

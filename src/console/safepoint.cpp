@@ -1,14 +1,14 @@
 #include "console/safepoint.h"
 
-#include "console/console.h"
+#include "console/activity.h"
 #include "platform/format.h"
+#include "platform/runended.h"
 #include "platform/signals.h"
-#include "run/endrun.h"
 
-void stopifasked(Run &run) {
+void stopifasked(Activity &activity) {
     int signal = stoprequested();
     if (signal == 0)
         return;
-    printactivity(run, format("\nStopped by %s.", signalname(signal)));
+    printactivity(activity, format("\nStopped by %s.", signalname(signal)));
     endrun(128 + signal);
 }

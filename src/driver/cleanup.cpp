@@ -15,5 +15,5 @@ void cleanup(Run &run) {
     run.reports.badstream.close();
     run.intake.idtic.close();
     run.console.logstream.close();
-    restoreconsole(run);
+    restoreconsole(run.console);
 }

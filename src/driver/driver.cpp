@@ -4,6 +4,7 @@
 
 #include "config/configfile.h"
 #include "config/months.h"
+#include "config/shownsettings.h"
 #include "console/console.h"
 #include "console/safepoint.h"
 #include "driver/cleanup.h"
@@ -16,7 +17,7 @@
 #include "platform/format.h"
 #include "platform/runlock.h"
 #include "platform/signals.h"
-#include "run/endrun.h"
+#include "platform/runended.h"
 #include "run/run.h"
 
 bool enoughfreespace(std::optional<std::uint64_t> freebytes) {
@@ -32,12 +33,12 @@ void showdateline(Run &run) {
 namespace {
 
 void runsteps(Run &run) {
-    saveconsole(run);
-    setupscreen1(run);
+    saveconsole(run.console);
+    setupscreen1(run.console);
     readconfigfile(run);
     if (run.on(LOG))
-        openlogfile(run);
-    setupscreen2(run);
+        openlogfile(run.console, run.setting(LOGFILE));
+    setupscreen2(run.console, shownsettings(run.settings));
     showdateline(run);
     stopifasked(run);
     lockshareddirectories(run);

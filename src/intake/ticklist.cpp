@@ -151,6 +151,8 @@ int readtickvalues(Run &run, const std::string &tickname, int z) {
     tic.close();
     if (intake.TICKDESCRIPTION.empty())
         intake.TICKDESCRIPTION = "No Description available.";
-    printtick(run, intake.TICKDESCRIPTION, z);
+    const TICK &tick = intake.tick[z];
+    printtick(run.console, {intake.STATUS, tick.tickfilename, tick.areaname, tick.filename,
+                            intake.TICKDESCRIPTION});
     return 0;
 }

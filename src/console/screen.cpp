@@ -1,4 +1,4 @@
-#include "run/screen.h"
+#include "console/screen.h"
 
 void Screen::window(int left, int top, int right, int bottom) {
     // Like the PC console, a window that does not fit the screen is ignored.

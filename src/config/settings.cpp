@@ -1,4 +1,4 @@
-#include "run/settings.h"
+#include "config/settings.h"
 
 Settings::Settings() {
     static const char *const defaults[NUMBER_OF_SLOTS] = {
