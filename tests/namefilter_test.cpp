@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "run/namefilter.h"
+#include "filelist/namefilter.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 #include "announce/netmail.h"
 #include "announce/packet.h"
 #include "journal/journal.h"
-#include "run/run.h"
+#include "announce/announcer.h"
 
-void makemessage(Run &run, const std::string &file, const std::string &txt) {
-    journalannouncing(run, file);
+void makemessage(Announcer &announcer, const std::string &file, const std::string &txt) {
+    journalannouncing(announcer.journal, file);
     // Without announcements a report is done with once written.
-    if (!run.on(ANNOUNCEFILES)) {
-        journalpublished(run, run.journal.announcing);
+    if (!announcer.settings.on(ANNOUNCEFILES)) {
+        journalpublished(announcer.journal, announcer.journal.announcing);
         return;
     }
-    if (run.on(PKT))
-        makepacket(run, file, txt);
+    if (announcer.settings.on(PKT))
+        makepacket(announcer, file, txt);
     else
-        makenetmailmsg(run, file, txt);
+        makenetmailmsg(announcer, file, txt);
 }

@@ -2,9 +2,9 @@
 
 #include "announce/lastserial.h"
 #include "config/months.h"
-#include "console/console.h"
+#include "platform/version.h"
 #include "platform/format.h"
-#include "run/run.h"
+#include "announce/announcer.h"
 
 void writemsg(std::string &msg, std::string_view text, std::size_t bytes) {
     msg.append(text);
@@ -34,35 +34,35 @@ std::uint32_t msgidserial(const DateTime &t) {
            seconds;
 }
 
-std::uint32_t nextserial(Run &run, const DateTime &t) {
-    Announce &a = run.announce;
+std::uint32_t nextserial(Announcer &announcer, const DateTime &t) {
+    Announcer &a = announcer;
     if (!a.serialread) {
         StoredSerial stored = readlastserial(LAST_SERIAL_FILE);
         if (stored.unusable)
-            printactivity(run, format("\nFile %s is unreadable or garbled, it is not used.",
+            printactivity(announcer.activity, format("\nFile %s is unreadable or garbled, it is not used.",
                                       LAST_SERIAL_FILE));
         a.lastserial = stored.serial;
         a.serialread = true;
     }
     std::uint32_t serial = followingserial(a.lastserial, msgidserial(t));
     // Kept before the announcement is published, so that no later run hands it out again.
-    if (!writelastserial(run.disk, LAST_SERIAL_FILE, serial))
-        printactivity(run, format("\nCannot write file %s, MSGID serial %08x may come again.",
+    if (!writelastserial(announcer.disk, LAST_SERIAL_FILE, serial))
+        printactivity(announcer.activity, format("\nCannot write file %s, MSGID serial %08x may come again.",
                                   LAST_SERIAL_FILE, static_cast<unsigned>(serial)));
     a.lastserial = serial;
     return serial;
 }
 
-std::string msgidandpid(Run &run, const DateTime &t) {
-    return format("\x01MSGID: %s %08x\r", run.setting(ADDRESS).c_str(),
-                  static_cast<unsigned>(nextserial(run, t))) +
+std::string msgidandpid(Announcer &announcer, const DateTime &t) {
+    return format("\x01MSGID: %s %08x\r", announcer.settings[ADDRESS].c_str(),
+                  static_cast<unsigned>(nextserial(announcer, t))) +
            format("\x01PID: %s\r\r", PROGRAM_ID);
 }
 
-std::string pointkludges(const Run &run) {
+std::string pointkludges(const Announcer &announcer) {
     return format("\x01"
                   "FMPT %d\r\x01TOPT %d\r",
-                  run.settings.POINT, run.settings.POINT);
+                  announcer.settings.POINT, announcer.settings.POINT);
 }
 
 void dropnewline(std::string &line) {

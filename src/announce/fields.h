@@ -9,7 +9,7 @@
 
 #include "platform/clock.h"
 
-struct Run;
+#include "announce/announcer.h"
 
 constexpr std::size_t NAME_ROOM = 35;    // characters of a sender or receiver name
 constexpr std::size_t SUBJECT_ROOM = 71; // characters of a subject
@@ -30,11 +30,11 @@ std::string datetext(const DateTime &t);
 std::uint32_t msgidserial(const DateTime &t);
 // The serial of the next announcement: greater than the last one handed out in any run (kept in
 // Garvelin.msgid, which is brought up to date before the caller publishes the announcement).
-std::uint32_t nextserial(Run &run, const DateTime &t);
+std::uint32_t nextserial(Announcer &announcer, const DateTime &t);
 
 // ^A "MSGID: <address> <serial>\r" and ^A "PID: Garvelin v1.00\r\r".
-std::string msgidandpid(Run &run, const DateTime &t);
+std::string msgidandpid(Announcer &announcer, const DateTime &t);
 // ^A "FMPT %d\r" ^A "TOPT %d\r" with the own point number.
-std::string pointkludges(const Run &run);
+std::string pointkludges(const Announcer &announcer);
 // Removes the line feed that ends a piece of a report line, when it has one.
 void dropnewline(std::string &line);

@@ -4,33 +4,33 @@
 #include "announce/fields.h"
 #include "announce/hexname.h"
 #include "announce/report.h"
-#include "console/console.h"
 #include "journal/journal.h"
+#include "platform/version.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
 #include "platform/runended.h"
-#include "run/run.h"
+#include "announce/announcer.h"
 
 namespace {
 
 // "%sGV%ld.pkt" with the inbound directory.
-NumberedName packetname(const Run &run) {
-    return {run.setting(INBOUND) + "GV", ".pkt"};
+NumberedName packetname(const Announcer &announcer) {
+    return {announcer.settings[INBOUND] + "GV", ".pkt"};
 }
 
-void showtoomany(Run &run) {
-    printactivity(run, format("\nFatal error : Too many messages in directory %s",
-                              run.setting(INBOUND).c_str()));
+void showtoomany(Announcer &announcer) {
+    printactivity(announcer.activity, format("\nFatal error : Too many messages in directory %s",
+                              announcer.settings[INBOUND].c_str()));
 }
 
 std::uint16_t word(int value) {
     return static_cast<std::uint16_t>(value);
 }
 
-std::string header(const Run &run, const DateTime &t) {
-    const Settings &s = run.settings;
+std::string header(const Announcer &announcer, const DateTime &t) {
+    const Settings &s = announcer.settings;
     std::string h;
     writehighlowbit(h, word(s.NODE), 2); // origNode, destNode
     writehighlowbit(h, word(t.year), 1);
@@ -55,42 +55,42 @@ std::string header(const Run &run, const DateTime &t) {
     return h;
 }
 
-bool hexnames(const Run &run) {
-    return equalsignorecase(run.setting(PKTNAME), "HEX");
+bool hexnames(const Announcer &announcer) {
+    return equalsignorecase(announcer.settings[PKTNAME], "HEX");
 }
 
 // Gives the complete packet `temporary` its name in the inbound directory; false when it
 // could not.
-bool namepacket(Run &run, const std::string &temporary) {
-    if (hexnames(run)) {
-        Naming named = renametohexname(run.disk, temporary, run.setting(INBOUND),
-                                       hexnamestart(run.clock.now()));
+bool namepacket(Announcer &announcer, const std::string &temporary) {
+    if (hexnames(announcer)) {
+        Naming named = renametohexname(announcer.disk, temporary, announcer.settings[INBOUND],
+                                       hexnamestart(announcer.clock.now()));
         if (named == Naming::nonefree)
-            showtoomany(run);
+            showtoomany(announcer);
         return named == Naming::named;
     }
-    long n = renametofree(run.disk, temporary, packetname(run), PACKET_NUMBER_LIMIT);
+    long n = renametofree(announcer.disk, temporary, packetname(announcer), PACKET_NUMBER_LIMIT);
     if (n == 0)
-        showtoomany(run);
+        showtoomany(announcer);
     return n > 0;
 }
 
-bool isnetmail(const Run &run) {
-    return equalsignorecase(run.setting(PKTAREA), "NETMAIL");
+bool isnetmail(const Announcer &announcer) {
+    return equalsignorecase(announcer.settings[PKTAREA], "NETMAIL");
 }
 
 // The fixed part of a packed message and its four zero-ended texts.
-std::string messageheader(const Run &run, const std::string &subject, const DateTime &t) {
-    const Settings &s = run.settings;
+std::string messageheader(const Announcer &announcer, const std::string &subject, const DateTime &t) {
+    const Settings &s = announcer.settings;
     std::string m;
     writehighlowbit(m, 2, 1); // messageType
     writehighlowbit(m, word(s.NODE), 2);
     writehighlowbit(m, word(s.NET), 2);
-    writehighlowbit(m, isnetmail(run) ? 0x0001 : 0, 1); // Private for netmail
+    writehighlowbit(m, isnetmail(announcer) ? 0x0001 : 0, 1); // Private for netmail
     writehighlowbit(m, 0, 1);                           // cost
     std::string date = datetext(t);
     writemsg(m, date, date.size() + 1);
-    std::string to = cutto(run.setting(SYSOP), NAME_ROOM);
+    std::string to = cutto(announcer.settings[SYSOP], NAME_ROOM);
     writemsg(m, to, to.size() + 1);
     writemsg(m, PROGRAM_ID, std::string_view(PROGRAM_ID).size() + 1);
     std::string cut = cutto(subject, SUBJECT_ROOM);
@@ -100,47 +100,46 @@ std::string messageheader(const Run &run, const std::string &subject, const Date
 
 } // namespace
 
-void makepacketheader(Run &run, long limit) {
-    if (!hexnames(run) && freenumber(run.disk, packetname(run), 1, limit) == 0) {
-        showtoomany(run);
+void makepacketheader(Announcer &announcer, long limit) {
+    if (!hexnames(announcer) && freenumber(announcer.disk, packetname(announcer), 1, limit) == 0) {
+        showtoomany(announcer);
         endrun(1);
     }
-    FileWriter &pkt = run.announce.pktstream;
-    if (!pkt.opentemporary(run.disk, run.setting(INBOUND), false))
+    FileWriter &pkt = announcer.pktstream;
+    if (!pkt.opentemporary(announcer.disk, announcer.settings[INBOUND], false))
         return;
-    pkt.write(header(run, run.clock.now()));
+    pkt.write(header(announcer, announcer.clock.now()));
 }
 
-void makepacket(Run &run, const std::string &source, const std::string &text, long limit) {
+void makepacket(Announcer &announcer, const std::string &source, const std::string &text, long limit) {
     TextReader report;
     if (!report.open(source)) {
-        printactivity(run, format("\nCannot open report file %s.", source.c_str()));
+        printactivity(announcer.activity, format("\nCannot open report file %s.", source.c_str()));
         return;
     }
-    printactivity(run, format("\nAnnouncing %s", text.c_str()));
-    FileWriter &pkt = run.announce.pktstream;
+    printactivity(announcer.activity, format("\nAnnouncing %s", text.c_str()));
+    FileWriter &pkt = announcer.pktstream;
     if (!pkt.isopen())
-        makepacketheader(run, limit);
+        makepacketheader(announcer, limit);
     if (!pkt.isopen()) {
-        printactivity(
-            run, format("\nCannot create packet in directory %s.", run.setting(INBOUND).c_str()));
+        printactivity(announcer.activity, format("\nCannot create packet in directory %s.", announcer.settings[INBOUND].c_str()));
         return;
     }
 
-    DateTime t = run.clock.now();
-    std::string msg = messageheader(run, text, t);
-    bool netmail = isnetmail(run);
-    msg += netmail ? pointkludges(run) : format("AREA:%s\r", run.setting(PKTAREA).c_str());
-    msg += msgidandpid(run, t);
+    DateTime t = announcer.clock.now();
+    std::string msg = messageheader(announcer, text, t);
+    bool netmail = isnetmail(announcer);
+    msg += netmail ? pointkludges(announcer) : format("AREA:%s\r", announcer.settings[PKTAREA].c_str());
+    msg += msgidandpid(announcer, t);
     bool readok = readreport(
         report, [&msg](const std::string &line) { msg += format("%s\r", line.c_str()); });
     msg += format("--- %s\r", PROGRAM_ID);
     if (!netmail)
-        msg += format(" * Origin: %s (%s)\r", run.setting(ORIGIN).c_str(),
-                      run.setting(ADDRESS).c_str());
+        msg += format(" * Origin: %s (%s)\r", announcer.settings[ORIGIN].c_str(),
+                      announcer.settings[ADDRESS].c_str());
     msg.push_back('\0');
     if (!readok) {
-        printactivity(run, format("\nCannot read report file %s.", source.c_str()));
+        printactivity(announcer.activity, format("\nCannot read report file %s.", source.c_str()));
         return;
     }
 
@@ -150,34 +149,33 @@ void makepacket(Run &run, const std::string &source, const std::string &text, lo
         pkt.flush();
     }
     if (!pkt.ok()) {
-        printactivity(
-            run, format("\nCannot write packet in directory %s.", run.setting(INBOUND).c_str()));
+        printactivity(announcer.activity, format("\nCannot write packet in directory %s.", announcer.settings[INBOUND].c_str()));
         return;
     }
     // Its entries are announced when the packet is named.
-    std::vector<long> &inpacket = run.journal.inpacket;
-    inpacket.insert(inpacket.end(), run.journal.announcing.begin(), run.journal.announcing.end());
+    std::vector<long> &inpacket = announcer.journal.inpacket;
+    inpacket.insert(inpacket.end(), announcer.journal.announcing.begin(), announcer.journal.announcing.end());
     report.close();
-    dosremove(run.disk, source);
+    dosremove(announcer.disk, source);
 }
 
-void closepacket(Run &run) {
-    FileWriter &pkt = run.announce.pktstream;
+void closepacket(Announcer &announcer) {
+    FileWriter &pkt = announcer.pktstream;
     if (!pkt.isopen())
         return;
     pkt.write(std::string_view("\0\0", 2));
     std::string temporary = pkt.path();
     if (!pkt.close()) {
-        printactivity(run, format("\nCannot write packet in directory %s; %s is not handed on.",
-                                  run.setting(INBOUND).c_str(), temporary.c_str()));
+        printactivity(announcer.activity, format("\nCannot write packet in directory %s; %s is not handed on.",
+                                  announcer.settings[INBOUND].c_str(), temporary.c_str()));
         return;
     }
-    journalpublishing(run, temporary, run.journal.inpacket);
-    if (namepacket(run, temporary)) {
-        journalpublished(run, run.journal.inpacket);
+    journalpublishing(announcer.journal, temporary, announcer.journal.inpacket);
+    if (namepacket(announcer, temporary)) {
+        journalpublished(announcer.journal, announcer.journal.inpacket);
         return;
     }
-    journalwithdrawn(run, temporary);
-    printactivity(run, format("\nCannot name packet in directory %s; %s is not handed on.",
-                              run.setting(INBOUND).c_str(), temporary.c_str()));
+    journalwithdrawn(announcer.journal, temporary);
+    printactivity(announcer.activity, format("\nCannot name packet in directory %s; %s is not handed on.",
+                              announcer.settings[INBOUND].c_str(), temporary.c_str()));
 }

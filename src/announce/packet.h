@@ -6,12 +6,12 @@
 
 #include "announce/numbering.h"
 
-struct Run;
+#include "announce/announcer.h"
 
 // Appends one packed message with the report `source` as its text and subject `text` to the
 // run's packet, creating the packet first when none is open, then deletes the report.
 // `limit` bounds the packet-number search.
-void makepacket(Run &run, const std::string &source, const std::string &text,
+void makepacket(Announcer &announcer, const std::string &source, const std::string &text,
                 long limit = PACKET_NUMBER_LIMIT);
 // Creates the packet under a hidden temporary name and writes its 58-byte header.
-void makepacketheader(Run &run, long limit = PACKET_NUMBER_LIMIT);
+void makepacketheader(Announcer &announcer, long limit = PACKET_NUMBER_LIMIT);

@@ -6,12 +6,11 @@
 
 #include "config/arealookup.h"
 #include "config/configfile.h"
-#include "console/console.h"
+#include "platform/version.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
-#include "run/run.h"
 
 namespace {
 
@@ -88,48 +87,49 @@ bool readconfiguration(Check &check, Settings &settings) {
     return true;
 }
 
-void showdirectories(Check &check, const Run &run) {
+void showdirectories(Check &check, const Settings &settings) {
     check.line("\nDirectories:");
     for (int slot : {INBOUND, UNKNOWNAREA, TICKDEST, BADTICKS, DUPES, MESSAGEBASE})
-        showpath(check, validkeywordname(slot), run.setting(slot), Kind::directory);
+        showpath(check, validkeywordname(slot), settings[slot], Kind::directory);
     check.line("\nFiles:");
-    showpath(check, "FILEAREADESC", run.setting(FILEAREADESC), Kind::file);
-    showpath(check, "LOGFILE", run.setting(LOGFILE), Kind::newfile);
+    showpath(check, "FILEAREADESC", settings[FILEAREADESC], Kind::file);
+    showpath(check, "LOGFILE", settings[LOGFILE], Kind::newfile);
 }
 
-void showareas(Check &check, Run &run) {
-    check.line(format("\nAreas in %s:", run.setting(FILEAREADESC).c_str()));
-    std::optional<std::vector<ListedArea>> listed = listedareas(run);
+void showareas(Check &check, const Settings &settings) {
+    AreaList areas(settings);
+    check.line(format("\nAreas in %s:", settings[FILEAREADESC].c_str()));
+    std::optional<std::vector<ListedArea>> listed = listedareas(areas);
     if (!listed) {
-        check.fatal(format("  Cannot find or open file %s.", run.setting(FILEAREADESC).c_str()));
+        check.fatal(format("  Cannot find or open file %s.", settings[FILEAREADESC].c_str()));
         return;
     }
-    for (const ListedArea &area : *listed) {
-        if (!area.wellformed) {
+    for (const ListedArea &line : *listed) {
+        if (!line.area) {
             check.line(format("  line %d: faulty line, area %s is treated as unknown",
-                              area.LINENUMBER, area.AREANAME.c_str()));
+                              line.linenumber, line.areaname.c_str()));
             continue;
         }
-        check.line(format("  %s \"%s\"", area.AREANAME.c_str(), area.FILEECHODESC.c_str()));
-        showpath(check, "  directory", area.FILEDEST, Kind::directory);
-        showpath(check, "  list", area.ALLFILES, Kind::newfile);
+        check.line(format("  %s \"%s\"", line.areaname.c_str(), line.area->description.c_str()));
+        showpath(check, "  directory", line.area->destination, Kind::directory);
+        showpath(check, "  list", line.area->allfiles, Kind::newfile);
     }
     if (listed->empty())
         check.line("  none");
 }
 
-void showtickchecks(Check &check, const Run &run) {
+void showtickchecks(Check &check, const Settings &settings) {
     check.line("\nChecks of arriving ticks:");
     for (int slot : {CHECKCRC, TICPASSWORD, HOLDMISSING, REPLACES, LDESC}) {
         const char *keyword = validkeywordname(slot);
         if (slot != TICPASSWORD) {
-            check.line(format("  %-12s %s", keyword, run.setting(slot).c_str()));
+            check.line(format("  %-12s %s", keyword, settings[slot].c_str()));
             continue;
         }
-        if (run.settings.TICPASSWORDS.empty())
+        if (settings.TICPASSWORDS.empty())
             check.line(format("  %-12s none", keyword));
         // A password is a secret: only that one is set is shown.
-        for (const TicPassword &p : run.settings.TICPASSWORDS)
+        for (const TicPassword &p : settings.TICPASSWORDS)
             check.line(format("  %-12s %u:%u/%u.%u set", keyword, p.address.zone, p.address.net,
                               p.address.node, p.address.point));
     }
@@ -139,15 +139,13 @@ void showtickchecks(Check &check, const Run &run) {
 
 int checkconfiguration() {
     // Nothing is shown on the screen: the check writes plain text only.
-    SystemClock clock;
-    NullTerminal terminal;
-    Run run(clock, terminal);
+    Settings settings;
     Check check;
     check.line(format("%s: check of Garvelin.cfg, nothing is changed.\n", PROGRAM_ID));
-    if (readconfiguration(check, run.settings)) {
-        showdirectories(check, run);
-        showareas(check, run);
-        showtickchecks(check, run);
+    if (readconfiguration(check, settings)) {
+        showdirectories(check, settings);
+        showareas(check, settings);
+        showtickchecks(check, settings);
     }
     check.line(check.runcanwork ? "\nA run could work." : "\nA run would fail.");
     std::fputs(check.text.c_str(), stdout);

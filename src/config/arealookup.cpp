@@ -7,7 +7,6 @@
 #include "platform/dostext.h"
 #include "platform/format.h"
 #include "platform/runended.h"
-#include "run/run.h"
 
 namespace {
 
@@ -19,19 +18,22 @@ const char *const FAULTY_LINE = "\nError in configfile, area will be treated as 
 // One line of the list and the position in it; `advance` moves on through checkline, or
 // without its message when `quiet`.
 struct Cursor {
-    Run &run;
+    Activity *activity; // none: quiet
     const std::string &STRING;
     int COUNTER = 0;
-    bool quiet = false;
 
     char here() const { return COUNTER < static_cast<int>(STRING.size()) ? STRING[COUNTER] : '\0'; }
     bool advance() {
         int length = static_cast<int>(STRING.size());
-        if (quiet)
+        if (activity == nullptr)
             COUNTER = COUNTER + 1 < length ? COUNTER + 1 : 0;
         else
-            COUNTER = checkline(run, COUNTER, length);
+            COUNTER = checkline(*activity, COUNTER, length);
         return COUNTER != 0;
+    }
+    void faulty() const {
+        if (activity != nullptr)
+            printactivity(*activity, FAULTY_LINE);
     }
     bool skipblanks() {
         while (here() == ' ')
@@ -41,65 +43,62 @@ struct Cursor {
     }
 };
 
-bool namehere(const Cursor &line, const std::string &AREANAME) {
+bool namehere(const Cursor &line, const std::string &areaname) {
     std::size_t at = static_cast<std::size_t>(line.COUNTER);
-    if (AREANAME.empty() || line.STRING.size() - at < AREANAME.size())
+    if (areaname.empty() || line.STRING.size() - at < areaname.size())
         return false;
-    return equalsignorecase(std::string_view(line.STRING).substr(at, AREANAME.size()), AREANAME);
+    return equalsignorecase(std::string_view(line.STRING).substr(at, areaname.size()), areaname);
 }
 
-// Reads the fields of the line that matched, from the position behind the name. False when the
+// Reads the fields of the line that matched, from the position behind the name; none when the
 // line is faulty (its message shown unless the cursor is quiet).
-bool readfields(Run &run, Cursor &line) {
-    Areas &areas = run.areas;
+std::optional<Area> readfields(Cursor &line) {
+    Area area;
     while (line.here() != '"')
         if (!line.advance())
-            return false;
+            return std::nullopt;
     if (!line.advance())
-        return false;
+        return std::nullopt;
     while (line.here() != '"') {
-        areas.FILEECHODESC += line.here();
+        area.description += line.here();
         if (!line.advance())
-            return false;
+            return std::nullopt;
     }
     if (!line.advance() || !line.skipblanks())
-        return false;
+        return std::nullopt;
     while (line.here() != ' ') {
         if (line.here() == ';') {
-            if (!line.quiet)
-                printactivity(run, FAULTY_LINE);
-            return false;
+            line.faulty();
+            return std::nullopt;
         }
-        areas.FILEDEST += line.here();
+        area.destination += line.here();
         if (!line.advance())
-            return false;
+            return std::nullopt;
     }
-    char separator = directoryseparator(areas.FILEDEST);
-    if (!areas.FILEDEST.empty() && areas.FILEDEST.back() != separator)
-        areas.FILEDEST += separator;
+    char separator = directoryseparator(area.destination);
+    if (!area.destination.empty() && area.destination.back() != separator)
+        area.destination += separator;
     if (!line.skipblanks())
-        return false;
+        return std::nullopt;
     while (line.here() != ' ' && line.here() != ';' && line.here() != '\n') {
-        areas.ALLFILES += line.here();
+        area.allfiles += line.here();
         if (!line.advance())
-            return false;
+            return std::nullopt;
     }
     // Fields that are empty or longer than their rooms make the line faulty.
-    if (areas.ALLFILES.empty() || areas.FILEDEST.empty() || areas.FILEECHODESC.empty() ||
-        areas.ALLFILES.size() > ALLFILES_ROOM || areas.FILEDEST.size() > FILEDEST_ROOM ||
-        areas.FILEECHODESC.size() > FILEECHODESC_ROOM) {
-        if (!line.quiet)
-            printactivity(run, FAULTY_LINE);
-        return false;
+    if (area.allfiles.empty() || area.destination.empty() || area.description.empty() ||
+        area.allfiles.size() > ALLFILES_ROOM || area.destination.size() > FILEDEST_ROOM ||
+        area.description.size() > FILEECHODESC_ROOM) {
+        line.faulty();
+        return std::nullopt;
     }
-    return true;
+    return area;
 }
 
 // The lines of the list as the lookup reads them (pieces of at most 255 characters); nullptr
 // when the list cannot be opened. The list is read again only when its stamp has changed.
-const std::vector<std::string> *arealistlines(Run &run) {
-    Areas &areas = run.areas;
-    const std::string &path = run.setting(FILEAREADESC);
+const std::vector<std::string> *arealistlines(AreaList &areas) {
+    const std::string &path = areas.settings[FILEAREADESC];
     std::optional<FileStamp> before = dosfilestamp(path);
     if (areas.keptstamp && before == areas.keptstamp)
         return &areas.keptlines;
@@ -119,81 +118,64 @@ const std::vector<std::string> *arealistlines(Run &run) {
 
 } // namespace
 
-int checkline(Run &run, int COUNTER, int length) {
-    if (COUNTER + 1 < length)
-        return COUNTER + 1;
-    printactivity(run, FAULTY_LINE);
+int checkline(Activity &activity, int counter, int length) {
+    if (counter + 1 < length)
+        return counter + 1;
+    printactivity(activity, FAULTY_LINE);
     return 0;
 }
 
-int seekarea(Run &run, const std::string &AREANAME) {
-    Areas &areas = run.areas;
-    areas.FILEDEST.clear();
-    areas.FILEECHODESC.clear();
-    areas.ALLFILES.clear();
-    const std::vector<std::string> *lines = arealistlines(run);
+std::optional<Area> seekarea(AreaList &areas, Activity &activity, const std::string &areaname) {
+    const std::vector<std::string> *lines = arealistlines(areas);
     if (lines == nullptr) {
-        printactivity(run,
-                      format("\nCannot find or open file %s.", run.setting(FILEAREADESC).c_str()));
+        printactivity(activity, format("\nCannot find or open file %s.",
+                                       areas.settings[FILEAREADESC].c_str()));
         endrun(1);
     }
     for (const std::string &STRING : *lines) {
-        Cursor line{run, STRING};
+        Cursor line{&activity, STRING};
         if (!line.skipblanks())
-            return 0;
+            return std::nullopt;
         if (line.here() == ';' || line.here() == '\n')
             continue;
-        if (!namehere(line, AREANAME))
+        if (!namehere(line, areaname))
             continue;
-        line.COUNTER += static_cast<int>(AREANAME.size());
-        return readfields(run, line) ? 1 : 0;
+        line.COUNTER += static_cast<int>(areaname.size());
+        return readfields(line);
     }
-    return 0;
+    return std::nullopt;
 }
 
-std::optional<std::vector<ListedArea>> listedareas(Run &run) {
-    Areas &areas = run.areas;
-    const std::vector<std::string> *lines = arealistlines(run);
+std::optional<std::vector<ListedArea>> listedareas(AreaList &areas) {
+    const std::vector<std::string> *lines = arealistlines(areas);
     if (lines == nullptr)
         return std::nullopt;
     std::vector<ListedArea> listed;
-    int LINENUMBER = 0;
+    int linenumber = 0;
     bool linebegins = true; // the piece begins a line (the one before ended with its line feed)
     for (const std::string &STRING : *lines) {
-        LINENUMBER += linebegins;
+        linenumber += linebegins;
         linebegins = !STRING.empty() && STRING.back() == '\n';
-        Cursor line{run, STRING, 0, true};
+        Cursor line{nullptr, STRING};
         // The lookup stops at a piece of blanks only; so does this walk.
         if (!line.skipblanks())
             break;
         if (line.here() == ';' || line.here() == '\n')
             continue;
         ListedArea area;
-        area.LINENUMBER = LINENUMBER;
+        area.linenumber = linenumber;
         std::size_t name = static_cast<std::size_t>(line.COUNTER);
-        area.AREANAME = STRING.substr(name, STRING.find_first_of(" \n", name) - name);
-        areas.FILEDEST.clear();
-        areas.FILEECHODESC.clear();
-        areas.ALLFILES.clear();
-        area.wellformed = line.here() != '"' && readfields(run, line);
-        if (area.wellformed) {
-            area.FILEDEST = areas.FILEDEST;
-            area.FILEECHODESC = areas.FILEECHODESC;
-            area.ALLFILES = areas.ALLFILES;
-        }
+        area.areaname = STRING.substr(name, STRING.find_first_of(" \n", name) - name);
+        if (line.here() != '"')
+            area.area = readfields(line);
         listed.push_back(area);
     }
-    areas.FILEDEST.clear();
-    areas.FILEECHODESC.clear();
-    areas.ALLFILES.clear();
     return listed;
 }
 
-void eachlistedarea(
-    Run &run,
-    const std::function<void(const std::string &FILEDEST, const std::string &ALLFILES)> &visit) {
-    if (std::optional<std::vector<ListedArea>> listed = listedareas(run))
-        for (const ListedArea &area : *listed)
-            if (area.wellformed)
-                visit(area.FILEDEST, area.ALLFILES);
+void eachlistedarea(AreaList &areas, const std::function<void(const Area &area)> &visit) {
+    if (std::optional<std::vector<ListedArea>> listed = listedareas(areas))
+        for (const ListedArea &line : *listed)
+            if (line.area)
+                visit(*line.area);
 }

@@ -5,30 +5,51 @@
 #include <string>
 #include <vector>
 
-struct Run;
+#include "config/settings.h"
+#include "console/activity.h"
+#include "platform/dosfs.h"
 
-// 1 when the area is found on a well-formed line (FILEDEST, FILEECHODESC, ALLFILES set), 0 when
-// it is not listed or its line is faulty. Ends the run when the list cannot be opened.
-int seekarea(Run &run, const std::string &AREANAME);
+constexpr std::size_t FILEDEST_ROOM = 79;
+constexpr std::size_t FILEECHODESC_ROOM = 68;
+constexpr std::size_t ALLFILES_ROOM = 79;
 
-// The next position of a line of `length` characters: COUNTER + 1 while that is inside the line;
+// What the file-area list says of one area.
+struct Area {
+    std::string destination; // the area's directory, with its separator
+    std::string description;
+    std::string allfiles; // the path of its all-files list
+    bool operator==(const Area &) const = default;
+};
+
+// The file-area list named by the FILEAREADESC setting, and the lines of it as last read, kept
+// while the file keeps its stamp: a run looks up every tick file's area, and reading the whole
+// list for each would cost more than the rest of the lookup.
+struct AreaList {
+    explicit AreaList(const Settings &s) : settings(s) {}
+    const Settings &settings;
+    std::optional<FileStamp> keptstamp; // none: nothing kept
+    std::vector<std::string> keptlines;
+};
+
+// The area when it is found on a well-formed line; none when it is not listed or its line is
+// faulty (shown). Ends the run when the list cannot be opened.
+std::optional<Area> seekarea(AreaList &areas, Activity &activity, const std::string &areaname);
+
+// The next position of a line of `length` characters: counter + 1 while that is inside the line;
 // otherwise shows the faulty-line message and gives 0.
-int checkline(Run &run, int COUNTER, int length);
+int checkline(Activity &activity, int counter, int length);
 
-// Calls `visit` with FILEDEST and ALLFILES of every well-formed line of the file-area list, as
-// the lookup would read them, without showing anything; nothing when the list cannot be opened.
-void eachlistedarea(
-    Run &run,
-    const std::function<void(const std::string &FILEDEST, const std::string &ALLFILES)> &visit);
+// Calls `visit` with every area of a well-formed line of the file-area list, as the lookup would
+// read it, without showing anything; nothing when the list cannot be opened.
+void eachlistedarea(AreaList &areas, const std::function<void(const Area &area)> &visit);
 
 // One line of the file-area list that names an area, as the lookup reads it.
 struct ListedArea {
-    int LINENUMBER = 0;
-    std::string AREANAME; // the line's first word
-    bool wellformed = false;
-    std::string FILEDEST, FILEECHODESC, ALLFILES; // of a well-formed line
+    int linenumber = 0;
+    std::string areaname; // the line's first word
+    std::optional<Area> area; // none: the line is faulty
 };
 
 // Every line of the file-area list that names an area, in order, without showing anything;
 // none when the list cannot be opened.
-std::optional<std::vector<ListedArea>> listedareas(Run &run);
+std::optional<std::vector<ListedArea>> listedareas(AreaList &areas);

@@ -6,13 +6,11 @@
 
 #include "config/directoryend.h"
 #include "config/scandir.h"
-#include "console/console.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
 #include "platform/runended.h"
-#include "run/run.h"
 
 namespace {
 
@@ -208,11 +206,6 @@ int readkeywords(Settings &settings, const std::string &CONFIGLINE, const Config
     return 0;
 }
 
-int readkeywords(Run &run, const std::string &CONFIGLINE) {
-    return readkeywords(run.settings, CONFIGLINE,
-                        [&run](const std::string &text) { printactivity(run, text); });
-}
-
 std::int64_t textnumber(const std::string &text) {
     return std::strtoll(text.c_str(), nullptr, 10);
 }
@@ -266,23 +259,23 @@ void finishsettings(Settings &settings) {
         settings.MAXMSG = 1; // a limit below 1 works as 1
 }
 
-void readconfigfile(Run &run) {
+void readconfigfile(Settings &settings, Disk &disk, Activity &activity) {
     TextReader config;
     if (!config.open(CONFIG_FILE)) {
-        printactivity(run, "\nCannot find or open file Garvelin.cfg.");
-        printactivity(run, "\nExit with DOS-errorlevel 1.");
+        printactivity(activity, "\nCannot find or open file Garvelin.cfg.");
+        printactivity(activity, "\nExit with DOS-errorlevel 1.");
         endrun(1);
     }
-    printactivity(run, "\nReading Garvelin configuration file.");
+    printactivity(activity, "\nReading Garvelin configuration file.");
     readconfiglines(
-        run.settings, config, [&run](int, const std::string &text) { printactivity(run, text); },
+        settings, config, [&activity](int, const std::string &text) { printactivity(activity, text); },
         [&](int LINENUMBER) {
-            printactivity(run, format("\nError Linenumber %d", LINENUMBER));
+            printactivity(activity, format("\nError Linenumber %d", LINENUMBER));
             config.close();
             endrun(1);
         });
-    finishsettings(run.settings);
-    scandir(run, run.setting(MESSAGEBASE));
-    scandir(run, run.setting(LOGFILE));
+    finishsettings(settings);
+    scandir(disk, activity, settings[MESSAGEBASE]);
+    scandir(disk, activity, settings[LOGFILE]);
     config.close();
 }

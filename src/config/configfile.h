@@ -7,8 +7,9 @@
 
 #include "platform/dostext.h"
 
-struct Run;
-struct Settings;
+#include "config/settings.h"
+#include "console/activity.h"
+#include "platform/disk.h"
 
 inline constexpr const char *CONFIG_FILE = "Garvelin.cfg";
 
@@ -18,7 +19,7 @@ constexpr std::size_t KEYWORD_ROOM = 24;
 // Fills the settings from "Garvelin.cfg", finishes the directory settings, creates the message
 // and log directories, derives the address and MAXMSG. Ends the run when the file is missing or
 // a line is faulty.
-void readconfigfile(Run &run);
+void readconfigfile(Settings &settings, Disk &disk, Activity &activity);
 // Where the reader's messages go: the Activity box in a run.
 using ConfigMessage = std::function<void(const std::string &text)>;
 // The same with the number of the line that the message is about.
@@ -27,8 +28,6 @@ using NumberedMessage = std::function<void(int LINENUMBER, const std::string &te
 // Parses one line; 0 when taken or ignored, 1 when faulty. Stores at most one value, or one
 // password of a TICPASSWORD line.
 int readkeywords(Settings &settings, const std::string &CONFIGLINE, const ConfigMessage &show);
-// The same with the messages shown in the Activity box.
-int readkeywords(Run &run, const std::string &CONFIGLINE);
 // Reads every line of the open configuration file into the settings; `faulty` is called with
 // the number of each faulty line (and may end the run).
 void readconfiglines(Settings &settings, TextReader &config, const NumberedMessage &show,

@@ -1,10 +1,8 @@
 #include "config/scandir.h"
 
-#include "console/console.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/format.h"
-#include "run/run.h"
 
 namespace {
 
@@ -19,10 +17,10 @@ std::string lastprefix(const std::string &DIRNAME) {
 
 } // namespace
 
-void scandir(Run &run, const std::string &DIRNAME) {
+void scandir(Disk &disk, Activity &activity, const std::string &DIRNAME) {
     // Every file moved looks at its directory: when the whole path is there, so is each part.
     std::string whole = lastprefix(DIRNAME);
-    if (!whole.empty() && dosdirexists(run.disk, whole))
+    if (!whole.empty() && dosdirexists(disk, whole))
         return;
     std::string prefix;
     for (std::size_t p = 0; p + 1 < DIRNAME.size(); ++p) {
@@ -30,11 +28,11 @@ void scandir(Run &run, const std::string &DIRNAME) {
         char next = DIRNAME[p + 1];
         if (!isseparator(next))
             continue;
-        if (dosdirexists(run.disk, prefix))
+        if (dosdirexists(disk, prefix))
             continue;
-        if (dosmkdir(run.disk, prefix))
-            printactivity(run, format("\nDirectory %s created.", prefix.c_str()));
+        if (dosmkdir(disk, prefix))
+            printactivity(activity, format("\nDirectory %s created.", prefix.c_str()));
         else
-            printactivity(run, format("\nUnable to create directory %s.", prefix.c_str()));
+            printactivity(activity, format("\nUnable to create directory %s.", prefix.c_str()));
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 #include <string>
 
-struct Run;
+#include "console/activity.h"
+#include "platform/disk.h"
 
 // Makes sure that every directory named in the path exists, creating what is missing. Only
 // components followed by a backslash count, so a file path yields its directory chain.
-void scandir(Run &run, const std::string &DIRNAME);
+void scandir(Disk &disk, Activity &activity, const std::string &DIRNAME);

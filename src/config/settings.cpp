@@ -43,3 +43,7 @@ bool switchon(const std::string &value, char letter) {
     char lower = static_cast<char>(letter | 0x20);
     return first == upper || first == lower;
 }
+
+bool Settings::on(int slot, char letter) const {
+    return switchon(DEFAULT[slot].NAME, letter);
+}

@@ -59,6 +59,8 @@ struct Settings {
     std::vector<TicPassword> TICPASSWORDS;
 
     const std::string &operator[](int slot) const { return DEFAULT[slot].NAME; }
+    // The yes/no setting of `slot` (see switchon).
+    bool on(int slot, char letter = 'Y') const;
 };
 
 // The yes/no convention: true when the first character of the value is `letter` in either case.

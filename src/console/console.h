@@ -10,7 +10,7 @@
 #include "platform/dostext.h"
 #include "platform/terminal.h"
 
-inline constexpr const char *PROGRAM_ID = "Garvelin v1.00";
+#include "platform/version.h"
 
 // The console as found at the start of the run, given back by the clean-up.
 struct SavedConsole {

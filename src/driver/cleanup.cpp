@@ -3,12 +3,12 @@
 #include "announce/announce.h"
 #include "console/console.h"
 #include "journal/journal.h"
-#include "run/run.h"
+#include "driver/run.h"
 
 void cleanup(Run &run) {
-    closepacket(run);
+    closepacket(run.announcer);
     // After the packet is named, which announces its records.
-    closejournal(run);
+    closejournal(run.journal);
     run.reports.knownstream.close();
     run.reports.unknownstream.close();
     run.reports.dupestream.close();

@@ -1,5 +1,5 @@
 #pragma once
-struct Run;
+#include "driver/run.h"
 
 // The end of every run once the screen is set up: closes the packet with its end mark, closes
 // every file and gives the console back.

@@ -18,7 +18,6 @@
 #include "platform/runlock.h"
 #include "platform/signals.h"
 #include "platform/runended.h"
-#include "run/run.h"
 
 bool enoughfreespace(std::optional<std::uint64_t> freebytes) {
     return !freebytes || *freebytes >= MINIMUM_FREE_BYTES;
@@ -26,7 +25,7 @@ bool enoughfreespace(std::optional<std::uint64_t> freebytes) {
 
 void showdateline(Run &run) {
     DateTime t = run.clock.now();
-    printactivity(run, format("\nDate: %02d-%s-%02d Time: %02d:%02d:%02d", t.day,
+    printactivity(run.console, format("\nDate: %02d-%s-%02d Time: %02d:%02d:%02d", t.day,
                               months[t.month - 1].name, t.year % 100, t.hour, t.minute, t.second));
 }
 
@@ -35,17 +34,19 @@ namespace {
 void runsteps(Run &run) {
     saveconsole(run.console);
     setupscreen1(run.console);
-    readconfigfile(run);
+    readconfigfile(run.settings, run.disk, run.console);
     if (run.on(LOG))
         openlogfile(run.console, run.setting(LOGFILE));
     setupscreen2(run.console, shownsettings(run.settings));
     showdateline(run);
-    stopifasked(run);
+    stopifasked(run.console);
     lockshareddirectories(run);
     // After the date line, so that the removals reach the log and the date line stays the
     // first text of the run there. The journal first: it tells which hidden files of an
     // interrupted run were put in place before they go.
-    openjournal(run);
+    openjournal(run.journal);
+    for (const auto &[path, own] : run.journal.ownticks)
+        run.intake.ownticks.push_back(path);
     removeunfinishedfiles(run);
     finishrecords(run);
     runstages(run);

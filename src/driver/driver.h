@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/terminal.h"
 
-struct Run;
+#include "driver/run.h"
 
 constexpr std::uint64_t MINIMUM_FREE_BYTES = 1000 * 1024;
 constexpr const char *RUN_LOCK_FILE = "Garvelin.lck";

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "config/arealookup.h"
-#include "console/console.h"
 #include "filelist/allfiles.h"
 #include "intake/ticklist.h"
 #include "journal/journal.h"
@@ -13,70 +12,67 @@
 #include "platform/saturating.h"
 #include "process/reports.h"
 #include "process/transfer.h"
-#include "run/run.h"
 
 namespace {
 
-// The tick list slot that a record is handled in: the stages have not filled the list yet.
-constexpr int SLOT = 0;
-
-// Puts the record into the tick list slot and the values its steps read, and makes it current.
-void load(Run &run, const JournalRecord &r) {
-    TICK &tick = run.intake.tick[SLOT];
+// The tick of a record as the tick list held it.
+Tick recordedtick(const JournalRecord &r) {
+    Tick tick;
     tick.tickfilename = r.tickfilename;
     tick.filename = r.filename;
     tick.areaname = r.areaname;
-    tick.processed = 1;
-    run.file.FILESIZE = r.FILESIZE;
-    run.file.FILEDATE = r.FILEDATE;
-    run.file.REPLACED = r.REPLACED;
-    run.intake.TICKORIGIN = r.TICKORIGIN;
-    run.intake.TICKDESCRIPTION = r.TICKDESCRIPTION;
-    run.areas.FILEDEST = r.FILEDEST;
-    run.areas.FILEECHODESC = r.FILEECHODESC;
-    run.areas.ALLFILES = r.ALLFILES;
-    run.journal.current = r.id;
+    tick.processed = true;
+    return tick;
 }
 
 // A record whose file move was under way: when the file is still where it was, nothing was done
 // for the tick and it is handled anew (the record is dropped); otherwise the file has moved and
 // the entry's values come from it and from the tick file, which is still in place.
 void settlemove(Run &run, JournalRecord &r) {
+    run.journal.current = r.id;
     if (r.fileorigin.empty() || dosexists(run.disk, r.fileorigin)) {
-        run.journal.current = r.id;
-        journaldropped(run);
+        journaldropped(run.journal);
         return;
     }
-    load(run, r);
-    run.file.FILESIZE = doslength(r.filedestination);
-    run.file.FILEDATE = "-1";
+    EntryValues values = r.values;
+    values.size = doslength(r.filedestination);
+    values.date = "-1";
     if (std::optional<FileTime> time = dosfiletime(r.filedestination))
-        storefiledate(run, static_cast<unsigned>(time->month), static_cast<unsigned>(time->day),
-                      static_cast<unsigned>(time->year));
-    readtickvalues(run, r.tickorigin, SLOT);
-    journalvalues(run);
+        values.date = storefiledate(static_cast<unsigned>(time->month),
+                                    static_cast<unsigned>(time->day),
+                                    static_cast<unsigned>(time->year));
+    Tick read = readtick(r.tickorigin, run.on(LDESC));
+    Tick tick = recordedtick(r);
+    tick.opened = read.opened;
+    tick.readfailed = read.readfailed;
+    tick.description = read.description;
+    values.origin = read.origin;
+    values.description = read.description;
+    readtickvalues(run.console, tick, run.intake.status, r.tickorigin);
+    journalvalues(run.journal, values);
 }
 
 // A record whose file replaces an older one: the older file goes if it is still there, and its
 // entry leaves the list in the pass that enters the new one.
 void finishreplacing(Run &run, const JournalRecord &r) {
-    if (r.REPLACED.empty())
+    if (r.values.replaced.empty())
         return;
-    std::string older = r.FILEDEST + r.REPLACED;
+    std::string older = r.area.destination + r.values.replaced;
     if (dospresent(run.disk, older))
         dosremove(run.disk, older);
-    removefromallfileslist(run, SLOT, r.REPLACED);
+    removefromallfileslist(run.lists, r.areaname, r.area, r.values.replaced);
 }
 
 void movetick(Run &run, const JournalRecord &r) {
-    load(run, r);
+    run.journal.current = r.id;
     if (dosexists(run.disk, r.tickorigin)) {
         if (r.tickdestination.empty())
             dosremove(run.disk, r.tickorigin);
         else
-            copyorrename(run, r.tickorigin, r.tickdestination, 1, SLOT);
+            copyorrename(run.disk, run.console, r.tickfilename, r.tickorigin, r.tickdestination,
+                         1);
     }
-    journaltickmoved(run, false);
+    journaltickmoved(run.journal, false);
 }
 
 struct ReportKind {
@@ -92,19 +88,19 @@ const ReportKind REPORTS[] = {
     {RecordKind::known, KNOWNREPORT, nullptr},
 };
 
-void openreport(Run &run, RecordKind kind) {
+void openreport(Reports &reports, RecordKind kind) {
     switch (kind) {
     case RecordKind::dupe:
-        opendupestream(run);
+        opendupestream(reports);
         break;
     case RecordKind::bad:
-        openbadstream(run);
+        openbadstream(reports);
         break;
     case RecordKind::unknown:
-        openunknownstream(run);
+        openunknownstream(reports);
         break;
     default:
-        openknownstream(run);
+        openknownstream(reports);
         break;
     }
 }
@@ -119,44 +115,45 @@ void announcerecords(Run &run, const ReportKind &kind,
                          : kind.kind == RecordKind::bad     ? reports.badstream
                          : kind.kind == RecordKind::unknown ? reports.unknownstream
                                                             : reports.knownstream;
-    openreport(run, kind.kind);
-    std::string LASTAREA;
+    openreport(reports, kind.kind);
+    std::string lastarea;
     bool first = true;
     for (JournalRecord *r : records) {
-        load(run, *r);
-        bool newarea = first || !equalsignorecase(r->areaname, LASTAREA);
+        run.journal.current = r->id;
+        bool newarea = first || !equalsignorecase(r->areaname, lastarea);
         if (kind.kind == RecordKind::known && newarea) {
             if (!first && run.on(ANNOUNCEPERAREA))
-                reports.NUMBERMSG = run.settings.MAXMSG;
+                reports.numbermsg = run.settings.MAXMSG;
             else
-                writeheaderknown(run, SLOT);
+                writeheaderknown(reports, r->areaname, r->area);
         } else if (kind.kind == RecordKind::unknown && newarea) {
-            writeheaderunknown(run, SLOT);
+            writeheaderunknown(reports, r->areaname);
         }
-        writerecordedentry(run, kind.report, r->reason, SLOT);
+        Tick tick = recordedtick(*r);
+        writerecordedentry(reports, kind.report, r->reason,
+                           {tick, r->tickorigin, run.intake.status, r->values}, r->area);
         if (kind.kind == RecordKind::known)
-            reports.TOTALSIZEKNOWN = addsaturating(reports.TOTALSIZEKNOWN, r->FILESIZE);
+            reports.totalsizeknown = addsaturating(reports.totalsizeknown, r->values.size);
         if (kind.kind == RecordKind::unknown)
-            reports.TOTALSIZEUNKNOWN = addsaturating(reports.TOTALSIZEUNKNOWN, r->FILESIZE);
-        LASTAREA = r->areaname;
-        run.areas.OLDFILEECHODESC = r->FILEECHODESC;
+            reports.totalsizeunknown = addsaturating(reports.totalsizeunknown, r->values.size);
+        lastarea = r->areaname;
         first = false;
     }
     if (kind.kind == RecordKind::known)
-        footer(reports.TOTALSIZEKNOWN, stream);
+        footer(reports.totalsizeknown, stream);
     if (kind.kind == RecordKind::unknown)
-        footer(reports.TOTALSIZEUNKNOWN, stream);
-    announcereport(run, closereport(run, stream), kind.report, kind.subject);
+        footer(reports.totalsizeunknown, stream);
+    announcereport(reports, closereport(reports, stream), kind.report, kind.subject);
 }
 
 } // namespace
 
 void finishrecords(Run &run) {
-    std::vector<JournalRecord *> records = unfinishedrecords(run);
+    std::vector<JournalRecord *> records = unfinishedrecords(run.journal);
     if (records.empty())
         return;
-    printactivity(run, format("\nFinishing the records of an interrupted run (%d).",
-                              static_cast<int>(records.size())));
+    printactivity(run.console, format("\nFinishing the records of an interrupted run (%d).",
+                                      static_cast<int>(records.size())));
     for (JournalRecord *r : records)
         if (!r->hasvalues)
             settlemove(run, *r);
@@ -164,14 +161,14 @@ void finishrecords(Run &run) {
         if (r->finished())
             continue;
         if (r->needslist() && !r->listed) {
-            load(run, *r);
+            run.journal.current = r->id;
             finishreplacing(run, *r);
-            addtoallfileslist(run, SLOT);
+            addtoallfileslist(run.lists, r->areaname, r->filename, r->area, r->values);
         }
         if (!r->ticked)
             movetick(run, *r);
     }
-    writeallfileslists(run);
+    writeallfileslists(run.lists);
     for (const ReportKind &kind : REPORTS) {
         std::vector<JournalRecord *> pending;
         for (JournalRecord *r : records)
@@ -181,6 +178,6 @@ void finishrecords(Run &run) {
             announcerecords(run, kind, pending);
     }
     run.journal.current = 0;
-    run.reports.TOTALSIZEKNOWN = 0;
-    run.reports.TOTALSIZEUNKNOWN = 0;
+    run.reports.totalsizeknown = 0;
+    run.reports.totalsizeunknown = 0;
 }

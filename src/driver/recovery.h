@@ -1,6 +1,6 @@
 #pragma once
 // Finishing what an interrupted run left in the journal, before this run's own work.
-struct Run;
+#include "driver/run.h"
 
 // For each record the journal holds, in the order of the interrupted run: settles a file move
 // that was under way, writes the missing all-files list entry, moves the tick file; then

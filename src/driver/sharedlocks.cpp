@@ -9,7 +9,7 @@
 #include "console/safepoint.h"
 #include "platform/dospath.h"
 #include "platform/format.h"
-#include "run/run.h"
+#include "driver/run.h"
 
 namespace {
 
@@ -23,16 +23,16 @@ void lockinturn(Run &run, const Wanted &wanted) {
     const char *directory = wanted.directory->c_str();
     LockResult result = locks.trylock(wanted.identity);
     if (result == LockResult::busy) {
-        printactivity(run, format("\nAnother Garvelin run is working in directory %s, "
+        printactivity(run.console, format("\nAnother Garvelin run is working in directory %s, "
                                   "waiting until it ends.",
                                   directory));
         result = locks.lock(wanted.identity);
     }
     if (result == LockResult::stopped)
-        stopifasked(run);
+        stopifasked(run.console);
     if (result == LockResult::failed)
         printactivity(
-            run, format("\nCannot lock directory %s, other runs are not kept out.", directory));
+            run.console, format("\nCannot lock directory %s, other runs are not kept out.", directory));
 }
 
 } // namespace

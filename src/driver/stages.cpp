@@ -1,6 +1,5 @@
 #include "driver/stages.h"
 
-#include "console/console.h"
 #include "console/safepoint.h"
 #include "filelist/allfiles.h"
 #include "intake/fileid.h"
@@ -9,47 +8,57 @@
 #include "process/badpasses.h"
 #include "process/knownpasses.h"
 #include "process/reports.h"
-#include "run/run.h"
 
 namespace {
 
-void pendingstage(Run &run) {
-    run.intake.INBOUNDDIR = UNKNOWNAREA;
-    const char *directory = run.setting(UNKNOWNAREA).c_str();
-    if (checkinbound(run) != 0) {
-        printactivity(run, format("\nNo tick files found in directory : %s", directory));
-        return;
+// Finds and reads the tick files of the directory being processed; false when there is none.
+bool taketicks(Run &run, bool pending) {
+    const char *directory = run.intake.workdir().c_str();
+    if (checkinbound(run.intake) != 0) {
+        printactivity(run.console, format("\nNo tick files found in directory : %s", directory));
+        return false;
     }
-    printactivity(run, format("\n%d tick files found in directory : %s", run.intake.NUMBEROFTICKS,
-                              directory));
-    readtickfile(run);
-    run.intake.STATUS = "Was UNKNOWN now DUPE!";
-    processdupes(run);
-    run.intake.STATUS = "Was UNKNOWN now BAD!";
-    processbadtickfiles(run);
-    run.intake.STATUS = "Was UNKNOWN now KNOWN!";
-    processknown(run);
-    writeallfileslists(run);
+    printactivity(run.console,
+                  format(pending ? "\n%d tick files found in directory : %s"
+                                 : "\n%d Tick files found in directory : %s",
+                         static_cast<int>(run.intake.ticks.size()), directory));
+    readtickfile(run.intake);
+    expectnames(run.lists, run.intake.ticks);
+    return true;
+}
+
+void pendingstage(Run &run) {
+    run.intake.directory = UNKNOWNAREA;
+    if (!taketicks(run, true))
+        return;
+    Stage stage = run.stage();
+    run.intake.status = "Was UNKNOWN now DUPE!";
+    processdupes(stage);
+    run.intake.status = "Was UNKNOWN now BAD!";
+    processbadtickfiles(stage);
+    run.intake.status = "Was UNKNOWN now KNOWN!";
+    processknown(stage);
+    writeallfileslists(run.lists);
 }
 
 void fileidstep(Run &run) {
-    run.intake.INBOUNDDIR = INBOUND;
+    run.intake.directory = INBOUND;
     if (!run.on(FILE_ID))
         return;
     const char *directory = run.setting(INBOUND).c_str();
-    if (checkinbound_file_ids(run) != 0) {
-        printactivity(run, format("\nNo FILE_ID's found in directory : %s", directory));
+    if (checkinbound_file_ids(run.intake) != 0) {
+        printactivity(run.console, format("\nNo FILE_ID's found in directory : %s", directory));
         return;
     }
-    printactivity(
-        run, format("\n%d FILE_ID.* found in directory : %s", run.intake.NUMBEROFID, directory));
-    printactivity(run, "\nConverting FILE_ID's to GRVL????.TIC files");
-    convert_id_to_tic(run);
+    printactivity(run.console, format("\n%d FILE_ID.* found in directory : %s",
+                                      static_cast<int>(run.intake.listings.size()), directory));
+    printactivity(run.console, "\nConverting FILE_ID's to GRVL????.TIC files");
+    convert_id_to_tic(run.intake);
 }
 
 struct Pass {
     const char *STATUS;
-    int (*run)(Run &);
+    int (*run)(Stage &);
     const char *report;
     const char *subject; // none: the known report's subject depends on ANNOUNCEPERAREA
     bool listsfiles;     // its entries go into the all-files lists, written after it
@@ -63,21 +72,16 @@ const Pass INBOUND_PASSES[] = {
 };
 
 void inboundstage(Run &run) {
-    const char *directory = run.setting(INBOUND).c_str();
-    if (checkinbound(run) != 0) {
-        printactivity(run, format("\nNo tick files found in directory : %s", directory));
+    if (!taketicks(run, false))
         return;
-    }
-    printactivity(run, format("\n%d Tick files found in directory : %s", run.intake.NUMBEROFTICKS,
-                              directory));
-    readtickfile(run);
+    Stage stage = run.stage();
     for (const Pass &pass : INBOUND_PASSES) {
-        stopifasked(run);
-        run.intake.STATUS = pass.STATUS;
-        int written = pass.run(run);
+        stopifasked(run.console);
+        run.intake.status = pass.STATUS;
+        int written = pass.run(stage);
         if (pass.listsfiles)
-            writeallfileslists(run);
-        announcereport(run, written, pass.report, pass.subject);
+            writeallfileslists(run.lists);
+        announcereport(run.reports, written, pass.report, pass.subject);
     }
 }
 
@@ -85,11 +89,11 @@ void inboundstage(Run &run) {
 
 void runstages(Run &run) {
     pendingstage(run);
-    stopifasked(run);
+    stopifasked(run.console);
     fileidstep(run);
-    stopifasked(run);
-    run.reports.TOTALSIZEKNOWN = 0;
-    run.reports.TOTALSIZEUNKNOWN = 0;
+    stopifasked(run.console);
+    run.reports.totalsizeknown = 0;
+    run.reports.totalsizeunknown = 0;
     inboundstage(run);
-    stopifasked(run);
+    stopifasked(run.console);
 }

@@ -1,5 +1,5 @@
 #pragma once
-struct Run;
+#include "driver/run.h"
 
 // The pending stage, the FILE_ID step and the inbound stage.
 void runstages(Run &run);

@@ -9,7 +9,7 @@
 #include "platform/dosfs.h"
 #include "platform/format.h"
 #include "platform/stalefiles.h"
-#include "run/run.h"
+#include "driver/run.h"
 
 void removeunfinishedfiles(Run &run) {
     std::set<std::string> directories = {"",
@@ -19,11 +19,11 @@ void removeunfinishedfiles(Run &run) {
                                          run.setting(TICKDEST),
                                          run.setting(BADTICKS),
                                          run.setting(DUPES)};
-    eachlistedarea(run, [&directories](const std::string &FILEDEST, const std::string &ALLFILES) {
-        directories.insert(FILEDEST);
-        directories.insert(dosdirectory(ALLFILES));
+    eachlistedarea(run.areas, [&directories](const Area &area) {
+        directories.insert(area.destination);
+        directories.insert(dosdirectory(area.allfiles));
     });
     for (const std::string &removed : removetemporaries(
              run.disk, std::vector<std::string>(directories.begin(), directories.end())))
-        printactivity(run, format("\nRemoved unfinished file %s.", removed.c_str()));
+        printactivity(run.console, format("\nRemoved unfinished file %s.", removed.c_str()));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Removal of the hidden temporary files that an earlier run stopped by force left behind.
-struct Run;
+#include "driver/run.h"
 
 // Removes them in every directory where the program writes temporary files: the inbound,
 // message base, pending, tick, bad and dupe directories, the current directory, and each area

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/scandir.h"
-#include "console/console.h"
+#include "console/activity.h"
 #include "console/safepoint.h"
 #include "filelist/description.h"
 #include "filelist/listbytes.h"
@@ -18,7 +18,6 @@
 #include "platform/dospath.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
-#include "run/run.h"
 
 namespace {
 
@@ -40,10 +39,10 @@ class NullSink : public LineSink {
     void end(bool) override {}
 };
 
-std::vector<const ListChange *> queuedfor(const Run &run, const std::string &ALLFILES) {
+std::vector<const ListChange *> queuedfor(const FileLists &lists, const std::string &allfiles) {
     std::vector<const ListChange *> changes;
-    for (const QueuedChange &q : run.filelist.pending)
-        if (q.change.ALLFILES == ALLFILES)
+    for (const QueuedChange &q : lists.pending)
+        if (q.change.allfiles == allfiles)
             changes.push_back(&q.change);
     return changes;
 }
@@ -85,107 +84,93 @@ class ListRead {
     bool tells = true; // false: a name field holds a byte that reading as text drops or stops at
 };
 
-// Reads the list ALLFILES for the filter and, when the list stays the same while it is read and
+// Reads the list allfiles for the filter and, when the list stays the same while it is read and
 // was last changed long enough before that any later change gives it another stamp, for its
 // spans. False when the filter cannot tell: the list cannot be read so, or a name field holds a
 // byte that reading the list as text would drop or stop at.
-bool readlist(NameFilter &names, std::vector<ListSpans> &spans, const std::string &ALLFILES) {
-    std::erase_if(spans, [&](const ListSpans &s) { return s.list == ALLFILES; });
+bool readlist(NameFilter &names, std::vector<ListSpans> &spans, const std::string &allfiles) {
+    std::erase_if(spans, [&](const ListSpans &s) { return s.list == allfiles; });
     TextBlockReader list;
-    if (!list.open(ALLFILES))
-        return !dosexists(ALLFILES);
+    if (!list.open(allfiles))
+        return !dosexists(allfiles);
     std::optional<FileStamp> before = list.stamp();
     ListRead read(names, before ? static_cast<std::uint64_t>(before->size) : 0);
     if (!eachlistline(list, read) || !read.tells)
         return false;
     if (before && settledstamp(*before) && before == list.stamp())
-        spans.push_back({ALLFILES, before, read.spans.take()});
+        spans.push_back({allfiles, before, read.spans.take()});
     return true;
 }
 
-// The name fields that the stage will look up: those of its ticks' files and of the files
-// they replace.
-std::vector<std::string> wantednames(const Run &run) {
-    std::vector<std::string> wanted;
-    for (int i = 0; i < run.intake.NUMBEROFTICKS; ++i) {
-        const TICK &tick = run.intake.tick[i];
-        wanted.emplace_back(namefield(tick.filename));
-        if (tick.checks.Replaces)
-            wanted.emplace_back(namefield(replacedname(*tick.checks.Replaces)));
-    }
-    return wanted;
-}
-
-// Makes the name filter stand for the list ALLFILES as its pass will find it: the name fields
+// Makes the name filter stand for the list allfiles as its pass will find it: the name fields
 // of its lines and of the entries queued for it, of the names the stage will look up.
-void filterlist(Run &run, const std::string &ALLFILES) {
-    NameFilter &names = run.filelist.names;
-    if (names.list() == ALLFILES && !names.list().empty())
+void filterlist(FileLists &lists, const std::string &allfiles) {
+    NameFilter &names = lists.names;
+    if (names.list() == allfiles && !names.list().empty())
         return;
-    names.reset(ALLFILES, wantednames(run));
-    if (!readlist(names, run.filelist.spans, ALLFILES))
-        names.cannottell(ALLFILES);
-    for (const ListChange *c : queuedfor(run, ALLFILES))
+    names.reset(allfiles, lists.wanted);
+    if (!readlist(names, lists.spans, allfiles))
+        names.cannottell(allfiles);
+    for (const ListChange *c : queuedfor(lists, allfiles))
         if (c->kind == ListChange::Kind::add)
             names.add(namefield(c->filename));
 }
 
-// The spans of the list ALLFILES, open as `list`, when they were found in it as it is now.
-const std::vector<ListSpan> *spansof(const Run &run, const std::string &ALLFILES,
+// The spans of the list allfiles, open as `list`, when they were found in it as it is now.
+const std::vector<ListSpan> *spansof(const FileLists &lists, const std::string &allfiles,
                                      const TextBlockReader &list) {
     std::optional<FileStamp> now = list.stamp();
-    for (const ListSpans &spans : run.filelist.spans)
-        if (spans.list == ALLFILES && now && spans.stamp == now)
+    for (const ListSpans &spans : lists.spans)
+        if (spans.list == allfiles && now && spans.stamp == now)
             return &spans.spans;
     return nullptr;
 }
 
 // What `change` will find when the list's pass comes to it. Only a file that the list may hold
 // costs a pass (without writing) over the list.
-ChangeOutcome foresee(Run &run, const ListChange &change) {
-    filterlist(run, change.ALLFILES);
+ChangeOutcome foresee(FileLists &lists, const ListChange &change) {
+    filterlist(lists, change.allfiles);
     std::string_view field = namefield(change.filename);
-    if (field.empty() || !run.filelist.names.mayhold(field))
+    if (field.empty() || !lists.names.mayhold(field))
         return {};
-    std::vector<const ListChange *> changes = queuedfor(run, change.ALLFILES);
+    std::vector<const ListChange *> changes = queuedfor(lists, change.allfiles);
     changes.push_back(&change);
     NullSink nowhere;
     ListPass pass(changes, nowhere);
     TextBlockReader list;
-    list.open(change.ALLFILES);
-    feedlist(list, pass, nullptr, spansof(run, change.ALLFILES, list));
+    list.open(change.allfiles);
+    feedlist(list, pass, nullptr, spansof(lists, change.allfiles, list));
     return pass.outcome(changes.size() - 1);
 }
 
-void queue(Run &run, ListChange change, bool told) {
-    NameFilter &names = run.filelist.names;
-    if (change.kind == ListChange::Kind::add && names.list() == change.ALLFILES)
+void queue(FileLists &lists, ListChange change, bool told) {
+    NameFilter &names = lists.names;
+    if (change.kind == ListChange::Kind::add && names.list() == change.allfiles)
         names.add(namefield(change.filename));
-    run.filelist.pending.push_back({std::move(change), journalcurrent(run), told});
+    lists.pending.push_back({std::move(change), journalcurrent(lists.journal), told});
 }
 
 // The list's directory, opened for its lock; none when it is not there.
-std::optional<DirectoryIdentity> openlistdirectory(Run &run, const std::string &ALLFILES) {
-    std::optional<std::string> host = run.disk.hostpath(dosdirectory(ALLFILES));
-    return host ? run.directories.open(*host) : std::nullopt;
+std::optional<DirectoryIdentity> openlistdirectory(FileLists &lists, const std::string &allfiles) {
+    std::optional<std::string> host = lists.disk.hostpath(dosdirectory(allfiles));
+    return host ? lists.directories.open(*host) : std::nullopt;
 }
 
 // What can be known about the list before it is written: a new list's missing directories are
 // made (showing what cannot be), and a list that cannot be read or created is shown now. False
 // then.
-bool checklist(Run &run, const std::string &ALLFILES) {
+bool checklist(FileLists &lists, const std::string &allfiles) {
     TextReader list;
-    if (list.open(ALLFILES))
+    if (list.open(allfiles))
         return true;
-    if (dosexists(run.disk, ALLFILES)) {
-        printactivity(
-            run, format("\nCould not update file %s, it is left as it was.", ALLFILES.c_str()));
+    if (dosexists(lists.disk, allfiles)) {
+        printactivity(lists.activity, format("\nCould not update file %s, it is left as it was.", allfiles.c_str()));
         return false;
     }
-    if (!openlistdirectory(run, ALLFILES)) {
-        scandir(run, ALLFILES); // shows what it cannot make, as for every new list
-        if (!openlistdirectory(run, ALLFILES)) {
-            printactivity(run, format("\nCould not create file %s.", ALLFILES.c_str()));
+    if (!openlistdirectory(lists, allfiles)) {
+        scandir(lists.disk, lists.activity, allfiles); // shows what it cannot make, as for every new list
+        if (!openlistdirectory(lists, allfiles)) {
+            printactivity(lists.activity, format("\nCould not create file %s.", allfiles.c_str()));
             return false;
         }
     }
@@ -195,142 +180,146 @@ bool checklist(Run &run, const std::string &ALLFILES) {
 // Keeps runs of other working directories out of the list's directory while this run reads and
 // rewrites the list, for as long as `turn` lasts. A stop signal while waiting ends the run
 // before the list is touched.
-void locklistdirectory(Run &run, const std::string &ALLFILES, DirectoryTurn &turn) {
-    std::optional<DirectoryIdentity> directory = openlistdirectory(run, ALLFILES);
+void locklistdirectory(FileLists &lists, const std::string &allfiles, DirectoryTurn &turn) {
+    std::optional<DirectoryIdentity> directory = openlistdirectory(lists, allfiles);
     if (directory && turn.wait(*directory) == LockResult::stopped)
-        stopifasked(run);
+        stopifasked(lists.activity);
 }
 
-void discard(Run &run, FileWriter &temp) {
+void discard(FileLists &lists, FileWriter &temp) {
     std::string temppath = temp.path();
     temp.close();
-    dosremove(run.disk, temppath);
+    dosremove(lists.disk, temppath);
 }
 
 // Puts a complete temporary file in the list's place by one rename; on any failure the
 // temporary file goes and the list stays as it was. The journal names the temporary file for
 // the records whose entries it carries before the rename, so that the next run can tell
 // whether an interrupted rename was made.
-bool replacelist(Run &run, FileWriter &temp, const std::string &ALLFILES, bool listisnew,
+bool replacelist(FileLists &lists, FileWriter &temp, const std::string &allfiles, bool listisnew,
                  const std::vector<long> &records) {
     std::string temppath = temp.path();
     if (!temp.close()) {
-        dosremove(run.disk, temppath);
+        dosremove(lists.disk, temppath);
         return false;
     }
-    journallisting(run, records, temppath);
+    journallisting(lists.journal, records, temppath);
     // A new list never replaces one that has appeared meanwhile.
-    bool replaced = listisnew ? dosrenamenoreplace(run.disk, temppath, ALLFILES)
-                              : dosrename(run.disk, temppath, ALLFILES) == RenameResult::ok;
+    bool replaced = listisnew ? dosrenamenoreplace(lists.disk, temppath, allfiles)
+                              : dosrename(lists.disk, temppath, allfiles) == RenameResult::ok;
     if (replaced) {
-        journallisted(run, records);
+        journallisted(lists.journal, records);
     } else {
-        journalwithdrawn(run, temppath);
-        dosremove(run.disk, temppath);
+        journalwithdrawn(lists.journal, temppath);
+        dosremove(lists.disk, temppath);
     }
     return replaced;
 }
 
-std::vector<long> recordsfor(const Run &run, const std::string &ALLFILES) {
+std::vector<long> recordsfor(const FileLists &lists, const std::string &allfiles) {
     std::vector<long> records;
-    for (const QueuedChange &q : run.filelist.pending)
-        if (q.change.ALLFILES == ALLFILES && q.record != 0 &&
+    for (const QueuedChange &q : lists.pending)
+        if (q.change.allfiles == allfiles && q.record != 0 &&
             std::find(records.begin(), records.end(), q.record) == records.end())
             records.push_back(q.record);
     return records;
 }
 
-// One pass over the list ALLFILES with all its queued changes, and one rename. True when the
+// One pass over the list allfiles with all its queued changes, and one rename. True when the
 // list now holds them.
-bool writelist(Run &run, const std::string &ALLFILES) {
-    DirectoryTurn turn(run.directories);
-    locklistdirectory(run, ALLFILES, turn);
+bool writelist(FileLists &lists, const std::string &allfiles) {
+    DirectoryTurn turn(lists.directories);
+    locklistdirectory(lists, allfiles, turn);
     TextBlockReader list;
-    bool existed = list.open(ALLFILES);
+    bool existed = list.open(allfiles);
     FileWriter temp;
-    if (!existed && dosexists(run.disk, ALLFILES))
+    if (!existed && dosexists(lists.disk, allfiles))
         return false;
-    if (!temp.opentemporary(run.disk, dosdirectory(ALLFILES), true))
+    if (!temp.opentemporary(lists.disk, dosdirectory(allfiles), true))
         return false;
     FileSink sink(temp);
-    ListPass pass(queuedfor(run, ALLFILES), sink);
-    feedlist(list, pass, &temp, spansof(run, ALLFILES, list));
+    ListPass pass(queuedfor(lists, allfiles), sink);
+    feedlist(list, pass, &temp, spansof(lists, allfiles, list));
     if (list.failed() || !sink.exists) {
-        discard(run, temp);
+        discard(lists, temp);
         return !list.failed(); // only removals from no list: nothing to write
     }
-    return replacelist(run, temp, ALLFILES, !existed, recordsfor(run, ALLFILES));
+    return replacelist(lists, temp, allfiles, !existed, recordsfor(lists, allfiles));
 }
 
 } // namespace
 
-void writeheadertofile(Run &run, std::string &destination, int z) {
-    std::string directory = format("Directory %s \xB3\n", run.areas.FILEDEST.c_str());
+void writeheadertofile(std::string &destination, const std::string &areaname, const Area &area) {
+    std::string directory = format("Directory %s \xB3\n", area.destination.c_str());
     std::string bottom = std::string(1, '\xC0') + std::string(76, '\xC4') + '\xD9' + '\n';
-    destination.append(format("\xB3 Area %-15s %56s\xB3 Desc : %-67s \xB3\n%s",
-                              run.intake.tick[z].areaname.c_str(), directory.c_str(),
-                              run.areas.FILEECHODESC.c_str(), bottom.c_str()));
+    destination.append(format("\xB3 Area %-15s %56s\xB3 Desc : %-67s \xB3\n%s", areaname.c_str(),
+                              directory.c_str(), area.description.c_str(), bottom.c_str()));
 }
 
-void addtoallfileslist(Run &run, int x) {
-    const std::string &ALLFILES = run.areas.ALLFILES;
-    run.filelist.EXISTOLDTOTAL = 0;
-    printactivity(run, format("\nAdding description to file %-45s", ALLFILES.c_str()));
+void expectnames(FileLists &lists, const std::vector<Tick> &ticks) {
+    lists.wanted.clear();
+    for (const Tick &tick : ticks) {
+        lists.wanted.emplace_back(namefield(tick.filename));
+        if (tick.checks.replaces)
+            lists.wanted.emplace_back(namefield(replacedname(*tick.checks.replaces)));
+    }
+}
+
+void addtoallfileslist(FileLists &lists, const std::string &areaname, const std::string &filename,
+                       const Area &area, const EntryValues &values) {
+    const std::string &allfiles = area.allfiles;
+    printactivity(lists.activity, format("\nAdding description to file %-45s", allfiles.c_str()));
 
     ListChange change;
     change.kind = ListChange::Kind::add;
-    change.areaname = run.intake.tick[x].areaname;
-    change.filename = run.intake.tick[x].filename;
-    change.ALLFILES = ALLFILES;
-    writeheadertofile(run, change.header, x);
-    writedescription(run, change.entry, x);
-    change.FILESIZE = run.file.FILESIZE;
+    change.areaname = areaname;
+    change.filename = filename;
+    change.allfiles = allfiles;
+    writeheadertofile(change.header, areaname, area);
+    writedescription(change.entry, filename, values);
+    change.size = values.size;
 
-    bool writable = checklist(run, ALLFILES);
-    if (writable) {
-        ChangeOutcome outcome = foresee(run, change);
-        if (outcome.replaced) {
-            printactivity(run, "\nOops, filedescription exists! Updating old description.");
-            run.filelist.EXISTOLDTOTAL = outcome.EXISTOLDTOTAL;
-        }
-    }
-    queue(run, std::move(change), !writable);
+    bool writable = checklist(lists, allfiles);
+    if (writable && foresee(lists, change).replaced)
+        printactivity(lists.activity, "\nOops, filedescription exists! Updating old description.");
+    queue(lists, std::move(change), !writable);
 }
 
-void removefromallfileslist(Run &run, int x, const std::string &filename) {
+void removefromallfileslist(FileLists &lists, const std::string &areaname, const Area &area,
+                            const std::string &filename) {
     ListChange change;
     change.kind = ListChange::Kind::remove;
-    change.areaname = run.intake.tick[x].areaname;
+    change.areaname = areaname;
     change.filename = filename;
-    change.ALLFILES = run.areas.ALLFILES;
+    change.allfiles = area.allfiles;
     // A removal that finds nothing leaves the list as it is, so it takes no step in the pass.
-    if (foresee(run, change).removed)
-        queue(run, std::move(change), false);
+    if (foresee(lists, change).removed)
+        queue(lists, std::move(change), false);
 }
 
-void writeallfileslists(Run &run) {
-    std::vector<std::string> lists;
-    for (const QueuedChange &q : run.filelist.pending)
-        if (std::find(lists.begin(), lists.end(), q.change.ALLFILES) == lists.end())
-            lists.push_back(q.change.ALLFILES);
-    for (const std::string &ALLFILES : lists) {
-        std::vector<QueuedChange> &pending = run.filelist.pending;
-        if (writelist(run, ALLFILES)) {
+void writeallfileslists(FileLists &lists) {
+    std::vector<std::string> changed;
+    for (const QueuedChange &q : lists.pending)
+        if (std::find(changed.begin(), changed.end(), q.change.allfiles) == changed.end())
+            changed.push_back(q.change.allfiles);
+    for (const std::string &allfiles : changed) {
+        std::vector<QueuedChange> &pending = lists.pending;
+        if (writelist(lists, allfiles)) {
             std::erase_if(pending,
-                          [&](const QueuedChange &q) { return q.change.ALLFILES == ALLFILES; });
+                          [&](const QueuedChange &q) { return q.change.allfiles == allfiles; });
         } else {
             bool told = std::all_of(pending.begin(), pending.end(), [&](const QueuedChange &q) {
-                return q.change.ALLFILES != ALLFILES || q.told;
+                return q.change.allfiles != allfiles || q.told;
             });
             if (!told)
-                printactivity(run, dosexists(run.disk, ALLFILES)
+                printactivity(lists.activity, dosexists(lists.disk, allfiles)
                                        ? format("\nCould not update file %s, it is left as it was.",
-                                                ALLFILES.c_str())
-                                       : format("\nCould not create file %s.", ALLFILES.c_str()));
+                                                allfiles.c_str())
+                                       : format("\nCould not create file %s.", allfiles.c_str()));
         }
-        if (run.filelist.names.list() == ALLFILES)
-            run.filelist.names.forget();
-        std::erase_if(run.filelist.spans,
-                      [&](const ListSpans &spans) { return spans.list == ALLFILES; });
+        if (lists.names.list() == allfiles)
+            lists.names.forget();
+        std::erase_if(lists.spans,
+                      [&](const ListSpans &spans) { return spans.list == allfiles; });
     }
 }

@@ -3,23 +3,32 @@
 // The changes of a stage wait until its end, when each list that they touch is rewritten once,
 // in one pass that applies them in order.
 #include <string>
+#include <vector>
 
-struct Run;
+#include "config/arealookup.h"
+#include "filelist/filelists.h"
+#include "intake/tick.h"
+#include "journal/journalstate.h"
 
-// Enters the file of tick x in the all-files list ALLFILES of its area: shows what the update
-// does for the tick (also when its file is listed already, or when the list cannot be written)
-// and queues the entry for the list's pass.
-void addtoallfileslist(Run &run, int x);
+// The stage's ticks, whose files (and the files they replace) its lookups in the lists are of.
+void expectnames(FileLists &lists, const std::vector<Tick> &ticks);
 
-// Removes the entry of `filename` (with its continuation lines) from the section of the area of
-// tick x in the list ALLFILES, and its size from the total, in the list's next pass. A list that
-// does not list the file stays as it is.
-void removefromallfileslist(Run &run, int x, const std::string &filename);
+// Enters the file `filename` of area `areaname` in the area's all-files list: shows what the
+// update does (also when the file is listed already, or when the list cannot be written) and
+// queues the entry for the list's pass.
+void addtoallfileslist(FileLists &lists, const std::string &areaname, const std::string &filename,
+                       const Area &area, const EntryValues &values);
+
+// Removes the entry of `filename` (with its continuation lines) from the section of the area in
+// its list, and its size from the total, in the list's next pass. A list that does not list the
+// file stays as it is.
+void removefromallfileslist(FileLists &lists, const std::string &areaname, const Area &area,
+                            const std::string &filename);
 
 // Writes every list that has changes queued: one pass and one rename per list. A list that
 // cannot be written is shown once and keeps its changes queued (and pending in the journal).
-void writeallfileslists(Run &run);
+void writeallfileslists(FileLists &lists);
 
-// Appends the box of the area of tick z (header line, description line, bottom border) with the
-// current FILEDEST and FILEECHODESC. The caller writes the top border before it.
-void writeheadertofile(Run &run, std::string &destination, int z);
+// Appends the box of the area (header line, description line, bottom border). The caller
+// writes the top border before it.
+void writeheadertofile(std::string &destination, const std::string &areaname, const Area &area);

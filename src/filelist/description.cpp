@@ -1,7 +1,6 @@
 #include "filelist/description.h"
 
 #include "platform/format.h"
-#include "run/run.h"
 
 namespace {
 
@@ -12,18 +11,17 @@ constexpr std::size_t LONG_WORD = 43;
 
 } // namespace
 
-void writedescription(Run &run, FileWriter &stream, int y) {
+void writedescription(FileWriter &stream, const std::string &filename, const EntryValues &values) {
     std::string entry;
-    writedescription(run, entry, y);
+    writedescription(entry, filename, values);
     stream.write(entry);
 }
 
-void writedescription(Run &run, std::string &stream, int y) {
-    const TICK &t = run.intake.tick[y];
-    stream.append(format("%-12s%8lld%12s ", t.filename.c_str(),
-                         static_cast<long long>(run.file.FILESIZE), run.file.FILEDATE.c_str()));
+void writedescription(std::string &stream, const std::string &filename, const EntryValues &values) {
+    stream.append(format("%-12s%8lld%12s ", filename.c_str(), static_cast<long long>(values.size),
+                         values.date.c_str()));
 
-    std::string &description = run.intake.TICKDESCRIPTION;
+    std::string description = values.description;
     if (description.empty() || description.back() != '\n')
         description += '\n';
 

@@ -2,11 +2,10 @@
 // The file entry shared by reports and all-files lists.
 #include <string>
 
+#include "journal/journalstate.h"
 #include "platform/dostext.h"
 
-struct Run;
-
-// Writes the entry of tick y: name, FILESIZE, FILEDATE and the word-wrapped TICKDESCRIPTION.
-void writedescription(Run &run, FileWriter &stream, int y);
+// Writes the entry of the file `filename`: its name, size, date and word-wrapped description.
+void writedescription(FileWriter &stream, const std::string &filename, const EntryValues &values);
 // The same entry, appended to `stream`.
-void writedescription(Run &run, std::string &stream, int y);
+void writedescription(std::string &stream, const std::string &filename, const EntryValues &values);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "console/console.h"
+#include "platform/version.h"
 #include "platform/dospath.h"
 #include "platform/format.h"
 #include "platform/saturating.h"
@@ -183,7 +184,7 @@ class AddStep : public ListPass::Step {
             // The file is listed already: its entry and continuation lines give way to the new
             // one; the line after them stays as it is, but a total gets the corrected total.
             outcome.replaced = true;
-            outcome.EXISTOLDTOTAL = numberafter(L, NAME_FIELD);
+            outcome.oldtotal = numberafter(L, NAME_FIELD);
             emit(next, change.entry);
             DESCWRITTEN = true;
             droppingcontinuations = true;
@@ -207,20 +208,20 @@ class AddStep : public ListPass::Step {
     // the entry replaced.
     void writetotal(std::string_view L) {
         std::int64_t OLDTOTAL = numberafter(L, TOTAL_NUMBER_AT);
-        emit(next, totalline(subtractsaturating(addsaturating(OLDTOTAL, change.FILESIZE),
-                                                outcome.EXISTOLDTOTAL)));
+        emit(next, totalline(subtractsaturating(addsaturating(OLDTOTAL, change.size),
+                                                outcome.oldtotal)));
     }
 
     // A list that did not exist: the comment lines, the area's section and the total, without
     // a line end after it.
     void create() {
-        emit(next, format("; %s created by %s.\n", change.ALLFILES.c_str(), PROGRAM_ID));
+        emit(next, format("; %s created by %s.\n", change.allfiles.c_str(), PROGRAM_ID));
         emit(next, format("; Kept up to date by %s.\n", PROGRAM_ID));
         emit(next, topborder());
         emit(next, change.header);
         emit(next, change.entry);
         emit(next, format("%s%-lld",
-                          "\nTotal amount of bytes : ", static_cast<long long>(change.FILESIZE)));
+                          "\nTotal amount of bytes : ", static_cast<long long>(change.size)));
     }
 
     const ListChange &change;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/listchange.h"
+#include "filelist/listchange.h"
 
 // Takes the lines of a list, each with its line feed (the last one may lack it).
 class LineSink {
@@ -23,7 +23,7 @@ class LineSink {
 // What one step found, for the texts of its tick.
 struct ChangeOutcome {
     bool replaced = false;          // an added entry replaced the entry of the same file
-    std::int64_t EXISTOLDTOTAL = 0; // the size the replaced entry recorded
+    std::int64_t oldtotal = 0; // the size the replaced entry recorded
     bool removed = false;           // a removed entry was found and removed
 };
 

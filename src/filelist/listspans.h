@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "filelist/listpass.h"
-#include "run/fileliststate.h"
+#include "filelist/filelists.h"
 
 class SpanRecorder {
   public:

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/console.h"
 #include "console/safepoint.h"
 #include "journal/journal.h"
 #include "platform/dosfs.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
 #include "platform/runended.h"
-#include "run/run.h"
 
 namespace {
 
@@ -24,19 +22,19 @@ std::string grvlname(const std::string &directory, long n) {
 }
 
 // The GRVL numbers taken in the directories that the search for a free one looks at.
-std::vector<long> takengrvlnumbers(Run &run, bool looktickdest) {
+std::vector<long> takengrvlnumbers(Intake &intake, bool looktickdest) {
     std::vector<long> taken;
     // Each directory's numbers come in ascending order: merged, not sorted again.
-    auto add = [&taken, &run](const std::string &directory) {
-        std::vector<long> numbers = dosnumberednames(run.disk, directory + "GRVL", ".TIC", 4);
+    auto add = [&taken, &intake](const std::string &directory) {
+        std::vector<long> numbers = dosnumberednames(intake.disk, directory + "GRVL", ".TIC", 4);
         std::size_t before = taken.size();
         taken.insert(taken.end(), numbers.begin(), numbers.end());
         std::inplace_merge(taken.begin(), taken.begin() + static_cast<long>(before), taken.end());
     };
     if (looktickdest)
-        add(run.setting(TICKDEST));
-    add(run.setting(BADTICKS));
-    add(run.setting(INBOUND));
+        add(intake.settings[TICKDEST]);
+    add(intake.settings[BADTICKS]);
+    add(intake.settings[INBOUND]);
     return taken;
 }
 
@@ -83,30 +81,30 @@ bool readlisting(const std::string &path, std::vector<std::string> &lines) {
 // Ends the tick file being written with its line feed, closes it and gives it its GRVL name.
 // False when it could not be written completely; then nothing of it is left, so that no partial
 // tick file is ever processed (it has no name until complete, so not even after a kill).
-bool closeidtic(Run &run) {
-    FileWriter &idtic = run.intake.idtic;
+bool closeidtic(Intake &intake) {
+    FileWriter &idtic = intake.idtic;
     if (!idtic.isopen())
         return true;
     idtic.write("\n");
-    journalnaming(run, run.intake.IDTICNAME);
+    journalnaming(intake.journal, intake.idticname);
     if (std::optional<FileStamp> written = idtic.stamp())
-        journalowntick(run, run.intake.IDTICNAME, *written);
-    if (idtic.publish(run.disk, run.intake.IDTICNAME)) {
-        journalnamed(run);
-        run.intake.OWNTICKS.push_back(run.intake.IDTICNAME);
+        journalowntick(intake.journal, intake.idticname, *written);
+    if (idtic.publish(intake.disk, intake.idticname)) {
+        journalnamed(intake.journal);
+        intake.ownticks.push_back(intake.idticname);
         return true;
     }
     // Written completely but not named: the name could not be created.
-    const char *text = idtic.ok() ? "\nCannot create tick file %s, entry skipped."
-                                  : "\nCannot write tick file %s, entry skipped.";
-    printactivity(run, format(text, run.intake.IDTICNAME.c_str()));
-    run.intake.NEXTGRVL = 1; // its number is free again
+    printactivity(intake.activity, format(idtic.ok() ? "\nCannot create tick file %s, entry skipped."
+                                                     : "\nCannot write tick file %s, entry skipped.",
+                                          intake.idticname.c_str()));
+    intake.nextgrvl = 1; // its number is free again
     return false;
 }
 
 // Writes a tick file for every entry of one listing; true when every entry was converted.
-bool convertlisting(Run &run, const std::vector<std::string> &lines) {
-    FileWriter &idtic = run.intake.idtic;
+bool convertlisting(Intake &intake, const std::vector<std::string> &lines) {
+    FileWriter &idtic = intake.idtic;
     bool complete = true;
     int entry = -1;
     for (const std::string &line : lines) {
@@ -120,100 +118,99 @@ bool convertlisting(Run &run, const std::vector<std::string> &lines) {
             }
             continue;
         }
-        complete = closeidtic(run) && complete;
+        complete = closeidtic(intake) && complete;
         // An entry whose tick file an interrupted run has made already is not made again.
-        if (journalconvertingentry(run, ++entry))
+        if (journalconvertingentry(intake.journal, ++entry))
             continue;
-        if (getnewnameandopentic(run, line.substr(0, NAME_FIELD)) != 0) {
+        if (getnewnameandopentic(intake, line.substr(0, NAME_FIELD)) != 0) {
             complete = false;
             continue;
         }
         idtic.write(descriptionpart(line));
     }
-    return closeidtic(run) && complete;
+    return closeidtic(intake) && complete;
 }
 
 } // namespace
 
-int checkinbound_file_ids(Run &run) {
+int checkinbound_file_ids(Intake &intake) {
     std::vector<std::string> found =
-        dosfindfiles(run.disk, format("%sFILE_ID.*", run.setting(INBOUND).c_str()));
+        dosfindfiles(intake.disk, format("%sFILE_ID.*", intake.settings[INBOUND].c_str()));
     if (found.empty())
         return 1;
-    int taken = 0;
+    intake.listings.clear();
     for (const std::string &name : found) {
-        if (taken == MAX_TICKS_PER_SCAN)
+        if (intake.listings.size() == MAX_TICKS_PER_SCAN)
             break;
         if (!skippedlisting(name))
-            run.intake.tick[taken++].tickfilename = name;
+            intake.listings.push_back(name);
     }
-    run.intake.NUMBEROFID = taken;
     return 0;
 }
 
-void convert_id_to_tic(Run &run) {
-    const std::string &inbound = run.setting(INBOUND);
-    run.intake.NEXTGRVL = 1;
-    run.intake.takengrvl.reset();
-    for (int i = 0; i < run.intake.NUMBEROFID; ++i) {
-        stopifasked(run); // between listings: a listing is converted whole or not at all
-        std::string path = format("%s%s", inbound.c_str(), run.intake.tick[i].tickfilename.c_str());
+void convert_id_to_tic(Intake &intake) {
+    const std::string &inbound = intake.settings[INBOUND];
+    intake.nextgrvl = 1;
+    intake.takengrvl.reset();
+    for (const std::string &listing : intake.listings) {
+        stopifasked(intake.activity); // between listings: a listing is converted whole or not at all
+        std::string path = format("%s%s", inbound.c_str(), listing.c_str());
         std::vector<std::string> lines;
         if (!readlisting(path, lines)) {
-            printactivity(run, format("\nCannot read file %s, it is kept.", path.c_str()));
+            printactivity(intake.activity, format("\nCannot read file %s, it is kept.", path.c_str()));
             continue;
         }
-        journalconverting(run, path);
-        if (convertlisting(run, lines)) {
-            if (dosremove(run.disk, path))
-                journalconverted(run);
+        journalconverting(intake.journal, path);
+        if (convertlisting(intake, lines)) {
+            if (dosremove(intake.disk, path))
+                journalconverted(intake.journal);
         } else
             printactivity(
-                run, format("\nNot every entry of %s was converted, it is kept.", path.c_str()));
+                intake.activity, format("\nNot every entry of %s was converted, it is kept.", path.c_str()));
     }
 }
 
-int getnewnameandopentic(Run &run, const std::string &idname) {
+int getnewnameandopentic(Intake &intake, const std::string &idname) {
     // The tick file being written keeps its name; it is closed and named only after the search,
     // so that the inbound directory is not changed just before the search reads it.
-    const std::string writing = run.intake.idtic.isopen() ? run.intake.IDTICNAME : "";
-    const std::string &inbound = run.setting(INBOUND);
-    bool looktickdest = run.on(DELETETICK, 'N');
-    // Every number below NEXTGRVL was found taken by an earlier call and is still taken (the tick
+    const std::string writing = intake.idtic.isopen() ? intake.idticname : "";
+    const std::string &inbound = intake.settings[INBOUND];
+    bool looktickdest = intake.settings.on(DELETETICK, 'N');
+    // Every number below nextgrvl was found taken by an earlier call and is still taken (the tick
     // files written since stand in the inbound directory). Starting there picks the number that a
     // search from 1 picks, without going over every tick file written so far for each entry.
     // The directories are searched once per conversion: the tick files it writes itself lie
-    // below NEXTGRVL or are found by their exact names, and a name taken meanwhile by another
+    // below nextgrvl or are found by their exact names, and a name taken meanwhile by another
     // process is refused when the tick file is named.
-    if (!run.intake.takengrvl)
-        run.intake.takengrvl = takengrvlnumbers(run, looktickdest);
-    const std::vector<long> &taken = *run.intake.takengrvl;
+    if (!intake.takengrvl)
+        intake.takengrvl = takengrvlnumbers(intake, looktickdest);
+    const std::vector<long> &taken = *intake.takengrvl;
     std::string name;
-    long n = run.intake.NEXTGRVL;
+    long n = intake.nextgrvl;
     for (;;) {
         name = grvlname(inbound, n);
         bool found = std::binary_search(taken.begin(), taken.end(), n) || name == writing;
         ++n;
         if (n == NUMBER_LIMIT) {
-            closeidtic(run);
-            printactivity(run, format("\nFatal error : Too many GRVL????.TIC files in directory %s",
+            closeidtic(intake);
+            printactivity(intake.activity, format("\nFatal error : Too many GRVL????.TIC files in directory %s",
                                       inbound.c_str()));
             endrun(1);
         }
         // Something that is not a file (a directory, a link) may hold the name: the next number.
-        if (!found && !dosexists(run.disk, name))
+        if (!found && !dosexists(intake.disk, name))
             break;
     }
     // A tick file that could not be named frees its number: closeidtic then has the next search
     // start from 1 again.
-    if (closeidtic(run))
-        run.intake.NEXTGRVL = n;
-    if (!run.intake.idtic.openunnamed(run.disk, inbound, true)) {
-        printactivity(run, format("\nCannot create tick file %s, entry skipped.", name.c_str()));
+    if (closeidtic(intake))
+        intake.nextgrvl = n;
+    if (!intake.idtic.openunnamed(intake.disk, inbound, true)) {
+        printactivity(intake.activity, format("\nCannot create tick file %s, entry skipped.", name.c_str()));
         return 1;
     }
-    run.intake.IDTICNAME = name;
-    run.intake.idtic.write(format("Area FILE_ID\nFile %s\nOrigin %s\nDesc ", idname.c_str(),
-                                  run.setting(ADDRESS).c_str()));
+    intake.idticname = name;
+    intake.idtic.write(format("Area FILE_ID\nFile %s\nOrigin %s\nDesc ", idname.c_str(),
+                                  intake.settings[ADDRESS].c_str()));
     return 0;
 }

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/console.h"
 #include "intake/ticklines.h"
 #include "platform/dosfs.h"
 #include "platform/dosname.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
-#include "run/run.h"
 
 namespace {
 
@@ -33,50 +31,68 @@ void keepfirst(std::optional<std::string> &kept, const std::optional<std::string
 }
 
 void readchecks(TickChecks &checks, const std::string &line) {
-    keepfirst(checks.From, tickvalue(line, "From "));
-    keepfirst(checks.Pw, tickvalue(line, "Pw "));
-    keepfirst(checks.Crc, tickvalue(line, "Crc "));
-    keepfirst(checks.Size, tickvalue(line, "Size "));
-    keepfirst(checks.Replaces, tickvalue(line, "Replaces "));
-}
-
-// Reads the "Area " and "File " lines of one tick file into its record, and the lines that the
-// checks of arriving ticks read. A tick file that cannot be opened leaves both names empty.
-void readnames(Run &run, TICK &record) {
-    record.not83 = false;
-    record.checks = TickChecks{};
-    TextReader tic;
-    if (!tic.open(format("%s%s", run.setting(run.intake.INBOUNDDIR).c_str(),
-                         record.tickfilename.c_str())))
-        return;
-    std::string line;
-    while (tic.getline(line, TICKLINE_ROOM)) {
-        if (auto value = tickvalue(line, "Area "))
-            addname(record.areaname, *value, AREANAME_ROOM);
-        if (auto value = tickvalue(line, "File "))
-            addname(record.filename, *value, FILENAME_ROOM + 1);
-        readchecks(record.checks, line);
-    }
-    tic.close();
-    record.not83 = !record.filename.empty() && !valid83(record.filename);
-    if (!usablefilename(record.filename))
-        record.filename.clear();
+    keepfirst(checks.from, tickvalue(line, "From "));
+    keepfirst(checks.pw, tickvalue(line, "Pw "));
+    keepfirst(checks.crc, tickvalue(line, "Crc "));
+    keepfirst(checks.size, tickvalue(line, "Size "));
+    keepfirst(checks.replaces, tickvalue(line, "Replaces "));
 }
 
 } // namespace
 
-int checkinbound(Run &run) {
+Tick readtick(const std::string &path, bool longdescription) {
+    Tick tick;
+    TextReader tic;
+    if (!tic.open(path)) {
+        tick.opened = false;
+        return tick;
+    }
+    std::string line;
+    bool haslongdescription = false;
+    std::string ldescription;
+    while (tic.getline(line, TICKLINE_ROOM)) {
+        if (auto value = tickvalue(line, "Area "))
+            addname(tick.areaname, *value, AREANAME_ROOM);
+        if (auto value = tickvalue(line, "File "))
+            addname(tick.filename, *value, FILENAME_ROOM + 1);
+        readchecks(tick.checks, line);
+        if (auto value = tickvalue(line, "Desc "))
+            addtext(tick.description, *value, TICKDESCRIPTION_ROOM);
+        if (auto value = tickvalue(line, "Origin "))
+            addtext(tick.origin, *value, TICKORIGIN_ROOM);
+        if (auto value = tickvalue(line, "Ldesc "); value && longdescription) {
+            if (haslongdescription)
+                addtext(ldescription, " ", TICKDESCRIPTION_ROOM);
+            addtext(ldescription, *value, TICKDESCRIPTION_ROOM);
+            haslongdescription = true;
+        }
+    }
+    if (haslongdescription)
+        tick.description = ldescription;
+    // A read error is no end of the text: the values may be incomplete.
+    tick.readfailed = tic.failed();
+    tic.close();
+    if (tick.description.empty())
+        tick.description = NO_DESCRIPTION;
+    tick.not83 = !tick.filename.empty() && !valid83(tick.filename);
+    if (!usablefilename(tick.filename))
+        tick.filename.clear();
+    return tick;
+}
+
+int checkinbound(Intake &intake) {
     std::vector<std::string> found =
-        dosfindfiles(run.disk, format("%s*.TIC", run.setting(run.intake.INBOUNDDIR).c_str()));
+        dosfindfiles(intake.disk, format("%s*.TIC", intake.workdir().c_str()));
+    intake.ticks.clear();
     if (found.empty())
         return 1;
-    int taken = 0;
     for (const std::string &name : found) {
-        if (taken == MAX_TICKS_PER_SCAN)
+        if (intake.ticks.size() == MAX_TICKS_PER_SCAN)
             break;
-        run.intake.tick[taken++].tickfilename = name;
+        Tick tick;
+        tick.tickfilename = name;
+        intake.ticks.push_back(std::move(tick));
     }
-    run.intake.NUMBEROFTICKS = taken;
     return 0;
 }
 
@@ -88,71 +104,38 @@ int sort_function(const std::string &a, const std::string &b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-void readtickfile(Run &run) {
-    Intake &intake = run.intake;
-    // Each sort entry travels with its record, so the values read for the checks stay with it.
-    std::vector<std::pair<std::string, TICK>> sorted;
-    for (TICK &record : intake.tick) {
-        record.areaname.clear();
-        record.filename.clear();
-    }
-    for (int i = 0; i < intake.NUMBEROFTICKS; ++i) {
-        TICK &record = intake.tick[i];
-        readnames(run, record);
-        sorted.emplace_back(format("%-15s%-12s%-12s", record.areaname.c_str(),
-                                   record.filename.c_str(), record.tickfilename.c_str()),
-                            std::move(record));
+void readtickfile(Intake &intake) {
+    // Each sort entry travels with its tick, so the values read stay with it.
+    std::vector<std::pair<std::string, Tick>> sorted;
+    for (const Tick &listed : intake.ticks) {
+        Tick tick = readtick(format("%s%s", intake.workdir().c_str(), listed.tickfilename.c_str()),
+                             intake.settings.on(LDESC));
+        tick.tickfilename = listed.tickfilename;
+        sorted.emplace_back(format("%-15s%-12s%-12s", tick.areaname.c_str(),
+                                   tick.filename.c_str(), tick.tickfilename.c_str()),
+                            std::move(tick));
     }
     std::sort(sorted.begin(), sorted.end(),
               [](const auto &a, const auto &b) { return sort_function(a.first, b.first) < 0; });
-    for (int i = 0; i < intake.NUMBEROFTICKS; ++i) {
-        const std::string &entry = sorted[i].first;
-        TICK &record = intake.tick[i];
-        record = std::move(sorted[i].second);
-        record.areaname = withoutblanks(entry.substr(0, AREA_COLUMNS));
-        record.filename = withoutblanks(entry.substr(AREA_COLUMNS, FILE_COLUMNS));
-        record.tickfilename =
-            withoutblanks(entry.substr(AREA_COLUMNS + FILE_COLUMNS, TICK_COLUMNS));
-        record.processed = 0;
+    intake.ticks.clear();
+    for (auto &[entry, tick] : sorted) {
+        tick.areaname = withoutblanks(entry.substr(0, AREA_COLUMNS));
+        tick.filename = withoutblanks(entry.substr(AREA_COLUMNS, FILE_COLUMNS));
+        tick.tickfilename = withoutblanks(entry.substr(AREA_COLUMNS + FILE_COLUMNS, TICK_COLUMNS));
+        intake.ticks.push_back(std::move(tick));
     }
 }
 
-int readtickvalues(Run &run, const std::string &tickname, int z) {
-    Intake &intake = run.intake;
-    intake.TICKDESCRIPTION.clear();
-    intake.TICKORIGIN.clear();
-    TextReader tic;
-    if (!tic.open(tickname)) {
-        printactivity(run,
+int readtickvalues(Activity &activity, const Tick &tick, const std::string &status,
+                   const std::string &tickname) {
+    if (!tick.opened) {
+        printactivity(activity,
                       format("\nCould not open Tick file : %s for reading.", tickname.c_str()));
         return 1;
     }
-    std::string line;
-    // With LDESC on, the "Ldesc " lines, joined with one blank, stand in for the "Desc " lines.
-    bool longdescription = false;
-    std::string LDESCRIPTION;
-    while (tic.getline(line, TICKLINE_ROOM)) {
-        if (auto value = tickvalue(line, "Desc "))
-            addtext(intake.TICKDESCRIPTION, *value, TICKDESCRIPTION_ROOM);
-        if (auto value = tickvalue(line, "Origin "))
-            addtext(intake.TICKORIGIN, *value, TICKORIGIN_ROOM);
-        if (auto value = tickvalue(line, "Ldesc "); value && run.on(LDESC)) {
-            if (longdescription)
-                addtext(LDESCRIPTION, " ", TICKDESCRIPTION_ROOM);
-            addtext(LDESCRIPTION, *value, TICKDESCRIPTION_ROOM);
-            longdescription = true;
-        }
-    }
-    if (longdescription)
-        intake.TICKDESCRIPTION = LDESCRIPTION;
-    // A read error is no end of the text: the values may be incomplete, and the sysop is told.
-    if (tic.failed())
-        printactivity(run, format("\nCannot read tick file %s completely.", tickname.c_str()));
-    tic.close();
-    if (intake.TICKDESCRIPTION.empty())
-        intake.TICKDESCRIPTION = "No Description available.";
-    const TICK &tick = intake.tick[z];
-    printtick(run.console, {intake.STATUS, tick.tickfilename, tick.areaname, tick.filename,
-                            intake.TICKDESCRIPTION});
+    if (tick.readfailed)
+        printactivity(activity,
+                      format("\nCannot read tick file %s completely.", tickname.c_str()));
+    printtick(activity, {status, tick.tickfilename, tick.areaname, tick.filename, tick.description});
     return 0;
 }

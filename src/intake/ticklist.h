@@ -2,14 +2,21 @@
 // Finding the tick files of the directory being processed and reading them into the tick list.
 #include <string>
 
-struct Run;
+#include "console/activity.h"
+#include "intake/intake.h"
 
-// Fills tickfilename of records 0.. and NUMBEROFTICKS; 0 when a tick file was found, else 1.
-int checkinbound(Run &run);
-// Reads area and file names of the listed ticks and sorts the list.
-void readtickfile(Run &run);
+// Fills the tick list with the names of at most MAX_TICKS_PER_SCAN tick files of the directory
+// being processed; 0 when a tick file was found, else 1.
+int checkinbound(Intake &intake);
+// Reads each listed tick file once, whole, into its Tick and sorts the list.
+void readtickfile(Intake &intake);
+// Everything the tick file at `path` says; with `longdescription` its "Ldesc " lines, joined
+// with one blank, stand in for its "Desc " lines.
+Tick readtick(const std::string &path, bool longdescription);
 // Order of two sort entries: their bytes compared as unsigned values; <0, 0 or >0.
 int sort_function(const std::string &a, const std::string &b);
-// Reads TICKORIGIN and TICKDESCRIPTION of tick file `tickname` (tick z) and shows the tick.
-// 0 on success, 1 when the file cannot be opened.
-int readtickvalues(Run &run, const std::string &tickname, int z);
+// Shows the tick read from `tickname` in the Tick Info box with `status`, after what its read
+// met (the file could not be opened, or not read completely). 0 on success, 1 when the file
+// could not be opened.
+int readtickvalues(Activity &activity, const Tick &tick, const std::string &status,
+                   const std::string &tickname);

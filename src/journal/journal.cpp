@@ -1,35 +1,33 @@
 #include "journal/journal.h"
 
-#include "console/console.h"
 #include "journal/records.h"
 #include "platform/binaryreader.h"
 #include "platform/dosfs.h"
 #include "platform/format.h"
-#include "run/run.h"
 
 namespace {
 
-void showfailed(Run &run) {
-    if (run.journal.failed)
+void showfailed(Journal &journal) {
+    if (journal.failed)
         return;
-    run.journal.failed = true;
-    printactivity(run, format("\nCould not write journal %s.", JOURNAL_FILE));
+    journal.failed = true;
+    printactivity(journal.activity, format("\nCould not write journal %s.", JOURNAL_FILE));
 }
 
 // One line, written through at once: a kill right after loses nothing of it.
-void append(Run &run, const std::string &line) {
-    FileWriter &file = run.journal.file;
+void append(Journal &journal, const std::string &line) {
+    FileWriter &file = journal.file;
     if (file.isopen() && file.ok()) {
         file.write(line);
         file.flush();
     }
     if (!file.isopen() || !file.ok())
-        showfailed(run);
+        showfailed(journal);
 }
 
-JournalRecord *currentrecord(Run &run) {
-    auto found = run.journal.records.find(run.journal.current);
-    return run.journal.active && found != run.journal.records.end() ? &found->second : nullptr;
+JournalRecord *currentrecord(Journal &journal) {
+    auto found = journal.records.find(journal.current);
+    return journal.active && found != journal.records.end() ? &found->second : nullptr;
 }
 
 // The whole journal file, or none when there is none.
@@ -46,7 +44,7 @@ std::optional<std::string> readwhole(const std::string &path) {
 
 // Keeps the bytes of a journal that could not be read whole under the first free name
 // Garvelin.jnl.1, .2, ...
-void setaside(Run &run, const std::string &text) {
+void setaside(Journal &journal, const std::string &text) {
     for (int n = 1; n < 1000; ++n) {
         std::string name = format("%s.%d", JOURNAL_FILE, n);
         FileWriter copy;
@@ -57,13 +55,13 @@ void setaside(Run &run, const std::string &text) {
         }
         copy.write(text);
         if (copy.close()) {
-            printactivity(run, format("\nJournal %s set aside as %s.", JOURNAL_FILE, name.c_str()));
+            printactivity(journal.activity, format("\nJournal %s set aside as %s.", JOURNAL_FILE, name.c_str()));
             return;
         }
         dosremove(name);
         break;
     }
-    printactivity(run, format("\nCould not set journal %s aside.", JOURNAL_FILE));
+    printactivity(journal.activity, format("\nCould not set journal %s aside.", JOURNAL_FILE));
 }
 
 // True while the file at `path` is the tick file that was made there.
@@ -74,194 +72,165 @@ bool stillthere(Disk &disk, const std::string &path, const OwnTick &own) {
 }
 
 // Own tick files that have left their directory (or were never named) need no more keeping.
-void forgetgoneownticks(Run &run) {
-    std::erase_if(run.journal.ownticks, [&run](const auto &entry) {
-        return !stillthere(run.disk, entry.first, entry.second);
+void forgetgoneownticks(Journal &journal) {
+    std::erase_if(journal.ownticks, [&journal](const auto &entry) {
+        return !stillthere(journal.disk, entry.first, entry.second);
     });
 }
 
 // Replaces the journal by one that holds the unfinished records alone.
-bool rewrite(Run &run) {
+bool rewrite(Journal &journal) {
     FileWriter temporary;
-    if (!temporary.opentemporary(run.disk, "", false))
+    if (!temporary.opentemporary(journal.disk, "", false))
         return false;
-    for (JournalRecord *record : unfinishedrecords(run))
+    for (JournalRecord *record : unfinishedrecords(journal))
         temporary.write(recordlines(*record));
-    for (const auto &[listing, conversion] : run.journal.conversions)
+    for (const auto &[listing, conversion] : journal.conversions)
         temporary.write(conversionlines(listing, conversion));
-    for (const auto &[path, own] : run.journal.ownticks)
+    for (const auto &[path, own] : journal.ownticks)
         temporary.write(owntickline(path, own));
     std::string name = temporary.path();
-    if (temporary.close() && dosrename(run.disk, name, JOURNAL_FILE) == RenameResult::ok)
+    if (temporary.close() && dosrename(journal.disk, name, JOURNAL_FILE) == RenameResult::ok)
         return true;
-    dosremove(run.disk, name);
+    dosremove(journal.disk, name);
     return false;
 }
 
 } // namespace
 
-std::vector<JournalRecord *> unfinishedrecords(Run &run) {
+std::vector<JournalRecord *> unfinishedrecords(Journal &journal) {
     std::vector<JournalRecord *> records;
-    for (auto &[id, record] : run.journal.records)
+    for (auto &[id, record] : journal.records)
         if (!record.finished())
             records.push_back(&record);
     return records;
 }
 
-void openjournal(Run &run) {
-    Journal &journal = run.journal;
+void openjournal(Journal &journal) {
     journal.active = true;
     if (std::optional<std::string> text = readwhole(JOURNAL_FILE)) {
         JournalText read =
             readjournal(*text, [](const std::string &path) { return dosexists(path); });
         for (int line : read.badlines)
-            printactivity(run, format("\nJournal %s line %d cannot be read, it is left out.",
+            printactivity(journal.activity, format("\nJournal %s line %d cannot be read, it is left out.",
                                       JOURNAL_FILE, line));
         if (!read.badlines.empty())
-            setaside(run, *text);
+            setaside(journal, *text);
         journal.records = std::move(read.records);
         journal.conversions = std::move(read.conversions);
         journal.ownticks = std::move(read.ownticks);
-        forgetgoneownticks(run);
-        for (const auto &[path, own] : journal.ownticks)
-            run.intake.OWNTICKS.push_back(path);
+        forgetgoneownticks(journal);
         journal.nextid = read.nextid;
         // What the lines about replacements told is settled now, before the hidden files of
         // the earlier run go.
-        if (!rewrite(run)) {
-            showfailed(run);
+        if (!rewrite(journal)) {
+            showfailed(journal);
             return;
         }
     }
-    if (!journal.file.open(run.disk, JOURNAL_FILE, WriteMode::append, false))
-        showfailed(run);
+    if (!journal.file.open(journal.disk, JOURNAL_FILE, WriteMode::append, false))
+        showfailed(journal);
 }
 
-void closejournal(Run &run) {
-    Journal &journal = run.journal;
+void closejournal(Journal &journal) {
     if (!journal.active)
         return;
     journal.file.close();
     journal.active = false;
-    forgetgoneownticks(run);
-    if (unfinishedrecords(run).empty() && journal.conversions.empty() && journal.ownticks.empty()) {
-        dosremove(run.disk, JOURNAL_FILE);
+    forgetgoneownticks(journal);
+    if (unfinishedrecords(journal).empty() && journal.conversions.empty() && journal.ownticks.empty()) {
+        dosremove(journal.disk, JOURNAL_FILE);
         return;
     }
-    if (!rewrite(run))
-        showfailed(run);
+    if (!rewrite(journal))
+        showfailed(journal);
 }
 
-void journaltick(Run &run, int x, RecordKind kind, const std::string &tickorigin,
-                 const std::string &tickdestination, const std::string &fileorigin,
-                 const std::string &filedestination, const std::string &reason) {
-    Journal &journal = run.journal;
+void journaltick(Journal &journal, JournalRecord record) {
     if (!journal.active)
         return;
-    const TICK &tick = run.intake.tick[x];
-    JournalRecord r;
-    r.id = journal.nextid++;
-    r.kind = kind;
-    r.announce = kind != RecordKind::pending && run.on(ANNOUNCEFILES);
-    r.tickfilename = tick.tickfilename;
-    r.filename = tick.filename;
-    r.areaname = tick.areaname;
-    r.tickorigin = tickorigin;
-    r.tickdestination = tickdestination;
-    r.fileorigin = fileorigin;
-    r.filedestination = filedestination;
-    if (r.needslist()) {
-        r.FILEDEST = run.areas.FILEDEST;
-        r.FILEECHODESC = run.areas.FILEECHODESC;
-        r.ALLFILES = run.areas.ALLFILES;
-    }
-    r.reason = reason;
-    journal.records[r.id] = r;
-    journal.current = r.id;
-    append(run, tickline(r));
+    record.id = journal.nextid++;
+    journal.current = record.id;
+    append(journal, tickline(record));
+    journal.records[record.id] = std::move(record);
 }
 
-void journalvalues(Run &run) {
-    JournalRecord *r = currentrecord(run);
+void journalvalues(Journal &journal, const EntryValues &values) {
+    JournalRecord *r = currentrecord(journal);
     if (!r || r->hasvalues)
         return;
     r->hasvalues = true;
-    r->FILESIZE = run.file.FILESIZE;
-    r->FILEDATE = run.file.FILEDATE;
-    r->TICKORIGIN = run.intake.TICKORIGIN;
-    r->TICKDESCRIPTION = run.intake.TICKDESCRIPTION;
-    r->REPLACED = run.file.REPLACED;
-    append(run, valuesline(*r));
+    r->values = values;
+    append(journal, valuesline(*r));
 }
 
-void journalentry(Run &run, const std::string &report) {
-    JournalRecord *r = currentrecord(run);
+void journalentry(Journal &journal, const std::string &report) {
+    JournalRecord *r = currentrecord(journal);
     if (r && r->announce && !r->announced)
-        run.journal.inreport[report].push_back(r->id);
+        journal.inreport[report].push_back(r->id);
 }
 
-void journaltickmoved(Run &run, bool moved) {
-    JournalRecord *r = currentrecord(run);
-    run.journal.current = 0;
+void journaltickmoved(Journal &journal, bool moved) {
+    JournalRecord *r = currentrecord(journal);
+    journal.current = 0;
     if (!r)
         return;
     // A tick file that is still there (its move failed) is moved by the next run.
     bool gone =
-        moved || !dosexists(run.disk, r->tickorigin) ||
-        (!r->tickdestination.empty() && dossamefile(run.disk, r->tickorigin, r->tickdestination));
+        moved || !dosexists(journal.disk, r->tickorigin) ||
+        (!r->tickdestination.empty() && dossamefile(journal.disk, r->tickorigin, r->tickdestination));
     if (!gone)
         return;
     r->ticked = true;
-    append(run, markline('T', r->id));
+    append(journal, markline('T', r->id));
 }
 
-void journalreplacing(Run &run, const std::string &older) {
-    JournalRecord *r = currentrecord(run);
+void journalreplacing(Journal &journal, const std::string &older) {
+    JournalRecord *r = currentrecord(journal);
     if (!r || r->hasvalues)
         return;
-    r->REPLACED = older;
-    append(run, replacingline(r->id, older));
+    r->values.replaced = older;
+    append(journal, replacingline(r->id, older));
 }
 
-void journallisting(Run &run, const std::vector<long> &ids, const std::string &temporary) {
-    if (!run.journal.active)
+void journallisting(Journal &journal, const std::vector<long> &ids, const std::string &temporary) {
+    if (!journal.active)
         return;
     for (long id : ids)
-        if (run.journal.records.count(id))
-            append(run, listingline(id, temporary));
+        if (journal.records.count(id))
+            append(journal, listingline(id, temporary));
 }
 
-void journallisted(Run &run, const std::vector<long> &ids) {
-    if (!run.journal.active)
+void journallisted(Journal &journal, const std::vector<long> &ids) {
+    if (!journal.active)
         return;
     for (long id : ids)
-        if (auto found = run.journal.records.find(id); found != run.journal.records.end()) {
+        if (auto found = journal.records.find(id); found != journal.records.end()) {
             found->second.listed = true;
-            append(run, markline('S', id));
+            append(journal, markline('S', id));
         }
 }
 
-long journalcurrent(const Run &run) {
-    return run.journal.active ? run.journal.current : 0;
+long journalcurrent(const Journal &journal) {
+    return journal.active ? journal.current : 0;
 }
 
-void journaldropped(Run &run) {
-    JournalRecord *r = currentrecord(run);
-    run.journal.current = 0;
+void journaldropped(Journal &journal) {
+    JournalRecord *r = currentrecord(journal);
+    journal.current = 0;
     if (!r)
         return;
-    append(run, markline('X', r->id));
+    append(journal, markline('X', r->id));
     r->hasvalues = r->listed = r->ticked = true;
     r->announce = false;
 }
 
-void journalwithdrawn(Run &run, const std::string &temporary) {
-    if (run.journal.active)
-        append(run, withdrawnline(temporary));
+void journalwithdrawn(Journal &journal, const std::string &temporary) {
+    if (journal.active)
+        append(journal, withdrawnline(temporary));
 }
 
-void journalconverting(Run &run, const std::string &listing) {
-    Journal &journal = run.journal;
+void journalconverting(Journal &journal, const std::string &listing) {
     if (!journal.active)
         return;
     journal.listing = listing;
@@ -274,8 +243,7 @@ void journalconverting(Run &run, const std::string &listing) {
         journal.conversions.erase(found);
 }
 
-bool journalconvertingentry(Run &run, int entry) {
-    Journal &journal = run.journal;
+bool journalconvertingentry(Journal &journal, int entry) {
     if (!journal.active)
         return false;
     journal.entry = entry;
@@ -283,8 +251,7 @@ bool journalconvertingentry(Run &run, int entry) {
     return found != journal.conversions.end() && found->second.converted.count(entry);
 }
 
-void journalnaming(Run &run, const std::string &name) {
-    Journal &journal = run.journal;
+void journalnaming(Journal &journal, const std::string &name) {
     if (!journal.active || journal.entry < 0)
         return;
     ListingConversion &conversion = journal.conversions[journal.listing];
@@ -293,36 +260,32 @@ void journalnaming(Run &run, const std::string &name) {
         conversion.size = stamp ? stamp->size : -1;
         conversion.modified = stamp ? stamp->modified : -1;
     }
-    append(run, convertingline(journal.listing, conversion, journal.entry, name));
+    append(journal, convertingline(journal.listing, conversion, journal.entry, name));
 }
 
-void journalnamed(Run &run) {
-    Journal &journal = run.journal;
+void journalnamed(Journal &journal) {
     if (!journal.active || journal.entry < 0)
         return;
     ListingConversion &conversion = journal.conversions[journal.listing];
     conversion.converted.insert(journal.entry);
-    append(run, convertingline(journal.listing, conversion, journal.entry, ""));
+    append(journal, convertingline(journal.listing, conversion, journal.entry, ""));
 }
 
-void journalconverted(Run &run) {
-    Journal &journal = run.journal;
+void journalconverted(Journal &journal) {
     if (!journal.active || !journal.conversions.erase(journal.listing))
         return;
-    append(run, convertedline(journal.listing));
+    append(journal, convertedline(journal.listing));
 }
 
-void journalowntick(Run &run, const std::string &path, const FileStamp &stamp) {
-    Journal &journal = run.journal;
+void journalowntick(Journal &journal, const std::string &path, const FileStamp &stamp) {
     if (!journal.active)
         return;
     OwnTick own{stamp.device, stamp.inode, stamp.size, stamp.modified};
     journal.ownticks[path] = own;
-    append(run, owntickline(path, own));
+    append(journal, owntickline(path, own));
 }
 
-void journalannouncing(Run &run, const std::string &report) {
-    Journal &journal = run.journal;
+void journalannouncing(Journal &journal, const std::string &report) {
     journal.announcing.clear();
     auto found = journal.inreport.find(report);
     if (found == journal.inreport.end())
@@ -331,13 +294,13 @@ void journalannouncing(Run &run, const std::string &report) {
     journal.inreport.erase(found);
 }
 
-void journalpublishing(Run &run, const std::string &temporary, const std::vector<long> &ids) {
-    if (run.journal.active && !ids.empty())
-        append(run, publishingline(temporary, ids));
+void journalpublishing(Journal &journal, const std::string &temporary, const std::vector<long> &ids) {
+    if (journal.active && !ids.empty())
+        append(journal, publishingline(temporary, ids));
 }
 
-void journalpublished(Run &run, const std::vector<long> &ids) {
+void journalpublished(Journal &journal, const std::vector<long> &ids) {
     for (long id : ids)
-        if (auto found = run.journal.records.find(id); found != run.journal.records.end())
+        if (auto found = journal.records.find(id); found != journal.records.end())
             found->second.announced = true;
 }

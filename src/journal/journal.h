@@ -9,63 +9,59 @@
 #include <vector>
 
 #include "platform/dosfs.h"
-#include "run/journalstate.h"
-
-struct Run;
+#include "journal/journalstate.h"
 
 // Reads what an earlier run left in the journal (telling of lines that cannot be used and
 // setting such a journal aside), keeps the records that are not finished and starts this run's
 // journal with them. Before the hidden files of an earlier run are removed.
-void openjournal(Run &run);
+void openjournal(Journal &journal);
 // At the end of the run: removes the journal when every record is finished, or leaves only
 // the unfinished ones in it for the next run.
-void closejournal(Run &run);
+void closejournal(Journal &journal);
 // The records that are not finished, in the order they were made.
-std::vector<JournalRecord *> unfinishedrecords(Run &run);
+std::vector<JournalRecord *> unfinishedrecords(Journal &journal);
 
-// A tick of the tick list about to be handled: its record becomes the current one. Without a
+// A tick about to be handled: its record (numbered here) becomes the current one. Without a
 // journal (a single module under test) these do nothing.
-void journaltick(Run &run, int x, RecordKind kind, const std::string &tickorigin,
-                 const std::string &tickdestination, const std::string &fileorigin,
-                 const std::string &filedestination, const std::string &reason = "");
-// The current record's entry values: FILESIZE, FILEDATE, TICKORIGIN, TICKDESCRIPTION.
-void journalvalues(Run &run);
+void journaltick(Journal &journal, JournalRecord record);
+// The current record's entry values.
+void journalvalues(Journal &journal, const EntryValues &values);
 // The current record's entry is in the report file `report`.
-void journalentry(Run &run, const std::string &report);
+void journalentry(Journal &journal, const std::string &report);
 // The current record's tick file has been moved or deleted (marked only when it has gone).
 // `moved` tells that the move or deletion is known to have left nothing behind (copyorrename's
 // or dosremove's result); otherwise the disk is looked at.
-void journaltickmoved(Run &run, bool moved);
+void journaltickmoved(Journal &journal, bool moved);
 // The current record's file replaces the older file `older`, which is about to be deleted; its
 // entry leaves the list in the same pass as the new entry comes in.
-void journalreplacing(Run &run, const std::string &older);
+void journalreplacing(Journal &journal, const std::string &older);
 // The list entries of the records `ids` are in the hidden `temporary`, about to replace the
 // list; and they have replaced it.
-void journallisting(Run &run, const std::vector<long> &ids, const std::string &temporary);
-void journallisted(Run &run, const std::vector<long> &ids);
+void journallisting(Journal &journal, const std::vector<long> &ids, const std::string &temporary);
+void journallisted(Journal &journal, const std::vector<long> &ids);
 // The record being handled now, 0 for none.
-long journalcurrent(const Run &run);
+long journalcurrent(const Journal &journal);
 // The current record is given up: nothing was done for its tick, which is handled anew.
-void journaldropped(Run &run);
+void journaldropped(Journal &journal);
 // A hidden replacement named in the journal is not put in place after all; before it goes.
-void journalwithdrawn(Run &run, const std::string &temporary);
+void journalwithdrawn(Journal &journal, const std::string &temporary);
 
 // The FILE_ID listing `listing` is about to be converted; a conversion of another listing of
 // that name, or of this one before it changed, is forgotten.
-void journalconverting(Run &run, const std::string &listing);
+void journalconverting(Journal &journal, const std::string &listing);
 // Entry `entry` (from 0) of it is next; true when an interrupted run made its tick file already.
-bool journalconvertingentry(Run &run, int entry);
+bool journalconvertingentry(Journal &journal, int entry);
 // The tick file of that entry is about to get its name `name`, and has got it.
-void journalnaming(Run &run, const std::string &name);
-void journalnamed(Run &run);
+void journalnaming(Journal &journal, const std::string &name);
+void journalnamed(Journal &journal);
 // The listing has been removed: its conversion is finished.
-void journalconverted(Run &run);
+void journalconverted(Journal &journal);
 // The tick file `path`, written whole as `stamp` tells, is about to be named: until it leaves
 // its directory, later runs too take it for the system's own.
-void journalowntick(Run &run, const std::string &path, const FileStamp &stamp);
+void journalowntick(Journal &journal, const std::string &path, const FileStamp &stamp);
 
 // The report file `report` is being announced: its records become the ones announcing.
-void journalannouncing(Run &run, const std::string &report);
+void journalannouncing(Journal &journal, const std::string &report);
 // The announcement in the hidden `temporary`, carrying the records `ids`, is about to be named.
-void journalpublishing(Run &run, const std::string &temporary, const std::vector<long> &ids);
-void journalpublished(Run &run, const std::vector<long> &ids);
+void journalpublishing(Journal &journal, const std::string &temporary, const std::vector<long> &ids);
+void journalpublished(Journal &journal, const std::vector<long> &ids);

@@ -76,9 +76,9 @@ struct Reading {
         r.tickdestination = f[8];
         r.fileorigin = f[9];
         r.filedestination = f[10];
-        r.FILEDEST = f[11];
-        r.FILEECHODESC = f[12];
-        r.ALLFILES = f[13];
+        r.area.destination = f[11];
+        r.area.description = f[12];
+        r.area.allfiles = f[13];
         r.reason = f[14];
         records[*id] = r;
         highest = std::max(highest, *id);
@@ -92,11 +92,11 @@ struct Reading {
         if (!r || !size || r->hasvalues)
             return false;
         r->hasvalues = true;
-        r->FILESIZE = *size;
-        r->FILEDATE = f[3];
-        r->TICKORIGIN = f[4];
-        r->TICKDESCRIPTION = f[5];
-        r->REPLACED = f[6];
+        r->values.size = *size;
+        r->values.date = f[3];
+        r->values.origin = f[4];
+        r->values.description = f[5];
+        r->values.replaced = f[6];
         return true;
     }
 
@@ -127,7 +127,7 @@ struct Reading {
         JournalRecord *r = f.size() == 3 ? record(f[1]) : nullptr;
         if (!r || f[2].empty() || r->hasvalues)
             return false;
-        r->REPLACED = f[2];
+        r->values.replaced = f[2];
         return true;
     }
 
@@ -258,12 +258,12 @@ std::string tickline(const JournalRecord &r) {
     return encodejournalline({"I", number(r.id), std::string(1, static_cast<char>(r.kind)),
                               r.announce ? "1" : "0", r.tickfilename, r.filename, r.areaname,
                               r.tickorigin, r.tickdestination, r.fileorigin, r.filedestination,
-                              r.FILEDEST, r.FILEECHODESC, r.ALLFILES, r.reason});
+                              r.area.destination, r.area.description, r.area.allfiles, r.reason});
 }
 
 std::string valuesline(const JournalRecord &r) {
-    return encodejournalline({"V", number(r.id), number(r.FILESIZE), r.FILEDATE, r.TICKORIGIN,
-                              r.TICKDESCRIPTION, r.REPLACED});
+    return encodejournalline({"V", number(r.id), number(r.values.size), r.values.date, r.values.origin,
+                              r.values.description, r.values.replaced});
 }
 
 std::string markline(char mark, long id) {
@@ -315,8 +315,8 @@ std::string recordlines(const JournalRecord &r) {
     std::string lines = tickline(r);
     if (r.hasvalues)
         lines += valuesline(r);
-    else if (!r.REPLACED.empty())
-        lines += replacingline(r.id, r.REPLACED);
+    else if (!r.values.replaced.empty())
+        lines += replacingline(r.id, r.values.replaced);
     if (r.listed)
         lines += markline('S', r.id);
     if (r.ticked)

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/journalstate.h"
+#include "journal/journalstate.h"
 
 // The lines of one record as they stand once its steps so far are done.
 std::string recordlines(const JournalRecord &record);

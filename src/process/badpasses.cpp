@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "console/console.h"
 #include "console/safepoint.h"
 #include "intake/ticklist.h"
 #include "journal/journal.h"
@@ -11,22 +10,15 @@
 #include "platform/format.h"
 #include "process/reports.h"
 #include "process/tickchecks.h"
+#include "process/tickrecord.h"
 #include "process/transfer.h"
-#include "run/run.h"
 
 namespace {
 
-bool inboundstage(const Run &run) {
-    return run.intake.INBOUNDDIR == INBOUND;
-}
-
-const std::string &workdir(const Run &run) {
-    return run.setting(run.intake.INBOUNDDIR);
-}
-
-// True for a tick file that the FILE_ID step of this run wrote: it is the system's own.
-bool owntick(const Run &run, const std::string &tickorigin) {
-    for (const std::string &own : run.intake.OWNTICKS)
+// True for a tick file that the FILE_ID step of this run, or of an interrupted one, wrote: it is
+// the system's own.
+bool owntick(const Intake &intake, const std::string &tickorigin) {
+    for (const std::string &own : intake.ownticks)
         if (equalsignorecase(own, tickorigin))
             return true;
     return false;
@@ -34,10 +26,10 @@ bool owntick(const Run &run, const std::string &tickorigin) {
 
 // The reason a tick is bad, or none when it is left for the area passes. The sender is checked
 // first, where ticks arrive; the file's contents last, when everything else is in order.
-const char *badreason(const Run &run, const TICK &tick, const std::string &tickorigin,
+const char *badreason(const Stage &stage, const Tick &tick, const std::string &tickorigin,
                       const std::string &fileorigin, bool fileexists) {
-    if (inboundstage(run) && !owntick(run, tickorigin))
-        if (const char *fault = senderfault(run, tick))
+    if (stage.inbound() && !owntick(stage.intake, tickorigin))
+        if (const char *fault = senderfault(stage.settings, tick))
             return fault;
     if (tick.not83)
         return NOT83NAME;
@@ -47,105 +39,115 @@ const char *badreason(const Run &run, const TICK &tick, const std::string &ticko
         return fileexists ? EMPTYFIELD : NOFILEFOUND;
     if (!fileexists)
         return FILENOTFOUND;
-    return run.on(CHECKCRC) ? contentfault(tick, fileorigin) : nullptr;
+    return stage.settings.on(CHECKCRC) ? contentfault(tick, fileorigin) : nullptr;
 }
 
 } // namespace
 
-int processdupes(Run &run) {
-    bool inbound = inboundstage(run);
-    bool DUPES = false;
-    auto &ticks = run.intake.tick;
-    int count = run.intake.NUMBEROFTICKS;
+int processdupes(Stage &stage) {
+    bool inbound = stage.inbound();
+    bool dupes = false;
+    std::vector<Tick> &ticks = stage.intake.ticks;
+    std::size_t count = ticks.size();
     // Step i looks for later copies of the file that tick i - 1 names.
-    std::string LASTFILE = count > 0 ? ticks[0].filename : std::string();
-    for (int i = 1; i < count; ++i) {
-        for (int x = i; x < count; ++x) {
-            TICK &tick = ticks[x];
-            if (tick.processed || !equalsignorecase(tick.filename, LASTFILE))
+    std::string lastfile = count > 0 ? ticks[0].filename : std::string();
+    for (std::size_t i = 1; i < count; ++i) {
+        for (std::size_t x = i; x < count; ++x) {
+            Tick &tick = ticks[x];
+            if (tick.processed || !equalsignorecase(tick.filename, lastfile))
                 continue;
-            stopifasked(run);
-            std::string tickorigin = workdir(run) + tick.tickfilename;
-            std::string tickdestination = run.setting(::DUPES) + tick.tickfilename;
-            if (inbound && !DUPES) {
-                opendupestream(run);
-                DUPES = true;
+            stopifasked(stage.activity);
+            std::string tickorigin = stage.workdir() + tick.tickfilename;
+            std::string tickdestination = stage.settings[DUPES] + tick.tickfilename;
+            if (inbound && !dupes) {
+                opendupestream(stage.reports);
+                dupes = true;
             }
-            run.file.FILESIZE = 0;
-            run.file.FILEDATE = "";
+            EntryValues values{0, "", tick.origin, tick.description, ""};
+            tick.processed = true;
             if (inbound) {
-                journaltick(run, x, RecordKind::dupe, tickorigin, tickdestination, "", "");
-                writedupemessy(run, x, tickorigin);
+                journaltick(stage.journal, tickrecord(stage, RecordKind::dupe, tick, tickorigin,
+                                                      tickdestination, "", ""));
+                writedupemessy(stage.reports, {tick, tickorigin, stage.intake.status, values});
             } else {
-                readtickvalues(run, tickorigin, x);
-                tick.processed = 1;
+                readtickvalues(stage.activity, tick, stage.intake.status, tickorigin);
             }
-            journaltickmoved(run, copyorrename(run, tickorigin, tickdestination, 1, x));
+            journaltickmoved(stage.journal,
+                             copyorrename(stage.disk, stage.activity, tick.tickfilename,
+                                          tickorigin, tickdestination, 1)
+                                 .done());
         }
-        LASTFILE = ticks[i].filename;
+        lastfile = ticks[i].filename;
     }
-    if (!DUPES)
+    if (!dupes)
         return 1;
-    return closereport(run, run.reports.dupestream);
+    return closereport(stage.reports, stage.reports.dupestream);
 }
 
-int processbadtickfiles(Run &run) {
-    bool inbound = inboundstage(run);
-    bool BAD = false;
-    for (int i = 0; i < run.intake.NUMBEROFTICKS; ++i) {
-        stopifasked(run);
-        TICK &tick = run.intake.tick[i];
-        std::string tickorigin = workdir(run) + tick.tickfilename;
-        std::string tickdestination = run.setting(BADTICKS) + tick.tickfilename;
-        std::string fileorigin = workdir(run) + tick.filename;
+int processbadtickfiles(Stage &stage) {
+    bool inbound = stage.inbound();
+    bool bad = false;
+    Reports &reports = stage.reports;
+    for (Tick &tick : stage.intake.ticks) {
+        stopifasked(stage.activity);
+        std::string tickorigin = stage.workdir() + tick.tickfilename;
+        std::string tickdestination = stage.settings[BADTICKS] + tick.tickfilename;
+        std::string fileorigin = stage.workdir() + tick.filename;
         if (tick.processed)
             continue;
         // A file counts as there when the directory search finds it.
-        bool fileexists = !tick.filename.empty() && !tick.not83 && dospresent(run.disk, fileorigin);
-        const char *reason = badreason(run, tick, tickorigin, fileorigin, fileexists);
+        bool fileexists =
+            !tick.filename.empty() && !tick.not83 && dospresent(stage.disk, fileorigin);
+        const char *reason = badreason(stage, tick, tickorigin, fileorigin, fileexists);
         if (reason == nullptr)
             continue;
-        if (reason == FILENOTFOUND && inbound && waitsforfile(run, tickorigin)) {
+        if (reason == FILENOTFOUND && inbound &&
+            waitsforfile(stage.settings, stage.clock, tickorigin)) {
             // Left where it is for a later run; the passes after this one skip it.
-            printactivity(run, format("\n%s waits for its file %s.", tick.tickfilename.c_str(),
-                                      tick.filename.c_str()));
-            tick.processed = 1;
+            printactivity(stage.activity, format("\n%s waits for its file %s.",
+                                                 tick.tickfilename.c_str(),
+                                                 tick.filename.c_str()));
+            tick.processed = true;
             continue;
         }
-        if (inbound && !BAD) {
-            openbadstream(run);
-            BAD = true;
+        if (inbound && !bad) {
+            openbadstream(reports);
+            bad = true;
         }
-        std::string filedestination = fileexists ? run.setting(BADTICKS) + tick.filename : "";
+        std::string filedestination = fileexists ? stage.settings[BADTICKS] + tick.filename : "";
         if (inbound)
-            journaltick(run, i, RecordKind::bad, tickorigin, tickdestination,
-                        fileexists ? fileorigin : "", filedestination, reason);
+            journaltick(stage.journal,
+                        tickrecord(stage, RecordKind::bad, tick, tickorigin, tickdestination,
+                                   fileexists ? fileorigin : "", filedestination, reason));
         // A file that is there goes to the bad-tick directory with its tick file, so that a
         // file of a bad tick never reaches an area.
+        Moved moved;
         if (fileexists) {
-            bool moved = copyorrename(run, fileorigin, filedestination, 0, i);
-            if (tickleftfornextrun(run, i, fileorigin, filedestination, moved))
+            moved = copyorrename(stage.disk, stage.activity, tick.filename, fileorigin,
+                                 filedestination, 0);
+            if (tickleftfornextrun(stage.disk, stage.activity, stage.journal, tick, fileorigin,
+                                   filedestination, moved.done()))
                 continue;
-        } else {
-            run.file.FILESIZE = -1;
-            run.file.FILEDATE = "-1";
         }
-        if (inbound) {
-            writebadmessy(run, reason, i, tickorigin);
-        } else {
-            readtickvalues(run, tickorigin, i);
-            tick.processed = 1;
-        }
-        journaltickmoved(run, copyorrename(run, tickorigin, tickdestination, 1, i));
+        EntryValues values{moved.size, moved.date, tick.origin, tick.description, ""};
+        tick.processed = true;
+        if (inbound)
+            writebadmessy(reports, reason, {tick, tickorigin, stage.intake.status, values});
+        else
+            readtickvalues(stage.activity, tick, stage.intake.status, tickorigin);
+        journaltickmoved(stage.journal, copyorrename(stage.disk, stage.activity,
+                                                     tick.tickfilename, tickorigin,
+                                                     tickdestination, 1)
+                                            .done());
     }
-    if (!BAD)
+    if (!bad)
         return 1;
     // A report whose only tick was left for the next run has nothing to announce.
-    if (run.reports.NUMBERMSG == 0) {
-        std::string name = run.reports.badstream.path();
-        run.reports.badstream.close();
-        dosremove(run.disk, name);
+    if (reports.numbermsg == 0) {
+        std::string name = reports.badstream.path();
+        reports.badstream.close();
+        dosremove(stage.disk, name);
         return 1;
     }
-    return closereport(run, run.reports.badstream);
+    return closereport(reports, reports.badstream);
 }

@@ -2,125 +2,134 @@
 
 #include <string>
 
-#include "config/arealookup.h"
 #include "console/safepoint.h"
 #include "filelist/allfiles.h"
 #include "intake/ticklist.h"
 #include "journal/journal.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
+#include "platform/saturating.h"
 #include "process/replaces.h"
+#include "process/tickrecord.h"
 #include "process/reports.h"
 #include "process/transfer.h"
-#include "run/run.h"
 
 namespace {
 
-bool inboundstage(const Run &run) {
-    return run.intake.INBOUNDDIR == INBOUND;
-}
-
-const std::string &workdir(const Run &run) {
-    return run.setting(run.intake.INBOUNDDIR);
+EntryValues entryvalues(const Tick &tick, const Moved &moved, const std::string &replaced) {
+    return {moved.size, moved.date, tick.origin, tick.description, replaced};
 }
 
 } // namespace
 
-int processknown(Run &run) {
-    bool inbound = inboundstage(run);
-    std::string LASTAREA;
-    bool KNOWN = false;
-    for (int i = 0; i < run.intake.NUMBEROFTICKS; ++i) {
-        stopifasked(run);
-        TICK &tick = run.intake.tick[i];
+int processknown(Stage &stage) {
+    const Settings &settings = stage.settings;
+    Reports &reports = stage.reports;
+    bool inbound = stage.inbound();
+    std::string lastarea;
+    bool known = false;
+    for (Tick &tick : stage.intake.ticks) {
+        stopifasked(stage.activity);
         if (tick.processed)
             continue;
-        if (!seekarea(run, tick.areaname))
+        std::optional<Area> area = seekarea(stage.areas, stage.activity, tick.areaname);
+        if (!area)
             continue;
-        std::string tickorigin = workdir(run) + tick.tickfilename;
-        std::string tickdestination = run.setting(TICKDEST) + tick.tickfilename;
-        std::string fileorigin = workdir(run) + tick.filename;
-        std::string filedestination = run.areas.FILEDEST + tick.filename;
+        std::string tickorigin = stage.workdir() + tick.tickfilename;
+        std::string tickdestination = settings[TICKDEST] + tick.tickfilename;
+        std::string fileorigin = stage.workdir() + tick.filename;
+        std::string filedestination = area->destination + tick.filename;
 
-        journaltick(run, i, inbound ? RecordKind::known : RecordKind::pending, tickorigin,
-                    run.on(DELETETICK) ? "" : tickdestination, fileorigin, filedestination);
-        bool moved = copyorrename(run, fileorigin, filedestination, 0, i);
-        if (tickleftfornextrun(run, i, fileorigin, filedestination, moved))
+        JournalRecord r = tickrecord(stage, inbound ? RecordKind::known : RecordKind::pending, tick,
+                                 tickorigin, settings.on(DELETETICK) ? "" : tickdestination,
+                                 fileorigin, filedestination);
+        r.area = *area;
+        journaltick(stage.journal, std::move(r));
+        Moved moved = copyorrename(stage.disk, stage.activity, tick.filename, fileorigin,
+                                   filedestination, 0);
+        if (tickleftfornextrun(stage.disk, stage.activity, stage.journal, tick, fileorigin,
+                               filedestination, moved.done()))
             continue;
-        run.file.REPLACED = run.on(REPLACES) ? replaceolderfile(run, i) : "";
-        if (inbound && !KNOWN) {
-            openknownstream(run);
-            KNOWN = true;
+        std::string replaced = settings.on(REPLACES) ? replaceolderfile(stage.lists, tick, *area) : "";
+        EntryValues values = entryvalues(tick, moved, replaced);
+        ReportEntry entry{tick, tickorigin, stage.intake.status, values};
+        if (inbound && !known) {
+            openknownstream(reports);
+            known = true;
         }
-        if (equalsignorecase(tick.areaname, LASTAREA)) {
-            if (inbound) {
-                writeknownmessy(run, i, tickorigin);
-            } else {
-                readtickvalues(run, tickorigin, i);
-                journalvalues(run);
-                tick.processed = 1;
-            }
-        } else if (inbound) {
-            // At a change of area with one announcement per area, a full report makes the
-            // entry writer announce the previous area and begin anew with this area's header.
-            if (!LASTAREA.empty() && run.on(ANNOUNCEPERAREA))
-                run.reports.NUMBERMSG = run.settings.MAXMSG;
-            else
-                writeheaderknown(run, i);
-            writeknownmessy(run, i, tickorigin);
+        tick.processed = true;
+        if (!inbound) {
+            readtickvalues(stage.activity, tick, stage.intake.status, tickorigin);
+            journalvalues(stage.journal, values);
         } else {
-            tick.processed = 1;
-            readtickvalues(run, tickorigin, i);
-            journalvalues(run);
+            if (!equalsignorecase(tick.areaname, lastarea)) {
+                // At a change of area with one announcement per area, a full report makes the
+                // entry writer announce the previous area and begin anew with this area's
+                // header.
+                if (!lastarea.empty() && settings.on(ANNOUNCEPERAREA))
+                    reports.numbermsg = settings.MAXMSG;
+                else
+                    writeheaderknown(reports, tick.areaname, *area);
+            }
+            writeknownmessy(reports, entry, *area);
         }
-        LASTAREA = tick.areaname;
-        run.reports.TOTALSIZEKNOWN = addsaturating(run.reports.TOTALSIZEKNOWN, run.file.FILESIZE);
-        addtoallfileslist(run, i);
-        bool tickmoved = run.on(DELETETICK) ? dosremove(run.disk, tickorigin)
-                                            : copyorrename(run, tickorigin, tickdestination, 1, i);
-        journaltickmoved(run, tickmoved);
-        run.areas.OLDFILEECHODESC = run.areas.FILEECHODESC;
+        lastarea = tick.areaname;
+        reports.totalsizeknown = addsaturating(reports.totalsizeknown, values.size);
+        addtoallfileslist(stage.lists, tick.areaname, tick.filename, *area, values);
+        bool tickmoved = settings.on(DELETETICK)
+                             ? dosremove(stage.disk, tickorigin)
+                             : copyorrename(stage.disk, stage.activity, tick.tickfilename,
+                                            tickorigin, tickdestination, 1)
+                                   .done();
+        journaltickmoved(stage.journal, tickmoved);
     }
-    if (!inbound || !KNOWN)
+    if (!inbound || !known)
         return 1;
-    footer(run.reports.TOTALSIZEKNOWN, run.reports.knownstream);
-    return closereport(run, run.reports.knownstream);
+    footer(reports.totalsizeknown, reports.knownstream);
+    return closereport(reports, reports.knownstream);
 }
 
-int processunknown(Run &run) {
-    std::string LASTAREA;
-    bool UNKNOWN = false;
-    for (int i = 0; i < run.intake.NUMBEROFTICKS; ++i) {
-        stopifasked(run);
-        TICK &tick = run.intake.tick[i];
+int processunknown(Stage &stage) {
+    const Settings &settings = stage.settings;
+    Reports &reports = stage.reports;
+    std::string lastarea;
+    bool unknown = false;
+    for (Tick &tick : stage.intake.ticks) {
+        stopifasked(stage.activity);
         if (tick.processed)
             continue;
-        if (seekarea(run, tick.areaname))
+        if (seekarea(stage.areas, stage.activity, tick.areaname))
             continue;
-        std::string tickorigin = workdir(run) + tick.tickfilename;
-        std::string tickdestination = run.setting(UNKNOWNAREA) + tick.tickfilename;
-        std::string fileorigin = workdir(run) + tick.filename;
-        std::string filedestination = run.setting(UNKNOWNAREA) + tick.filename;
+        std::string tickorigin = stage.workdir() + tick.tickfilename;
+        std::string tickdestination = settings[UNKNOWNAREA] + tick.tickfilename;
+        std::string fileorigin = stage.workdir() + tick.filename;
+        std::string filedestination = settings[UNKNOWNAREA] + tick.filename;
 
-        journaltick(run, i, RecordKind::unknown, tickorigin, tickdestination, fileorigin,
-                    filedestination);
-        bool moved = copyorrename(run, fileorigin, filedestination, 0, i);
-        if (tickleftfornextrun(run, i, fileorigin, filedestination, moved))
+        journaltick(stage.journal, tickrecord(stage, RecordKind::unknown, tick, tickorigin,
+                                          tickdestination, fileorigin, filedestination));
+        Moved moved = copyorrename(stage.disk, stage.activity, tick.filename, fileorigin,
+                                   filedestination, 0);
+        if (tickleftfornextrun(stage.disk, stage.activity, stage.journal, tick, fileorigin,
+                               filedestination, moved.done()))
             continue;
-        if (!UNKNOWN) {
-            openunknownstream(run);
-            UNKNOWN = true;
+        if (!unknown) {
+            openunknownstream(reports);
+            unknown = true;
         }
-        if (!equalsignorecase(tick.areaname, LASTAREA))
-            writeheaderunknown(run, i);
-        writeunknownmessy(run, i, tickorigin);
-        LASTAREA = tick.areaname;
-        run.reports.TOTALSIZEUNKNOWN =
-            addsaturating(run.reports.TOTALSIZEUNKNOWN, run.file.FILESIZE);
-        journaltickmoved(run, copyorrename(run, tickorigin, tickdestination, 1, i));
+        if (!equalsignorecase(tick.areaname, lastarea))
+            writeheaderunknown(reports, tick.areaname);
+        EntryValues values = entryvalues(tick, moved, "");
+        tick.processed = true;
+        writeunknownmessy(reports, {tick, tickorigin, stage.intake.status, values});
+        lastarea = tick.areaname;
+        reports.totalsizeunknown = addsaturating(reports.totalsizeunknown, values.size);
+        journaltickmoved(stage.journal, copyorrename(stage.disk, stage.activity,
+                                                     tick.tickfilename, tickorigin,
+                                                     tickdestination, 1)
+                                            .done());
     }
-    if (!UNKNOWN)
+    if (!unknown)
         return 1;
-    footer(run.reports.TOTALSIZEUNKNOWN, run.reports.unknownstream);
-    return closereport(run, run.reports.unknownstream);
+    footer(reports.totalsizeunknown, reports.unknownstream);
+    return closereport(reports, reports.unknownstream);
 }

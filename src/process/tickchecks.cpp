@@ -10,7 +10,6 @@
 #include "platform/dospath.h"
 #include "platform/nodeaddress.h"
 #include "process/reports.h"
-#include "run/run.h"
 
 namespace {
 
@@ -42,31 +41,31 @@ std::optional<std::uint64_t> number(std::string_view text, int base, std::size_t
 
 } // namespace
 
-const char *senderfault(const Run &run, const TICK &tick) {
-    const std::vector<TicPassword> &passwords = run.settings.TICPASSWORDS;
+const char *senderfault(const Settings &settings, const Tick &tick) {
+    const std::vector<TicPassword> &passwords = settings.TICPASSWORDS;
     if (passwords.empty())
         return nullptr;
     std::optional<NodeAddress> from;
-    if (tick.checks.From)
-        from = parsenodeaddress(withouttrailingblanks(*tick.checks.From));
+    if (tick.checks.from)
+        from = parsenodeaddress(withouttrailingblanks(*tick.checks.from));
     auto known = std::find_if(passwords.begin(), passwords.end(),
                               [&](const TicPassword &p) { return from && p.address == *from; });
     if (known == passwords.end())
         return UNKNOWNSENDER;
-    if (!tick.checks.Pw || !equalsignorecase(*tick.checks.Pw, known->password))
+    if (!tick.checks.pw || !equalsignorecase(*tick.checks.pw, known->password))
         return WRONGPASSWORD;
     return nullptr;
 }
 
-const char *contentfault(const TICK &tick, const std::string &path) {
-    if (tick.checks.Size) {
-        std::optional<std::uint64_t> size = number(*tick.checks.Size, 10, SIZE_DIGITS);
+const char *contentfault(const Tick &tick, const std::string &path) {
+    if (tick.checks.size) {
+        std::optional<std::uint64_t> size = number(*tick.checks.size, 10, SIZE_DIGITS);
         std::int64_t length = doslength(path);
         if (!size || length < 0 || *size != static_cast<std::uint64_t>(length))
             return WRONGSIZE;
     }
-    if (tick.checks.Crc) {
-        std::optional<std::uint64_t> crc = number(*tick.checks.Crc, 16, CRC_DIGITS);
+    if (tick.checks.crc) {
+        std::optional<std::uint64_t> crc = number(*tick.checks.crc, 16, CRC_DIGITS);
         std::optional<std::uint32_t> computed = filecrc32(path);
         if (!crc || !computed || *crc != *computed)
             return WRONGCRC;
@@ -74,13 +73,13 @@ const char *contentfault(const TICK &tick, const std::string &path) {
     return nullptr;
 }
 
-bool waitsforfile(Run &run, const std::string &tickpath) {
-    std::int64_t hours = std::min(textnumber(run.setting(HOLDMISSING)), MAX_HOLD_HOURS);
+bool waitsforfile(const Settings &settings, Clock &clock, const std::string &tickpath) {
+    std::int64_t hours = std::min(textnumber(settings[HOLDMISSING]), MAX_HOLD_HOURS);
     if (hours <= 0)
         return false;
     std::optional<FileTime> date = dosfiletime(tickpath);
     if (!date)
         return false;
-    std::int64_t age = localseconds(run.clock.now()) - date->rawseconds;
+    std::int64_t age = localseconds(clock.now()) - date->rawseconds;
     return age < hours * 3600;
 }

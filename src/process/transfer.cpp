@@ -4,14 +4,12 @@
 
 #include "config/months.h"
 #include "config/scandir.h"
-#include "console/console.h"
 #include "journal/journal.h"
 #include "platform/binaryreader.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
-#include "run/run.h"
 
 namespace {
 
@@ -24,22 +22,23 @@ bool differentdrives(const std::string &SOURCE, const std::string &TARGET) {
 }
 
 // Opens the source, showing the message when it cannot be found.
-bool opensource(Run &run, BinaryReader &source, const std::string &SOURCE, bool update) {
+bool opensource(Activity &activity, BinaryReader &source, const std::string &SOURCE, bool update) {
     if (source.open(SOURCE, update))
         return true;
-    printactivity(run, format("\nError could not find file : %s!", SOURCE.c_str()));
+    printactivity(activity, format("\nError could not find file : %s!", SOURCE.c_str()));
     return false;
 }
 
-// FILEDATE and FILESIZE of a described file, from the open source.
-void recordfile(Run &run, const BinaryReader &source, const std::optional<FileTime> &time,
+// The size and date of a described file, from the open source.
+void recordfile(Moved &moved, const BinaryReader &source, const std::optional<FileTime> &time,
                 int TYPEFILE) {
     if (TYPEFILE == 1)
         return;
     if (time)
-        storefiledate(run, static_cast<unsigned>(time->month), static_cast<unsigned>(time->day),
-                      static_cast<unsigned>(time->year));
-    run.file.FILESIZE = source.length();
+        moved.date = storefiledate(static_cast<unsigned>(time->month),
+                                   static_cast<unsigned>(time->day),
+                                   static_cast<unsigned>(time->year));
+    moved.size = source.length();
 }
 
 // True when the look-up of a target found its directory there, so that making the target's
@@ -49,8 +48,8 @@ bool indirectory(const std::string &TARGET, const std::optional<Disk::Found> &fo
     return found && !name.empty() && name != "." && name != ".." && found->indirectory();
 }
 
-void showoverwriting(Run &run, const std::string &TARGET) {
-    printactivity(run, format("\nOverwriting %s with newer file.", TARGET.c_str()));
+void showoverwriting(Activity &activity, const std::string &TARGET) {
+    printactivity(activity, format("\nOverwriting %s with newer file.", TARGET.c_str()));
 }
 
 // Writes the whole source into the open temporary file; false on a failed read or write.
@@ -68,100 +67,99 @@ bool copybytes(BinaryReader &source, FileWriter &temporary) {
 
 } // namespace
 
-bool copyorrename(Run &run, const std::string &SOURCE, const std::string &TARGET, int TYPEFILE,
-                  int x) {
-    run.file.FILESIZE = -1;
-    run.file.FILEDATE = "-1";
-    const TICK &tick = run.intake.tick[x];
-    const std::string &name = TYPEFILE == 1 ? tick.tickfilename : tick.filename;
-    printactivity(run, format("\n%s moving to %s", name.c_str(), TARGET.c_str()));
+Moved copyorrename(Disk &disk, Activity &activity, const std::string &name,
+                   const std::string &SOURCE, const std::string &TARGET, int TYPEFILE) {
+    printactivity(activity, format("\n%s moving to %s", name.c_str(), TARGET.c_str()));
     // Two spellings of one host file are never copied onto themselves.
-    if (differentdrives(SOURCE, TARGET) && !dossamefile(run.disk, SOURCE, TARGET))
-        return copyfile(run, SOURCE, TARGET, TYPEFILE) == 0;
-    return renamefile(run, SOURCE, TARGET, TYPEFILE) == 0;
+    if (differentdrives(SOURCE, TARGET) && !dossamefile(disk, SOURCE, TARGET))
+        return copyfile(disk, activity, SOURCE, TARGET, TYPEFILE);
+    return renamefile(disk, activity, SOURCE, TARGET, TYPEFILE);
 }
 
-int renamefile(Run &run, const std::string &SOURCE, const std::string &TARGET, int TYPEFILE) {
+Moved renamefile(Disk &disk, Activity &activity, const std::string &SOURCE,
+                 const std::string &TARGET, int TYPEFILE) {
+    Moved moved;
     BinaryReader source;
-    if (!opensource(run, source, SOURCE, true))
-        return 1;
-    recordfile(run, source, source.modified(), TYPEFILE);
+    if (!opensource(activity, source, SOURCE, true))
+        return moved;
+    recordfile(moved, source, source.modified(), TYPEFILE);
     // One look-up of the target serves the check, the rename and the look at its directory;
     // only a target whose directory it did not find has its directories made (a target that is
     // the source itself has them already) and is looked up again.
-    std::optional<Disk::Found> found = run.disk.find(TARGET);
+    std::optional<Disk::Found> found = disk.find(TARGET);
     if (!indirectory(TARGET, found)) {
-        scandir(run, TARGET);
-        found = run.disk.find(TARGET);
+        scandir(disk, activity, TARGET);
+        found = disk.find(TARGET);
     }
     // A file that already is its own target stays where it is.
     BinaryReader::Named target = source.named(found);
     source.close();
-    if (target == BinaryReader::Named::same)
-        return 0;
-    bool existed = target != BinaryReader::Named::nothing;
-    RenameResult result = found ? run.disk.rename(source.hostpath(), *found) : RenameResult::failed;
-    if (result == RenameResult::crossdevice) {
-        run.file.FILESIZE = -1;
-        run.file.FILEDATE = "-1";
-        return copyfile(run, SOURCE, TARGET, TYPEFILE);
+    if (target == BinaryReader::Named::same) {
+        moved.status = 0;
+        return moved;
     }
+    bool existed = target != BinaryReader::Named::nothing;
+    RenameResult result = found ? disk.rename(source.hostpath(), *found) : RenameResult::failed;
+    if (result == RenameResult::crossdevice)
+        return copyfile(disk, activity, SOURCE, TARGET, TYPEFILE);
     if (existed)
-        showoverwriting(run, TARGET);
-    if (result == RenameResult::ok)
-        return 0;
-    printactivity(run, "\nError renaming file!");
-    run.file.FILESIZE = -1;
-    return 1;
+        showoverwriting(activity, TARGET);
+    if (result == RenameResult::ok) {
+        moved.status = 0;
+        return moved;
+    }
+    printactivity(activity, "\nError renaming file!");
+    moved.size = -1;
+    return moved;
 }
 
-int copyfile(Run &run, const std::string &SOURCE, const std::string &TARGET, int TYPEFILE) {
+Moved copyfile(Disk &disk, Activity &activity, const std::string &SOURCE,
+               const std::string &TARGET, int TYPEFILE) {
+    Moved moved;
     BinaryReader source;
-    if (!opensource(run, source, SOURCE, false))
-        return 1;
+    if (!opensource(activity, source, SOURCE, false))
+        return moved;
     std::optional<FileTime> time = source.modified();
-    recordfile(run, source, time, TYPEFILE);
-    scandir(run, TARGET);
-    if (dosexists(run.disk, TARGET))
-        showoverwriting(run, TARGET);
+    recordfile(moved, source, time, TYPEFILE);
+    scandir(disk, activity, TARGET);
+    if (dosexists(disk, TARGET))
+        showoverwriting(activity, TARGET);
     // The copy goes into a hidden file beside the target, which replaces the target only when
     // every byte has been written.
     FileWriter temporary;
-    if (!temporary.opentemporary(run.disk, dosdirectory(TARGET), false))
-        return 1;
+    if (!temporary.opentemporary(disk, dosdirectory(TARGET), false))
+        return moved;
     std::string temporaryname = temporary.path();
     bool copied = copybytes(source, temporary);
     source.close();
     if (!temporary.close() || !copied) {
-        dosremove(run.disk, temporaryname);
-        return 1;
+        dosremove(disk, temporaryname);
+        return moved;
     }
     if (time)
         dossetfiletime(temporaryname, *time);
-    if (dosrename(run.disk, temporaryname, TARGET) != RenameResult::ok) {
-        dosremove(run.disk, temporaryname);
-        return 1;
+    if (dosrename(disk, temporaryname, TARGET) != RenameResult::ok) {
+        dosremove(disk, temporaryname);
+        return moved;
     }
-    return dosremove(run.disk, SOURCE) ? 0 : 2;
+    moved.status = dosremove(disk, SOURCE) ? 0 : 2;
+    return moved;
 }
 
-void storefiledate(Run &run, unsigned m, unsigned d, unsigned y) {
-    if (m < 1 || m > 12) {
-        run.file.FILEDATE = "-1";
-        return;
-    }
-    run.file.FILEDATE = format("%s-%2u-%u", months[m - 1].name, d, y);
+std::string storefiledate(unsigned m, unsigned d, unsigned y) {
+    if (m < 1 || m > 12)
+        return "-1";
+    return format("%s-%2u-%u", months[m - 1].name, d, y);
 }
 
-bool tickleftfornextrun(Run &run, int x, const std::string &fileorigin,
-                        const std::string &filedestination, bool moved) {
-    if (moved || !dosexists(run.disk, fileorigin) ||
-        dossamefile(run.disk, fileorigin, filedestination))
+bool tickleftfornextrun(Disk &disk, Activity &activity, Journal &journal, Tick &tick,
+                        const std::string &fileorigin, const std::string &filedestination,
+                        bool moved) {
+    if (moved || !dosexists(disk, fileorigin) || dossamefile(disk, fileorigin, filedestination))
         return false;
-    TICK &tick = run.intake.tick[x];
-    tick.processed = 1;
-    journaldropped(run);
-    printactivity(run,
+    tick.processed = true;
+    journaldropped(journal);
+    printactivity(activity,
                   format("\nTick file %s is left for the next run.", tick.tickfilename.c_str()));
     return true;
 }

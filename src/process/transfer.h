@@ -1,26 +1,42 @@
 #pragma once
-// Moving a file or a tick file, recording FILEDATE and FILESIZE of a described file.
+// Moving a file or a tick file, and what a move found of the file it moved.
+#include <cstdint>
 #include <string>
 
-struct Run;
+#include "console/activity.h"
+#include "intake/tick.h"
+#include "journal/journalstate.h"
+#include "platform/disk.h"
 
-// TYPEFILE 1: the tick file itself; 0: the file that tick x describes. True when the move is
-// known to have left nothing at SOURCE to move again (moved, or the file is its own target);
-// false when it failed or may have left the source, which only a look at the disk can tell.
-bool copyorrename(Run &run, const std::string &SOURCE, const std::string &TARGET, int TYPEFILE,
-                  int x);
-// Moves by renaming; 0 moved (or already the target), 1 failed, 2 as copyfile. A move across
-// host file systems is made by copyfile.
-int renamefile(Run &run, const std::string &SOURCE, const std::string &TARGET, int TYPEFILE);
-// Copies SOURCE to TARGET and deletes SOURCE; 0 copied, 1 failed (source and any earlier target
-// then stay as they were), 2 copied but the source could not be deleted.
-int copyfile(Run &run, const std::string &SOURCE, const std::string &TARGET, int TYPEFILE);
-// FILEDATE as "%s-%2u-%u" (month name, day, year); "-1" for a month outside 1..12.
-void storefiledate(Run &run, unsigned m, unsigned d, unsigned y);
-// After the move of the file of tick x: when it left the file where it was (the move failed,
-// or a copy could not remove its source), the tick is left where it is, unhandled but marked
+// What a move did and found. status 0: moved (or the file is its own target); 1: failed; 2:
+// copied but the source could not be deleted. Of a described file its size and date as found
+// ("%s-%2u-%u"), -1 and "-1" when not obtained.
+struct Moved {
+    int status = 1;
+    std::int64_t size = -1;
+    std::string date = "-1";
+    bool done() const { return status == 0; }
+};
+
+// TYPEFILE 1: a tick file; 0: a described file, whose size and date are recorded. `name` is the
+// name shown. done() when the move is known to have left nothing at SOURCE to move again;
+// otherwise it failed or may have left the source, which only a look at the disk can tell.
+Moved copyorrename(Disk &disk, Activity &activity, const std::string &name,
+                   const std::string &SOURCE, const std::string &TARGET, int TYPEFILE);
+// Moves by renaming; a move across host file systems is made by copyfile.
+Moved renamefile(Disk &disk, Activity &activity, const std::string &SOURCE,
+                 const std::string &TARGET, int TYPEFILE);
+// Copies SOURCE to TARGET and deletes SOURCE; on failure source and any earlier target stay as
+// they were.
+Moved copyfile(Disk &disk, Activity &activity, const std::string &SOURCE,
+               const std::string &TARGET, int TYPEFILE);
+// The file date as "%s-%2u-%u" (month name, day, year); "-1" for a month outside 1..12.
+std::string storefiledate(unsigned m, unsigned d, unsigned y);
+// After the move of the file of `tick`: when it left the file where it was (the move failed, or
+// a copy could not remove its source), the tick is left where it is, unhandled but marked
 // processed for this run, so that the next run tries again; true then. The file is then never
 // left behind without its tick. `moved` is what copyorrename gave: when true the disk is not
 // looked at again.
-bool tickleftfornextrun(Run &run, int x, const std::string &fileorigin,
-                        const std::string &filedestination, bool moved);
+bool tickleftfornextrun(Disk &disk, Activity &activity, Journal &journal, Tick &tick,
+                        const std::string &fileorigin, const std::string &filedestination,
+                        bool moved);

@@ -6,9 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "console/activity.h"
+#include "journal/journalstate.h"
+#include "platform/dirlock.h"
+#include "platform/disk.h"
 #include "platform/dosfs.h"
-#include "run/listchange.h"
-#include "run/namefilter.h"
+#include "filelist/listchange.h"
+#include "filelist/namefilter.h"
 
 // What one read of an all-files list found about its lines, a span of whole lines at a time, so
 // that a later pass over the same list, unchanged since, can copy the spans that none of its
@@ -44,9 +48,21 @@ struct QueuedChange {
     bool told = false; // its tick was told already that the list cannot be written
 };
 
-struct FileList {
-    std::int64_t EXISTOLDTOTAL = 0;    // size of the entry that the current tick replaces
+// The all-files lists that a stage changes: the changes waiting for their lists' passes and
+// what is known of the lists read.
+struct FileLists {
+    FileLists(Disk &d, Activity &a, Journal &j, DirectoryLocks &l)
+        : disk(d), activity(a), journal(j), directories(l) {}
+    FileLists(const FileLists &) = delete;
+    FileLists &operator=(const FileLists &) = delete;
+
+    Disk &disk;
+    Activity &activity;
+    Journal &journal;
+    DirectoryLocks &directories; // kept out of by runs of other working directories
+
     std::vector<QueuedChange> pending; // in the run's order, written at the end of each stage
+    std::vector<std::string> wanted;   // the name fields the stage will look up
     NameFilter names;                  // the name fields of the list touched last
     std::vector<ListSpans> spans;      // what the lines of lists read this stage are like
 };

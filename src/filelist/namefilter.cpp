@@ -1,4 +1,4 @@
-#include "run/namefilter.h"
+#include "filelist/namefilter.h"
 
 #include <cstring>
 

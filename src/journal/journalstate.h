@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "config/arealookup.h"
+#include "console/activity.h"
+#include "platform/disk.h"
 #include "platform/dostext.h"
 
 inline constexpr const char *JOURNAL_FILE = "Garvelin.jnl";
@@ -13,6 +16,17 @@ inline constexpr const char *JOURNAL_FILE = "Garvelin.jnl";
 // The kinds of record: a tick of a listed area in the inbound stage and in the pending stage, of
 // an unlisted area, a dupe and a bad tick.
 enum class RecordKind : char { known = 'K', pending = 'P', unknown = 'U', dupe = 'D', bad = 'B' };
+
+// The values of a file entry in a report or an all-files list besides its name, known once the
+// file has moved and the tick file has been read.
+struct EntryValues {
+    std::int64_t size = -1;    // bytes, or -1 when not obtained
+    std::string date = "-1";   // "%s-%2u-%u", or "-1" when not obtained
+    std::string origin;        // the tick's origin
+    std::string description;   // the tick's description
+    std::string replaced;      // the older file of the area that it replaced, or ""
+    bool operator==(const EntryValues &) const = default;
+};
 
 // One tick as it was handled: where its files went, what its report entry shows and which of
 // its steps are done.
@@ -23,12 +37,11 @@ struct JournalRecord {
     std::string tickfilename, filename, areaname;
     std::string tickorigin, tickdestination; // no destination: the tick file is deleted
     std::string fileorigin, filedestination; // none: the file does not move
-    std::string FILEDEST, FILEECHODESC, ALLFILES, reason;
-    // The values of its entry, known once the file has moved and the tick file has been read.
+    Area area; // of a tick of a listed area
+    std::string reason;
+    // The values of its entry (replaced may be known before the others).
     bool hasvalues = false;
-    std::int64_t FILESIZE = -1;
-    std::string FILEDATE, TICKORIGIN, TICKDESCRIPTION;
-    std::string REPLACED;   // the older file it replaced, or ""
+    EntryValues values{-1, "", "", "", ""};
     bool listed = false;    // its all-files list entry is written
     bool ticked = false;    // its tick file has left its directory
     bool announced = false; // an announcement carrying its entry is published
@@ -59,6 +72,12 @@ struct OwnTick {
 };
 
 struct Journal {
+    Journal(Disk &d, Activity &a) : disk(d), activity(a) {}
+    Journal(const Journal &) = delete;
+    Journal &operator=(const Journal &) = delete;
+
+    Disk &disk;
+    Activity &activity;
     bool active = false; // the run keeps a journal (a run of single modules in a test does not)
     FileWriter file;     // Garvelin.jnl, appended a line at a time
     bool failed = false; // a line could not be written (shown once)

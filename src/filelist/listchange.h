@@ -10,8 +10,8 @@ struct ListChange {
     std::string filename;
     // For an entry added: the list's path as configured (a new list's first comment line), the
     // box of the area (header line, description line, bottom border), the entry and its size.
-    std::string ALLFILES;
+    std::string allfiles;
     std::string header;
     std::string entry;
-    std::int64_t FILESIZE = 0;
+    std::int64_t size = 0;
 };

@@ -1,0 +1,30 @@
+#pragma once
+// What the announcements of one run share: the run's mail packet and the MSGID serial given out
+// last.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "config/settings.h"
+#include "console/activity.h"
+#include "journal/journalstate.h"
+#include "platform/clock.h"
+#include "platform/disk.h"
+#include "platform/dostext.h"
+
+struct Announcer {
+    Announcer(const Settings &s, Disk &d, Clock &c, Activity &a, Journal &j)
+        : settings(s), disk(d), clock(c), activity(a), journal(j) {}
+    Announcer(const Announcer &) = delete;
+    Announcer &operator=(const Announcer &) = delete;
+
+    const Settings &settings;
+    Disk &disk;
+    Clock &clock;
+    Activity &activity;
+    Journal &journal;
+
+    FileWriter pktstream;    // hidden temporary file in the inbound directory while open
+    bool serialread = false; // Garvelin.msgid has been read in this run
+    std::optional<std::uint32_t> lastserial; // the MSGID serial given out last, in any run
+};

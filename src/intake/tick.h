@@ -1,0 +1,35 @@
+#pragma once
+// Everything one tick file says, read once.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+constexpr std::size_t TICKFILENAME_ROOM = 12;
+constexpr std::size_t FILENAME_ROOM = 12;
+constexpr std::size_t AREANAME_ROOM = 15;
+constexpr std::size_t TICKORIGIN_ROOM = 19;
+constexpr std::size_t TICKDESCRIPTION_ROOM = 1023;
+// Room of a value that the checks of arriving ticks read: one more than any setting holds, so a
+// longer value never equals a setting.
+constexpr std::size_t TICKCHECK_ROOM = 80;
+
+inline constexpr const char *NO_DESCRIPTION = "No Description available.";
+
+// The lines of a tick file that the checks of arriving ticks read, the first line of each kind,
+// without its line end and cut to TICKCHECK_ROOM; none when the tick has no such line.
+struct TickChecks {
+    std::optional<std::string> from, pw, crc, size, replaces;
+};
+
+struct Tick {
+    std::string tickfilename;
+    std::string filename;
+    std::string areaname;
+    bool processed = false; // handled (or left for the next run) by a pass of this stage
+    bool not83 = false;     // the "File " line names something that is not a DOS 8.3 name
+    TickChecks checks{};
+    bool opened = true;      // false: the tick file could not be opened, nothing was read
+    bool readfailed = false; // a read error stopped the reading: the values may be incomplete
+    std::string origin;
+    std::string description; // NO_DESCRIPTION when it has none (and was opened)
+};
