@@ -9,7 +9,7 @@
 #include "config/directoryend.h"
 #include "fuzzrun.h"
 #include "intake/ticklines.h"
-#include "run/intakestate.h"
+#include "intake/intake.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     Fields fields = splitfields(data, size, 1);

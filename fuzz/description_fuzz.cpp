@@ -8,7 +8,7 @@
 #include "filelist/description.h"
 #include "fuzzrun.h"
 #include "platform/format.h"
-#include "run/intakestate.h"
+#include "intake/intake.h"
 
 namespace {
 

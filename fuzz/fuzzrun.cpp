@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "intake/ticklines.h"
-#include "run/intakestate.h"
+#include "intake/intake.h"
 
 namespace fs = std::filesystem;
 

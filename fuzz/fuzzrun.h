@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/terminal.h"
 #include "platform/runended.h"
-#include "run/run.h"
+#include "driver/run.h"
 
 // Host path of the scratch directory. The first call creates it, maps drive C to it and
 // arranges its removal at exit.

@@ -13,7 +13,7 @@
 #include "filelist/allfiles.h"
 #include "filelist/description.h"
 #include "filelist/listpass.h"
-#include "run/run.h"
+#include "driver/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
 #include "support/testrun.h"

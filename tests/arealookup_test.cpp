@@ -9,7 +9,7 @@
 
 #include "config/arealookup.h"
 #include "platform/runended.h"
-#include "run/run.h"
+#include "driver/run.h"
 #include "support/testrun.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "config/configfile.h"
 #include "config/scandir.h"
 #include "platform/runended.h"
-#include "run/run.h"
+#include "driver/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
 #include "support/testrun.h"

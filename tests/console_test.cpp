@@ -8,7 +8,7 @@
 
 #include "config/shownsettings.h"
 #include "console/console.h"
-#include "run/run.h"
+#include "driver/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "filelist/description.h"
-#include "run/run.h"
+#include "driver/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
 #include "support/testrun.h"

@@ -11,7 +11,7 @@
 #include "intake/fileid.h"
 #include "intake/ticklist.h"
 #include "platform/runended.h"
-#include "run/run.h"
+#include "driver/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
 #include "support/testrun.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "process/reports.h"
-#include "run/run.h"
+#include "driver/run.h"
 #include "support/crlf.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"

@@ -13,7 +13,7 @@
 #include "console/console.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
-#include "run/run.h"
+#include "driver/run.h"
 
 namespace {
 // Shows tick `y` of the tick list with the status and description given.

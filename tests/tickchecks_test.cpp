@@ -21,7 +21,7 @@
 #include "platform/nodeaddress.h"
 #include "process/badpasses.h"
 #include "process/knownpasses.h"
-#include "run/run.h"
+#include "driver/run.h"
 #include "support/crlf.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"

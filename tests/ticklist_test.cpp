@@ -6,7 +6,7 @@
 
 #include "intake/ticklist.h"
 #include "platform/format.h"
-#include "run/run.h"
+#include "driver/run.h"
 #include "support/testrun.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "process/transfer.h"
-#include "run/run.h"
+#include "driver/run.h"
 #include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driver/unfinished.h"
-#include "run/run.h"
+#include "driver/run.h"
 #include "support/testrun.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "run/run.h"
+#include "driver/run.h"
 #include "support/testrun.h"
 
 class AnnounceTest : public ::testing::Test, protected TestRun {

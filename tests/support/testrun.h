@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "run/run.h"
+#include "driver/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
 
