@@ -61,18 +61,18 @@ JournalRecord knownrecord(long id) {
     r.tickdestination = "C:\\Tick\\ND000001.TIC";
     r.fileorigin = "C:\\In\\NODEDIFF.A12";
     r.filedestination = "C:\\Files\\Nodediff\\NODEDIFF.A12";
-    r.FILEDEST = "C:\\Files\\Nodediff\\";
-    r.FILEECHODESC = "Nodelist differences";
-    r.ALLFILES = "C:\\Files\\ALLFILES.LST";
+    r.area.destination = "C:\\Files\\Nodediff\\";
+    r.area.description = "Nodelist differences";
+    r.area.allfiles = "C:\\Files\\ALLFILES.LST";
     return r;
 }
 
 JournalRecord withvalues(JournalRecord r) {
     r.hasvalues = true;
-    r.FILESIZE = 10;
-    r.FILEDATE = "Oct- 5-1996";
-    r.TICKORIGIN = "2:280/1";
-    r.TICKDESCRIPTION = "Weekly nodelist diff";
+    r.values.size = 10;
+    r.values.date = "Oct- 5-1996";
+    r.values.origin = "2:280/1";
+    r.values.description = "Weekly nodelist diff";
     return r;
 }
 

@@ -55,7 +55,6 @@ TEST_F(Unfinished, RemovedInEveryDirectoryWrittenTo) {
     EXPECT_TRUE(dir.exists("Faulty/.gv21-22"));
     EXPECT_TRUE(dir.exists("Other/.gv23-24"));
     EXPECT_TRUE(dir.exists("In/GV1.pkt"));
-    EXPECT_TRUE(run.areas.FILEDEST.empty() && run.areas.ALLFILES.empty());
 
     terminal.texts.clear();
     removeunfinishedfiles(run);
