@@ -14,24 +14,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Fields fields = splitfields(data, size, 4);
     FuzzRun r;
     Run &run = r.run;
-    TICK &t = run.intake.tick[0];
     // The names as the tick reader gives them.
-    t.areaname = tickname(fields.lines[0], AREANAME_ROOM);
-    t.filename = tickname(fields.lines[1], FILENAME_ROOM + 1);
-    if (!usablefilename(t.filename))
-        t.filename.clear();
-    run.file.FILESIZE = std::strtoll(fields.lines[2].c_str(), nullptr, 10);
-    run.file.FILEDATE = "Dec-22-2026";
-    run.intake.TICKDESCRIPTION = tickdescription(fields.lines[3]);
-    run.areas.FILEDEST = "C:\\Files\\Area\\";
-    run.areas.FILEECHODESC = "Area files";
-    run.areas.ALLFILES = "C:\\Lists\\AllFiles.txt";
+    const std::string areaname = tickname(fields.lines[0], AREANAME_ROOM);
+    std::string filename = tickname(fields.lines[1], FILENAME_ROOM + 1);
+    if (!usablefilename(filename))
+        filename.clear();
+    EntryValues values;
+    values.size = std::strtoll(fields.lines[2].c_str(), nullptr, 10);
+    values.date = "Dec-22-2026";
+    values.description = tickdescription(fields.lines[3]);
+    const Area area{"C:\\Files\\Area\\", "Area files", "C:\\Lists\\AllFiles.txt"};
     if (fields.hasrest)
         writefile("Lists/AllFiles.txt", fields.rest);
 
     endsornot([&] {
-        addtoallfileslist(run, 0);
-        writeallfileslists(run);
+        addtoallfileslist(run.lists, areaname, filename, area, values);
+        writeallfileslists(run.lists);
     });
     for (const std::string &name : entries("Lists"))
         require(name[0] != '.', "no temporary file is left beside the list");
@@ -40,18 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Entering the same file again changes nothing once its entry stands in the list. (Ticks
     // without area or file name never get here: the bad pass takes them.)
     // A name beginning with ";" makes its entry a comment line, entered anew each time.
-    if (t.areaname.empty() || t.filename.empty() || t.filename[0] == ';') {
+    if (areaname.empty() || filename.empty() || filename[0] == ';') {
         clearscratch();
         return 0;
     }
     endsornot([&] {
-        addtoallfileslist(run, 0);
-        writeallfileslists(run);
+        addtoallfileslist(run.lists, areaname, filename, area, values);
+        writeallfileslists(run.lists);
     });
     std::string second = readfile("Lists/AllFiles.txt");
     endsornot([&] {
-        addtoallfileslist(run, 0);
-        writeallfileslists(run);
+        addtoallfileslist(run.lists, areaname, filename, area, values);
+        writeallfileslists(run.lists);
     });
     require(readfile("Lists/AllFiles.txt") == second, "entering a file again changes nothing");
     clearscratch();

@@ -3,13 +3,14 @@
 // the rest is the list.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "config/arealookup.h"
 #include "config/directoryend.h"
 #include "fuzzrun.h"
-#include "intake/ticklines.h"
 #include "intake/intake.h"
+#include "intake/ticklines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     Fields fields = splitfields(data, size, 1);
@@ -19,16 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Run &run = r.run;
     run.settings.DEFAULT[FILEAREADESC].NAME = "C:\\FileEcho.cfg";
     writefile("FileEcho.cfg", fields.rest);
-    int found = 0;
-    endsornot([&] { found = seekarea(run, areaname); });
-    const Areas &areas = run.areas;
-    if (found == 1) {
-        require(!areas.FILEDEST.empty() && areas.FILEDEST.size() <= FILEDEST_ROOM &&
-                    areas.FILEDEST.back() == directoryseparator(areas.FILEDEST),
+    std::optional<Area> found;
+    endsornot([&] { found = seekarea(run.areas, run.console, areaname); });
+    if (found) {
+        const Area &area = *found;
+        require(!area.destination.empty() && area.destination.size() <= FILEDEST_ROOM &&
+                    area.destination.back() == directoryseparator(area.destination),
                 "a destination has at most 79 characters and ends with its separator");
-        require(!areas.FILEECHODESC.empty() && areas.FILEECHODESC.size() <= FILEECHODESC_ROOM,
+        require(!area.description.empty() && area.description.size() <= FILEECHODESC_ROOM,
                 "a description has 1 to 68 characters");
-        require(!areas.ALLFILES.empty() && areas.ALLFILES.size() <= ALLFILES_ROOM,
+        require(!area.allfiles.empty() && area.allfiles.size() <= ALLFILES_ROOM,
                 "an all-files path has 1 to 79 characters");
     }
     clearscratch();

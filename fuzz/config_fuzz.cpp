@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     {
         InScratch here;
         endsornot([&] {
-            readconfigfile(r.run);
+            readconfigfile(r.run.settings, r.run.disk, r.run.console);
             returned = true;
         });
     }

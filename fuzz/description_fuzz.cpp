@@ -7,8 +7,8 @@
 
 #include "filelist/description.h"
 #include "fuzzrun.h"
-#include "platform/format.h"
 #include "intake/intake.h"
+#include "platform/format.h"
 
 namespace {
 
@@ -25,22 +25,22 @@ std::string withoutblanks(const std::string &text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     Fields fields = splitfields(data, size, 2);
     FuzzRun r;
-    Run &run = r.run;
-    run.intake.tick[0].filename = fields.lines[0];
-    run.file.FILESIZE = std::strtoll(fields.lines[1].c_str(), nullptr, 10);
-    run.file.FILEDATE = "Dec-22-2026";
+    const std::string &filename = fields.lines[0];
+    EntryValues values;
+    values.size = std::strtoll(fields.lines[1].c_str(), nullptr, 10);
+    values.date = "Dec-22-2026";
     const std::string description = tickdescription(fields.rest);
-    run.intake.TICKDESCRIPTION = description;
+    values.description = description;
 
     FileWriter out;
     require(out.open("C:\\entry.txt", WriteMode::truncate, false), "the entry file can be made");
-    writedescription(run, out, 0);
+    writedescription(out, filename, values);
     require(out.close(), "the entry is written");
 
     // The head in its columns, then the description's words in order: nothing of it is lost.
     std::string entry = readfile("entry.txt");
-    std::string head = format("%-12s%8lld%12s ", run.intake.tick[0].filename.c_str(),
-                              static_cast<long long>(run.file.FILESIZE), "Dec-22-2026");
+    std::string head = format("%-12s%8lld%12s ", filename.c_str(),
+                              static_cast<long long>(values.size), "Dec-22-2026");
     require(entry.compare(0, head.size(), head) == 0, "the entry begins with its head");
     require(withoutblanks(entry.substr(head.size())) == withoutblanks(description),
             "the description is kept whole");

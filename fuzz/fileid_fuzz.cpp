@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     s.DEFAULT[DELETETICK].NAME = "N";
     writefile("In/FILE_ID.BBS", std::string_view(reinterpret_cast<const char *>(data), size));
 
-    require(checkinbound_file_ids(run) == 0, "the listing is found");
-    require(run.intake.NUMBEROFID == 1, "the listing is taken");
-    endsornot([&] { convert_id_to_tic(run); });
+    require(checkinbound_file_ids(run.intake) == 0, "the listing is found");
+    require(run.intake.listings.size() == 1, "the listing is taken");
+    endsornot([&] { convert_id_to_tic(run.intake); });
     require(!run.intake.idtic.isopen(), "no tick file is left open");
     for (const std::string &name : entries("In"))
         require(name[0] != '.', "no temporary file is left in the inbound directory");

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "intake/ticklines.h"
 #include "intake/intake.h"
+#include "intake/ticklines.h"
 
 namespace fs = std::filesystem;
 

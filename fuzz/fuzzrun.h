@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/terminal.h"
-#include "platform/runended.h"
 #include "driver/run.h"
+#include "platform/clock.h"
+#include "platform/runended.h"
+#include "platform/terminal.h"
 
 // Host path of the scratch directory. The first call creates it, maps drive C to it and
 // arranges its removal at exit.

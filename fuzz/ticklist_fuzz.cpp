@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "filelist/allfiles.h"
 #include "fuzzrun.h"
 #include "intake/ticklines.h"
 #include "intake/ticklist.h"
@@ -39,8 +40,8 @@ const std::string VICTIM = "precious";
 // Each listed area file goes into C:\Area\, which also holds two older files.
 void listareas(const Run &run) {
     std::string list;
-    for (int z = 0; z < run.intake.NUMBEROFTICKS; ++z)
-        list += run.intake.tick[z].areaname + " \"Area\" C:\\Area\\ C:\\Area.LST\n";
+    for (const Tick &tick : run.intake.ticks)
+        list += tick.areaname + " \"Area\" C:\\Area\\ C:\\Area.LST\n";
     writefile("Areas.cfg", list);
     writefile("Area/OLD.ZIP", "old");
     writefile("Area/OLDER.ZIP", "older");
@@ -49,8 +50,8 @@ void listareas(const Run &run) {
 // Every described file that may be there is there, holding its own name (so a seed can carry
 // its CRC); outside the directories that the passes work on lie files that nothing may touch.
 void placefiles(const Run &run) {
-    for (int z = 0; z < run.intake.NUMBEROFTICKS; ++z) {
-        const std::string &name = run.intake.tick[z].filename;
+    for (std::size_t z = 0; z < run.intake.ticks.size(); ++z) {
+        const std::string &name = run.intake.ticks[z].filename;
         if (!name.empty() && (z % 3 != 2))
             writefile("In/" + name, name);
     }
@@ -88,14 +89,16 @@ void checkedpasses(FuzzRun &r, bool hold, bool passwordininput) {
     r.clock.time = SystemClock().now();
     listareas(run);
     placefiles(run);
-    readtickfile(run);
+    readtickfile(run.intake);
+    expectnames(run.lists, run.intake.ticks);
     {
         InScratch here;
+        Stage stage = run.stage();
         endsornot([&] {
-            processdupes(run);
-            processbadtickfiles(run);
-            processunknown(run);
-            processknown(run);
+            processdupes(stage);
+            processbadtickfiles(stage);
+            processunknown(stage);
+            processknown(stage);
         });
     }
     require(readfile("Victim.txt") == VICTIM && readfile("Other/OLD.ZIP") == VICTIM,
@@ -115,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FuzzRun r;
     Run &run = r.run;
     run.settings.DEFAULT[INBOUND].NAME = "C:\\In\\";
-    run.intake.INBOUNDDIR = INBOUND;
+    run.intake.directory = INBOUND;
 
     std::string_view input(reinterpret_cast<const char *>(data), size);
     std::size_t written = 0;
@@ -130,28 +133,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         input.remove_prefix(end + SEPARATOR.size());
     }
 
-    require(checkinbound(run) == 0, "the scan finds the tick files");
-    require(run.intake.NUMBEROFTICKS == static_cast<int>(written), "every tick file is listed");
-    readtickfile(run);
-    for (int z = 0; z < run.intake.NUMBEROFTICKS; ++z) {
-        const TICK &t = run.intake.tick[z];
+    require(checkinbound(run.intake) == 0, "the scan finds the tick files");
+    require(run.intake.ticks.size() == written, "every tick file is listed");
+    readtickfile(run.intake);
+    for (std::size_t z = 0; z < run.intake.ticks.size(); ++z) {
+        const Tick &t = run.intake.ticks[z];
         require(t.areaname.size() <= AREANAME_ROOM && !hasblank(t.areaname),
                 "an area name has at most 15 characters and no blank");
         require(t.filename.empty() || usablefilename(t.filename),
                 "a file name is usable in the directory being processed");
         require(!hasblank(t.filename), "a file name has no blank");
         if (z > 0) {
-            const TICK &p = run.intake.tick[z - 1];
+            const Tick &p = run.intake.ticks[z - 1];
             require(sort_function(format("%-15s", p.areaname.c_str()),
                                   format("%-15s", t.areaname.c_str())) <= 0,
                     "the list is sorted by area");
         }
-        require(readtickvalues(run, "C:\\In\\" + t.tickfilename, z) == 0,
+        require(readtickvalues(run.console, t, run.intake.status, "C:\\In\\" + t.tickfilename) == 0,
                 "a listed tick file can be read");
-        require(run.intake.TICKORIGIN.size() <= TICKORIGIN_ROOM, "the origin fits its room");
-        require(run.intake.TICKDESCRIPTION.size() <= TICKDESCRIPTION_ROOM,
-                "the description fits its room");
-        require(clean(run.intake.TICKORIGIN) && clean(run.intake.TICKDESCRIPTION),
+        require(t.origin.size() <= TICKORIGIN_ROOM, "the origin fits its room");
+        require(t.description.size() <= TICKDESCRIPTION_ROOM, "the description fits its room");
+        require(clean(t.origin) && clean(t.description),
                 "origin and description hold no line end, NUL or Ctrl-Z");
     }
     // As the text reader sees the input: without NULs and carriage returns.

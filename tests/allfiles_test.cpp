@@ -10,10 +10,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include "driver/run.h"
 #include "filelist/allfiles.h"
 #include "filelist/description.h"
 #include "filelist/listpass.h"
-#include "driver/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
 #include "support/testrun.h"
@@ -56,40 +56,93 @@ const std::string LIST =
 
 const char *const LISTPATH = "Lists/AllFiles.txt";
 
+// Takes the lines a pass hands on.
+class TextSink : public LineSink {
+  public:
+    void line(std::string_view L) override { text += L; }
+    void end(bool e) override { exists = e; }
+    std::string text;
+    bool exists = false;
+};
+
+// One pass of `change` alone over the text of a list (no list: nullopt), its lines going to
+// `out`.
+ChangeOutcome passover(const std::optional<std::string> &list, const ListChange &change,
+                       TextSink &out) {
+    ListPass pass({&change}, out);
+    for (std::size_t at = 0; list && at < list->size();) {
+        std::size_t end = std::min(list->find('\n', at), list->size() - 1) + 1;
+        pass.first().line(std::string_view(*list).substr(at, end - at));
+        at = end;
+    }
+    pass.first().end(list.has_value());
+    return pass.outcome(0);
+}
+
 struct ListRun : TestRun {
     ListRun() {
-        run.areas.ALLFILES = "C:\\Lists\\AllFiles.txt";
-        run.file.FILEDATE = "Jun-17-1996";
+        area.allfiles = "C:\\Lists\\AllFiles.txt";
+        values.date = "Jun-17-1996";
     }
 
-    // Tick 2 for a file of an area of the table of areas above.
-    void tick(const std::string &area, const std::string &filename, std::int64_t size,
+    // The tick of a file of an area of the table of areas above.
+    void tick(const std::string &areaname, const std::string &name, std::int64_t size,
               const std::string &description) {
-        struct Area {
+        struct AreaRow {
             const char *name;
             char digit;
             const char *title;
         };
-        static const Area areas[] = {{"AAA", '0', "Aaa"},           {"ALPHA", '1', "Alpha"},
-                                     {"BETA", '2', "Beta"},         {"GAMMA", '3', "Gamma"},
-                                     {"ALPHABET", '4', "Alphabet"}, {"ZULU", '9', "Zulu"}};
-        for (const Area &a : areas)
-            if (area == a.name) {
-                run.areas.FILEDEST = std::string("C:\\Area\\") + a.digit + "\\";
-                run.areas.FILEECHODESC = std::string(a.title) + " files";
+        static const AreaRow areas[] = {{"AAA", '0', "Aaa"},           {"ALPHA", '1', "Alpha"},
+                                        {"BETA", '2', "Beta"},         {"GAMMA", '3', "Gamma"},
+                                        {"ALPHABET", '4', "Alphabet"}, {"ZULU", '9', "Zulu"}};
+        for (const AreaRow &a : areas)
+            if (areaname == a.name) {
+                area.destination = std::string("C:\\Area\\") + a.digit + "\\";
+                area.description = std::string(a.title) + " files";
             }
-        run.intake.tick[2].areaname = area;
-        run.intake.tick[2].filename = filename;
-        run.file.FILESIZE = size;
-        run.intake.TICKDESCRIPTION = description;
+        tickarea = areaname;
+        filename = name;
+        values.size = size;
+        values.description = description;
     }
+
+    void add() { addtoallfileslist(run.lists, tickarea, filename, area, values); }
+    void remove(const std::string &name) {
+        removefromallfileslist(run.lists, tickarea, area, name);
+    }
+    void write() { writeallfileslists(run.lists); }
 
     std::string update(const std::string &list) {
         dir.write(LISTPATH, list);
-        addtoallfileslist(run, 2);
-        writeallfileslists(run);
+        add();
+        write();
         return dir.read(LISTPATH);
     }
+
+    // The change of the tick's file, with the texts it writes.
+    ListChange change(bool added) const {
+        ListChange c{added ? ListChange::Kind::add : ListChange::Kind::remove,
+                     tickarea,
+                     filename,
+                     area.allfiles,
+                     "",
+                     "",
+                     values.size};
+        writeheadertofile(c.header, tickarea, area);
+        writedescription(c.entry, filename, values);
+        return c;
+    }
+
+    // What adding the tick's file to the text of a list finds there.
+    ChangeOutcome outcomeofadding(const std::string &list) const {
+        TextSink out;
+        return passover(list, change(true), out);
+    }
+
+    std::string tickarea, filename;
+    Area area;
+    EntryValues values;
 
     // Names in the list's directory other than the list: a temporary file left behind.
     int strayfiles() const {
@@ -104,8 +157,8 @@ struct ListRun : TestRun {
 TEST(AllFilesNewList, CreatedWithDirectoriesCommentsBoxEntryAndTotalWithoutLineEnd) {
     ListRun r;
     r.tick("ALPHA", "ALPHA002.ZIP", 2000, "Second.");
-    addtoallfileslist(r.run, 2);
-    writeallfileslists(r.run);
+    r.add();
+    r.write();
 
     EXPECT_EQ(r.dir.read(LISTPATH), "; C:\\Lists\\AllFiles.txt created by Garvelin v1.00.\r\n"
                                     "; Kept up to date by Garvelin v1.00.\r\n" +
@@ -125,11 +178,11 @@ TEST(AllFilesNewList, CreatedWithDirectoriesCommentsBoxEntryAndTotalWithoutLineE
 TEST(AllFilesNewList, SecondFileSortingBeforeFirstAddsUpAndEndsWithLineFeed) {
     ListRun r;
     r.tick("ALPHA", "ALPHA002.ZIP", 2000, "Second.");
-    addtoallfileslist(r.run, 2);
-    writeallfileslists(r.run);
+    r.add();
+    r.write();
     r.tick("ALPHA", "ALPHA001.ZIP", 1000, "First.");
-    addtoallfileslist(r.run, 2);
-    writeallfileslists(r.run);
+    r.add();
+    r.write();
 
     EXPECT_EQ(r.dir.read(LISTPATH), COMMENTS + ALPHA +
                                         "ALPHA001.ZIP    1000 Jun-17-1996 First.\r\n" + A2 +
@@ -151,7 +204,7 @@ TEST_P(AllFilesPlace, EntryGoesWhereItBelongs) {
     r.tick(c.area, c.filename, c.size, "New.");
     EXPECT_EQ(r.update(c.list), c.expected);
     EXPECT_EQ(r.strayfiles(), 0);
-    EXPECT_EQ(r.run.filelist.EXISTOLDTOTAL, 0);
+    EXPECT_EQ(r.outcomeofadding(c.list).oldtotal, 0);
     for (const std::string &text : r.terminal.texts)
         EXPECT_EQ(text.find("Oops"), std::string::npos);
 }
@@ -245,7 +298,7 @@ TEST(AllFilesReplace, OldEntryAndContinuationLinesReplacedTotalByDifference) {
     EXPECT_EQ(r.update(list), COMMENTS + ALPHA + "alpha002.zip    2500 Jun-17-1996 Replaced.\r\n" +
                                   A4 + GAMMA + G1 + "\r\nTotal amount of bytes : 6600\r\n");
     EXPECT_TRUE(shown(r.terminal, OOPS));
-    EXPECT_EQ(r.run.filelist.EXISTOLDTOTAL, 2000);
+    EXPECT_EQ(r.outcomeofadding(list).oldtotal, 2000);
 }
 
 TEST(AllFilesReplace, LastEntryOfLastSectionLeavesTwoEmptyLinesUntilNextUpdate) {
@@ -323,31 +376,27 @@ std::vector<RandomChange> randomchanges(std::mt19937 &random, int most) {
     return changes;
 }
 
-// Queues the changes and writes the list once. The stage's ticks (after tick 2) name the files
-// of the changes, but leave out those whose bit in `unlisted` is set: the look-ups that the
-// name filter was not told of beforehand.
+// Queues the changes and writes the list once. The stage's ticks name the files of the
+// changes, but leave out those whose bit in `unlisted` is set: the look-ups that the name
+// filter was not told of beforehand.
 void applyinonepass(ListRun &r, const std::vector<RandomChange> &changes, unsigned unlisted = 0) {
-    r.run.intake.NUMBEROFTICKS = 3;
+    std::vector<Tick> ticks;
     for (std::size_t i = 0; i < changes.size(); ++i)
-        if ((unlisted >> i & 1) == 0)
-            r.run.intake.tick[r.run.intake.NUMBEROFTICKS++].filename = changes[i].filename;
+        if ((unlisted >> i & 1) == 0) {
+            Tick tick;
+            tick.filename = changes[i].filename;
+            ticks.push_back(tick);
+        }
+    expectnames(r.run.lists, ticks);
     for (const RandomChange &c : changes) {
         r.tick(c.area, c.filename, c.size, c.description);
         if (c.add)
-            addtoallfileslist(r.run, 2);
+            r.add();
         else
-            removefromallfileslist(r.run, 2, c.filename);
+            r.remove(c.filename);
     }
-    writeallfileslists(r.run);
+    r.write();
 }
-
-class TextSink : public LineSink {
-  public:
-    void line(std::string_view L) override { text += L; }
-    void end(bool e) override { exists = e; }
-    std::string text;
-    bool exists = false;
-};
 
 // The same changes applied one at a time, each by a pass of its own over the text of the list
 // before it (no list: nullopt), with the texts that each tick shows.
@@ -356,30 +405,15 @@ std::optional<std::string> applyonebyone(ListRun &r, std::optional<std::string> 
                                          std::string &shown) {
     for (const RandomChange &c : changes) {
         r.tick(c.area, c.filename, c.size, c.description);
-        ListChange change{c.add ? ListChange::Kind::add : ListChange::Kind::remove,
-                          c.area,
-                          c.filename,
-                          r.run.areas.ALLFILES,
-                          "",
-                          "",
-                          c.size};
-        writeheadertofile(r.run, change.header, 2);
-        writedescription(r.run, change.entry, 2);
         TextSink out;
-        ListPass pass({&change}, out);
-        for (std::size_t at = 0; list && at < list->size();) {
-            std::size_t end = std::min(list->find('\n', at), list->size() - 1) + 1;
-            pass.first().line(std::string_view(*list).substr(at, end - at));
-            at = end;
-        }
-        pass.first().end(list.has_value());
+        ChangeOutcome outcome = passover(list, r.change(c.add), out);
         if (c.add) {
             shown += "\nAdding description to file C:\\Lists\\AllFiles.txt" + blanks(24);
-            if (pass.outcome(0).replaced)
+            if (outcome.replaced)
                 shown += "\nOops, filedescription exists! Updating old description.";
         }
         // A removal that finds nothing leaves the list as it stood.
-        if (c.add || pass.outcome(0).removed)
+        if (c.add || outcome.removed)
             list = out.exists ? std::optional(out.text) : std::nullopt;
     }
     return list;
@@ -442,8 +476,8 @@ void updatewithfilesizelimit(ListRun &r, rlim_t limit) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit rl{limit, limit};
         setrlimit(RLIMIT_FSIZE, &rl);
-        addtoallfileslist(r.run, 2);
-        writeallfileslists(r.run);
+        r.add();
+        r.write();
         _exit(shown(r.terminal, CANNOT_UPDATE) || shown(r.terminal, "\nCould not create file "
                                                                     "C:\\Lists\\AllFiles.txt.")
                   ? 0
@@ -482,8 +516,8 @@ TEST(AllFilesFailure, ListThatCannotBeReadIsLeftAlone) {
     ListRun r;
     std::filesystem::create_directories(r.dir.host(LISTPATH));
     r.tick("ALPHA", "ALPHA003.ZIP", 3000, "New.");
-    addtoallfileslist(r.run, 2);
-    writeallfileslists(r.run);
+    r.add();
+    r.write();
 
     EXPECT_TRUE(std::filesystem::is_directory(r.dir.host(LISTPATH)));
     EXPECT_TRUE(shown(r.terminal, CANNOT_UPDATE));
@@ -492,10 +526,10 @@ TEST(AllFilesFailure, ListThatCannotBeReadIsLeftAlone) {
 
 TEST(AllFilesFailure, ListOnMissingDriveIsReported) {
     ListRun r;
-    r.run.areas.ALLFILES = "Q:\\Lists\\AllFiles.txt";
+    r.area.allfiles = "Q:\\Lists\\AllFiles.txt";
     r.tick("ALPHA", "ALPHA003.ZIP", 3000, "New.");
-    addtoallfileslist(r.run, 2);
-    writeallfileslists(r.run);
+    r.add();
+    r.write();
 
     EXPECT_TRUE(shown(r.terminal, "\nCould not create file Q:\\Lists\\AllFiles.txt."));
 }
@@ -536,13 +570,13 @@ TEST(AllFilesSpans, ListReadBeforeItsChangesGetsThemInPlace) {
     std::size_t afterreplaced = entries.find("B0002901.ZIP");
     writesettled(r, COMMENTS + ALPHA + entries + "\r\nTotal amount of bytes : 3000\r\n");
     r.tick("ALPHA", "A.ZIP", 10, "First.");
-    addtoallfileslist(r.run, 2);
-    ASSERT_EQ(r.run.filelist.spans.size(), 1u) << "the read found nothing for the pass";
+    r.add();
+    ASSERT_EQ(r.run.lists.spans.size(), 1u) << "the read found nothing for the pass";
     r.tick("ALPHA", "B0001499.ZIQ", 20, "Middle.");
-    addtoallfileslist(r.run, 2);
+    r.add();
     r.tick("ALPHA", "B0002900.ZIP", 30, "New.");
-    addtoallfileslist(r.run, 2);
-    writeallfileslists(r.run);
+    r.add();
+    r.write();
 
     EXPECT_EQ(r.dir.read(LISTPATH),
               COMMENTS + ALPHA + entryline("A.ZIP", 10, "First.") + entries.substr(0, middle) +
@@ -559,11 +593,11 @@ TEST(AllFilesSpans, ListChangedAfterItsReadIsLookedAtAgain) {
     const std::string total = "\r\nTotal amount of bytes : 3000\r\n";
     writesettled(r, COMMENTS + ALPHA + lettered('B', 3000) + total);
     r.tick("ALPHA", "C.ZIP", 10, "New.");
-    addtoallfileslist(r.run, 2);
-    ASSERT_EQ(r.run.filelist.spans.size(), 1u);
+    r.add();
+    ASSERT_EQ(r.run.lists.spans.size(), 1u);
     std::string before = lettered('B', 1500), after = lettered('D', 1500);
     r.dir.write(LISTPATH, COMMENTS + ALPHA + before + after + total);
-    writeallfileslists(r.run);
+    r.write();
 
     EXPECT_EQ(r.dir.read(LISTPATH), COMMENTS + ALPHA + before + entryline("C.ZIP", 10, "New.") +
                                         after + "\r\nTotal amount of bytes : 3010\r\n");
@@ -582,8 +616,8 @@ TEST(AllFilesScale, HundredThousandEntriesTakeOneMore) {
     r.dir.write(LISTPATH, list + "\r\nTotal amount of bytes : 100000\r\n");
     r.tick("ALPHA", "G0000000.ZIP", 1, "Last.");
 
-    addtoallfileslist(r.run, 2);
-    writeallfileslists(r.run);
+    r.add();
+    r.write();
 
     EXPECT_EQ(r.dir.read(LISTPATH), list + "G0000000.ZIP       1 Jun-17-1996 Last.\r\n" +
                                         "\r\nTotal amount of bytes : 100001\r\n");

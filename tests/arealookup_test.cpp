@@ -3,13 +3,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "config/arealookup.h"
-#include "platform/runended.h"
 #include "driver/run.h"
+#include "platform/runended.h"
 #include "support/testrun.h"
 
 namespace {
@@ -20,6 +21,9 @@ class AreaLookup : public ::testing::Test, protected TestRun {
   protected:
     AreaLookup() { run.settings.DEFAULT[FILEAREADESC].NAME = "C:\\FileEcho.cfg"; }
     void list(const std::string &text) { dir.write("FileEcho.cfg", text); }
+    bool found(const std::string &areaname) {
+        return seekarea(run.areas, run.console, areaname).has_value();
+    }
 };
 
 struct LookupCase {
@@ -42,11 +46,12 @@ class Lookups : public AreaLookup, public ::testing::WithParamInterface<LookupCa
 TEST_P(Lookups, FindTheRightLine) {
     const LookupCase &c = GetParam();
     list(c.list);
-    EXPECT_EQ(seekarea(run, c.areaname), c.result) << c.what;
-    if (c.result == 1) {
-        EXPECT_EQ(run.areas.FILEDEST, c.filedest) << c.what;
-        EXPECT_EQ(run.areas.FILEECHODESC, c.fileechodesc) << c.what;
-        EXPECT_EQ(run.areas.ALLFILES, c.allfiles) << c.what;
+    std::optional<Area> area = seekarea(run.areas, run.console, c.areaname);
+    EXPECT_EQ(area.has_value() ? 1 : 0, c.result) << c.what;
+    if (c.result == 1 && area) {
+        EXPECT_EQ(area->destination, c.filedest) << c.what;
+        EXPECT_EQ(area->description, c.fileechodesc) << c.what;
+        EXPECT_EQ(area->allfiles, c.allfiles) << c.what;
     }
     EXPECT_EQ(terminal.texts, c.messages) << c.what;
 }
@@ -249,18 +254,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AreaLookup, SecondLookupStartsEmpty) {
     list(GAMES);
-    ASSERT_EQ(seekarea(run, "GAMES"), 1);
-    EXPECT_EQ(seekarea(run, "FILES"), 0);
-    EXPECT_EQ(run.areas.FILEDEST, "");
-    EXPECT_EQ(run.areas.FILEECHODESC, "");
-    EXPECT_EQ(run.areas.ALLFILES, "");
+    ASSERT_TRUE(found("GAMES"));
+    EXPECT_EQ(seekarea(run.areas, run.console, "FILES"), std::nullopt);
 }
 
 TEST_F(AreaLookup, ChangedListCountsAtTheNextLookup) {
     list(NODES);
-    EXPECT_EQ(seekarea(run, "GAMES"), 0);
+    EXPECT_FALSE(found("GAMES"));
     list(NODES + GAMES);
-    EXPECT_EQ(seekarea(run, "GAMES"), 1);
+    EXPECT_TRUE(found("GAMES"));
 }
 
 TEST_F(AreaLookup, ListEditedToTheSameSizeIsReadAgain) {
@@ -272,19 +274,19 @@ TEST_F(AreaLookup, ListEditedToTheSameSizeIsReadAgain) {
     fs::file_time_type aged = fs::last_write_time(file) - std::chrono::hours(1);
     fs::last_write_time(file, aged);
     std::this_thread::sleep_for(std::chrono::milliseconds(60)); // the change time settles
-    ASSERT_EQ(seekarea(run, "GAMES"), 1);
-    ASSERT_EQ(seekarea(run, "GAMES"), 1);
+    ASSERT_TRUE(found("GAMES"));
+    ASSERT_TRUE(found("GAMES"));
     std::string edited = GAMES;
     edited.replace(0, 5, "FILES");
     { std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << edited; }
     fs::last_write_time(file, aged);
-    EXPECT_EQ(seekarea(run, "GAMES"), 0);
-    EXPECT_EQ(seekarea(run, "FILES"), 1);
+    EXPECT_FALSE(found("GAMES"));
+    EXPECT_TRUE(found("FILES"));
 }
 
 TEST_F(AreaLookup, MissingListEndsTheRun) {
     try {
-        seekarea(run, "GAMES");
+        seekarea(run.areas, run.console, "GAMES");
         FAIL() << "the run went on";
     } catch (const RunEnded &ended) {
         EXPECT_EQ(ended.code, 1);
@@ -297,9 +299,9 @@ TEST(CheckLine, AdvancesInsideTheLineOnly) {
     FixedClock clock{DateTime{}};
     RecordingTerminal terminal;
     ::Run run{clock, terminal};
-    EXPECT_EQ(checkline(run, 0, 2), 1);
+    EXPECT_EQ(checkline(run.console, 0, 2), 1);
     EXPECT_TRUE(terminal.texts.empty());
-    EXPECT_EQ(checkline(run, 1, 2), 0);
+    EXPECT_EQ(checkline(run.console, 1, 2), 0);
     EXPECT_EQ(terminal.texts, std::vector<std::string>{FAULTY});
 }
 

@@ -5,8 +5,8 @@
 
 #include "config/configfile.h"
 #include "config/scandir.h"
-#include "platform/runended.h"
 #include "driver/run.h"
+#include "platform/runended.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
 #include "support/testrun.h"
@@ -19,7 +19,7 @@ struct ConfigRun : TestRun {
     void read(const std::string &config) {
         dir.write("Garvelin.cfg", config);
         try {
-            readconfigfile(run);
+            readconfigfile(run.settings, run.disk, run.console);
         } catch (const RunEnded &ended) {
             exitcode = ended.code;
         }
@@ -255,7 +255,7 @@ TEST(Config, MissingFileEndsTheRun) {
     ::Run run{clock, terminal};
     int code = -1;
     try {
-        readconfigfile(run);
+        readconfigfile(run.settings, run.disk, run.console);
     } catch (const RunEnded &ended) {
         code = ended.code;
     }
@@ -324,7 +324,7 @@ TEST(Scandir, CreatesOutermostFirstAndReportsEachDirectory) {
     RecordingTerminal terminal;
     ::Run run{clock, terminal};
     dir.write("Files/keep.txt", "");
-    scandir(run, "C:\\Files\\Area1\\Sub\\DOC.ZIP");
+    scandir(run.disk, run.console, "C:\\Files\\Area1\\Sub\\DOC.ZIP");
     EXPECT_EQ(terminal.texts, (std::vector<std::string>{
                                   "\nDirectory C:\\Files\\Area1 created.",
                                   "\nDirectory C:\\Files\\Area1\\Sub created.",
@@ -333,13 +333,13 @@ TEST(Scandir, CreatesOutermostFirstAndReportsEachDirectory) {
     EXPECT_FALSE(dir.exists("Files/Area1/Sub/DOC.ZIP"));
 
     terminal.texts.clear();
-    scandir(run, "C:\\Mail\\Net\\");
+    scandir(run.disk, run.console, "C:\\Mail\\Net\\");
     EXPECT_EQ(terminal.texts, (std::vector<std::string>{"\nDirectory C:\\Mail created.",
                                                         "\nDirectory C:\\Mail\\Net created."}));
 
     terminal.texts.clear();
-    scandir(run, "C:\\Files\\Area1\\X.ZIP");
-    scandir(run, "C");
+    scandir(run.disk, run.console, "C:\\Files\\Area1\\X.ZIP");
+    scandir(run.disk, run.console, "C");
     EXPECT_TRUE(terminal.texts.empty());
 }
 
@@ -348,7 +348,7 @@ TEST(Scandir, MissingDriveFailsEveryLevel) {
     FixedClock clock{DateTime{}};
     RecordingTerminal terminal;
     ::Run run{clock, terminal};
-    scandir(run, "Q:\\In\\A.ZIP");
+    scandir(run.disk, run.console, "Q:\\In\\A.ZIP");
     EXPECT_EQ(terminal.texts, (std::vector<std::string>{"\nUnable to create directory Q:.",
                                                         "\nUnable to create directory Q:\\In."}));
 }

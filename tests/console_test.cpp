@@ -13,11 +13,21 @@
 #include "support/tempdir.h"
 
 namespace {
+// A tick of the tick list with the names the Tick Info box shows.
+Tick namedtick(const std::string &tickfilename, const std::string &filename,
+               const std::string &areaname) {
+    Tick tick;
+    tick.tickfilename = tickfilename;
+    tick.filename = filename;
+    tick.areaname = areaname;
+    return tick;
+}
+
 // Shows tick `y` of the tick list with the status and description given.
 void showtick(Run &run, const std::string &description, int y) {
-    const TICK &tick = run.intake.tick[y];
+    const Tick &tick = run.intake.ticks[static_cast<std::size_t>(y)];
     printtick(run.console,
-              {run.intake.STATUS, tick.tickfilename, tick.areaname, tick.filename, description});
+              {run.intake.status, tick.tickfilename, tick.areaname, tick.filename, description});
 }
 } // namespace
 
@@ -239,7 +249,7 @@ TEST_F(ConsoleTest, LongValuesAreCutAtTheFieldEdge) {
 
 TEST_F(ConsoleTest, ActivityTextAtTheBottom) {
     setupscreen1(run.console);
-    printactivity(run, "\nReading Garvelin configuration file.");
+    printactivity(run.console, "\nReading Garvelin configuration file.");
     EXPECT_EQ(screen().rowtext(23), activityrow("Reading Garvelin configuration file."));
     EXPECT_EQ(screen().rowtext(22), framed(SIDE));
     EXPECT_EQ(screen().colourat(4, 23), 11);
@@ -277,7 +287,7 @@ TEST_F(ConsoleTest, ActivityBoxScrollsAndWraps) {
         ::Run r{fresh, none};
         setupscreen1(r.console);
         for (const std::string &text : c.texts)
-            printactivity(r, text);
+            printactivity(r.console, text);
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(r.console.screen.rowtext(18 + i), activityrow(c.shown[i]))
                 << c.name << ", row " << 18 + i;
@@ -289,17 +299,16 @@ TEST_F(ConsoleTest, ActivityBoxScrollsAndWraps) {
 
 TEST_F(ConsoleTest, ActivityBellsRingAndDrawNothing) {
     setupscreen1(run.console);
-    printactivity(run, "\n\aBad tick\a file!");
+    printactivity(run.console, "\n\aBad tick\a file!");
     EXPECT_EQ(terminal.bells, 2);
     EXPECT_EQ(screen().rowtext(23), activityrow("Bad tick file!"));
 }
 
 TEST_F(ConsoleTest, TickBoxFieldsAreClearedBeforeWriting) {
     setupscreen1(run.console);
-    run.intake.tick[0] = TICK{"LONGNAME.TIC", "LONGNAME.ZIP", "AREANAMELONG15C", 0};
-    run.intake.tick[1] = TICK{"A.TIC", "B.ZIP", "SHORT", 0};
-    run.intake.NUMBEROFTICKS = 2;
-    run.intake.STATUS = "Was UNKNOWN now KNOWN!";
+    run.intake.ticks.push_back(namedtick("LONGNAME.TIC", "LONGNAME.ZIP", "AREANAMELONG15C"));
+    run.intake.ticks.push_back(namedtick("A.TIC", "B.ZIP", "SHORT"));
+    run.intake.status = "Was UNKNOWN now KNOWN!";
     std::string description = rep('d', 60) + rep('e', 60) + "tail";
     showtick(run, description, 0);
 
@@ -315,7 +324,7 @@ TEST_F(ConsoleTest, TickBoxFieldsAreClearedBeforeWriting) {
     EXPECT_EQ(screen().colourat(54, 11), 14);
     EXPECT_EQ(screen().colourat(18, 12), 14);
 
-    run.intake.STATUS = "KNOWN!";
+    run.intake.status = "KNOWN!";
     showtick(run, "No Description available.", 1);
     EXPECT_EQ(screen().rowtext(10), tickrow("Tick File   :", "A.TIC", "Area   :", "SHORT"));
     EXPECT_EQ(screen().rowtext(11), tickrow("File name   :", "B.ZIP", "Status :", "KNOWN!"));
@@ -328,7 +337,7 @@ TEST_F(ConsoleTest, TickBoxFieldsAreClearedBeforeWriting) {
 
 TEST_F(ConsoleTest, LongDescriptionKeepsItsEndInView) {
     setupscreen1(run.console);
-    run.intake.NUMBEROFTICKS = 1;
+    run.intake.ticks.push_back(Tick{});
     std::string description = rep('a', 60) + rep('b', 60) + rep('c', 60) + rep('d', 60) + "end";
     showtick(run, description, 0);
     EXPECT_EQ(screen().rowtext(12), descriptionrow(true, rep('b', 60)));
@@ -354,12 +363,12 @@ TEST_F(ConsoleTest, PauseWaits) {
         NullTerminal none;
         ::Run r{fresh, none};
         r.settings.DEFAULT[PAUSE].NAME = c.pause;
-        r.intake.NUMBEROFTICKS = 1;
+        r.intake.ticks.push_back(Tick{});
         setupscreen1(r.console);
         setupscreen2(r.console, shownsettings(r.settings));
-        printactivity(r, "\nOne");
+        printactivity(r.console, "\nOne");
         showtick(r, "Description", 0);
-        printactivity(r, "\nTwo");
+        printactivity(r.console, "\nTwo");
         EXPECT_EQ(fresh.waits, c.waits) << "PAUSE \"" << c.pause << "\"";
     }
 }
@@ -371,7 +380,7 @@ TEST_F(ConsoleTest, SaveAndRestoreTheConsole) {
     saveconsole(run.console);
     setupscreen1(run.console);
     setupscreen2(run.console, shownsettings(run.settings));
-    printactivity(run, "\nDone.");
+    printactivity(run.console, "\nDone.");
     restoreconsole(run.console);
 
     EXPECT_EQ(s.textattr(), 0x1F);
@@ -403,11 +412,12 @@ TEST_F(LogTest, TwoRunsAppendTheShownTexts) {
         r.settings.DEFAULT[LOG].NAME = "y";
         r.settings.DEFAULT[LOGFILE].NAME = "C:\\Garvelin.log";
         setupscreen1(r.console);
-        printactivity(r, "\nReading Garvelin configuration file."); // before the log is open
+        // Before the log is open.
+        printactivity(r.console, "\nReading Garvelin configuration file.");
         openlogfile(r.console, r.setting(LOGFILE));
         setupscreen2(r.console, shownsettings(r.settings));
-        printactivity(r, "\nDate: 09-Mar-05 Time: 14:05:07");
-        printactivity(r, second);
+        printactivity(r.console, "\nDate: 09-Mar-05 Time: 14:05:07");
+        printactivity(r.console, second);
     }
     EXPECT_EQ(dir.read("Garvelin.log"), "\r\nDate: 09-Mar-05 Time: 14:05:07"
                                         "\r\nDirectory C:\\FIDO\\NETMAIL\\ created."
@@ -420,7 +430,7 @@ TEST_F(LogTest, NothingIsLoggedWithLogOff) {
     set(LOGFILE, "C:\\Garvelin.log");
     dir.write("Garvelin.log", "old\r\n");
     openlogfile(run.console, run.setting(LOGFILE));
-    printactivity(run, "\nShown only");
+    printactivity(run.console, "\nShown only");
     run.console.logstream.close();
     EXPECT_EQ(dir.read("Garvelin.log"), "old\r\n");
 }
@@ -436,7 +446,7 @@ TEST_F(LogTest, LogThatCannotBeOpenedIsReportedOnce) {
         setupscreen1(r.console);
         openlogfile(r.console, r.setting(LOGFILE));
         setupscreen2(r.console, shownsettings(r.settings));
-        printactivity(r, "\nDate: 09-Mar-05 Time: 14:05:07");
+        printactivity(r.console, "\nDate: 09-Mar-05 Time: 14:05:07");
         std::string message = "Cannot open log file " + path + ".";
         EXPECT_EQ(r.console.screen.rowtext(22), activityrow(message)) << path;
         EXPECT_EQ(r.console.screen.rowtext(23), activityrow("Date: 09-Mar-05 Time: 14:05:07"))

@@ -28,7 +28,7 @@ class CrashmailTest : public AnnounceTest {
 
     // Our packet, handed to crashmail's inbound under a name it tosses.
     std::string toss() {
-        closepacket(run);
+        closepacket(run.announcer);
         return site->toss(dir.host("Inbound/GV1.pkt"));
     }
 
@@ -36,7 +36,7 @@ class CrashmailTest : public AnnounceTest {
 
     void announce(const std::string &report, const std::string &subject) {
         dir.write("KNOWN.$GV", report);
-        makemessage(run, "KNOWN.$GV", subject);
+        makemessage(run.announcer, "KNOWN.$GV", subject);
     }
 
     void expectours(const StoredMessage &m, const std::string &subject, const std::string &msgid,
@@ -127,16 +127,16 @@ TEST_F(CrashmailTest, TwoRunsOneSecondApartAsEchomailAreNoDupes) {
     run.settings.DEFAULT[PKTNAME].NAME = "HEX";
     for (int i = 1; i <= 5; ++i)
         announce("first run " + std::to_string(i) + "\r\n", "Arrived files.");
-    closepacket(run);
+    closepacket(run.announcer);
 
     clock.time.second = 4; // the second run, a second later, knows the first only from disk
     ::Run second{clock, terminal};
     second.settings = run.settings;
     for (int i = 1; i <= 5; ++i) {
         dir.write("KNOWN.$GV", "second run " + std::to_string(i) + "\r\n");
-        makemessage(second, "KNOWN.$GV", "Arrived files.");
+        makemessage(second.announcer, "KNOWN.$GV", "Arrived files.");
     }
-    closepacket(second);
+    closepacket(second.announcer);
     EXPECT_EQ(names("Inbound"), (std::vector<std::string>{"2d784bb7.pkt", "2d784bb8.pkt"}));
 
     std::string output = crashmail("TOSS");
@@ -185,7 +185,7 @@ TEST_F(CrashmailTest, HexNamedPacketIsTossedWhereItWasWritten) {
     run.settings.DEFAULT[PKT].NAME = "Y";
     run.settings.DEFAULT[PKTNAME].NAME = "HEX";
     announce("AREA_A     1234 files\r\n", "Arrived files.");
-    closepacket(run);
+    closepacket(run.announcer);
     ASSERT_EQ(names("Inbound"), std::vector<std::string>{"2d784bb7.pkt"});
     std::string output = crashmail("TOSS");
     EXPECT_NE(output.find("Imported messages:      1"), std::string::npos) << output;

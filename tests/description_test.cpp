@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "filelist/description.h"
 #include "driver/run.h"
+#include "filelist/description.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
 #include "support/testrun.h"
@@ -19,18 +19,15 @@ std::string letters(char c, int n) {
 }
 
 struct EntryRun : TestRun {
-    EntryRun() {
-        run.intake.tick[3].filename = "FILE.ZIP";
-        run.file.FILESIZE = 1234;
-        run.file.FILEDATE = "Jun-17-1996";
-    }
+    std::string filename = "FILE.ZIP";
+    EntryValues values{1234, "Jun-17-1996", "", "", ""};
 
-    // The bytes writedescription writes for tick 3 (untranslated, so line feeds stay LF).
+    // The bytes writedescription writes for the file (untranslated, so line feeds stay LF).
     std::string entry(int calls = 1) {
         FileWriter out;
         EXPECT_TRUE(out.open("entry.txt", WriteMode::truncate, false));
         for (int i = 0; i < calls; ++i)
-            writedescription(run, out, 3);
+            writedescription(out, filename, values);
         EXPECT_TRUE(out.close());
         return dir.read("entry.txt");
     }
@@ -46,7 +43,7 @@ class DescriptionWrap : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(DescriptionWrap, WritesHeadAndWrappedDescription) {
     EntryRun r;
-    r.run.intake.TICKDESCRIPTION = GetParam().description;
+    r.values.description = GetParam().description;
     EXPECT_EQ(r.entry(), HEAD + GetParam().expected);
 }
 
@@ -93,34 +90,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DescriptionHead, ValuesNotObtainedShowMinusOne) {
     EntryRun r;
-    r.run.file.FILESIZE = -1;
-    r.run.file.FILEDATE = "-1";
-    r.run.intake.TICKDESCRIPTION = "Bad.";
+    r.values.size = -1;
+    r.values.date = "-1";
+    r.values.description = "Bad.";
     EXPECT_EQ(r.entry(), "FILE.ZIP          -1          -1 Bad.\n");
 }
 
 TEST(DescriptionHead, TwelveCharacterNameRunsIntoEightDigitSize) {
     EntryRun r;
-    r.run.intake.tick[3].filename = "ABCDEFGH.ZIP";
-    r.run.file.FILESIZE = 12345678;
-    r.run.file.FILEDATE = "Oct- 5-1996";
-    r.run.intake.TICKDESCRIPTION = "Big.";
+    r.filename = "ABCDEFGH.ZIP";
+    r.values.size = 12345678;
+    r.values.date = "Oct- 5-1996";
+    r.values.description = "Big.";
     EXPECT_EQ(r.entry(), "ABCDEFGH.ZIP12345678 Oct- 5-1996 Big.\n");
 }
 
 TEST(DescriptionHead, SizeBeyondThirtyTwoBitsAndPercentInName) {
     EntryRun r;
-    r.run.intake.tick[3].filename = "%s%n.ZIP";
-    r.run.file.FILESIZE = 5000000000;
-    r.run.intake.TICKDESCRIPTION = "Huge.";
+    r.filename = "%s%n.ZIP";
+    r.values.size = 5000000000;
+    r.values.description = "Huge.";
     EXPECT_EQ(r.entry(), "%s%n.ZIP    5000000000 Jun-17-1996 Huge.\n");
 }
 
 TEST(DescriptionSideEffect, LineFeedAppendedOnceAndSecondCallWritesSameEntry) {
     EntryRun r;
-    r.run.intake.TICKDESCRIPTION = "Twice.";
+    r.values.description = "Twice.";
     EXPECT_EQ(r.entry(2), HEAD + "Twice.\n" + HEAD + "Twice.\n");
-    EXPECT_EQ(r.run.intake.TICKDESCRIPTION, "Twice.\n");
 }
 
 } // namespace

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "driver/run.h"
 #include "intake/fileid.h"
 #include "intake/ticklist.h"
 #include "platform/runended.h"
-#include "driver/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
 #include "support/testrun.h"
@@ -50,10 +50,10 @@ struct FileIdRun : TestRun {
     // The FILE_ID step as the run stages take it: the search, then the conversion when it
     // found anything. Returns the result of the search.
     int convert() {
-        int found = checkinbound_file_ids(run);
+        int found = checkinbound_file_ids(run.intake);
         if (found == 0) {
             try {
-                convert_id_to_tic(run);
+                convert_id_to_tic(run.intake);
             } catch (const RunEnded &ended) {
                 exitcode = ended.code;
             }
@@ -61,12 +61,7 @@ struct FileIdRun : TestRun {
         return found;
     }
 
-    std::vector<std::string> listed() const {
-        std::vector<std::string> found;
-        for (int i = 0; i < run.intake.NUMBEROFID; ++i)
-            found.push_back(run.intake.tick[i].tickfilename);
-        return found;
-    }
+    std::vector<std::string> listed() const { return run.intake.listings; }
 };
 
 using Names = std::vector<std::string>;
@@ -77,7 +72,7 @@ TEST(FileId, ListingWithContinuationBecomesTwoTickFiles) {
                                   "             for zone 2\r\n"
                                   "README.TXT   Read me first\r\n");
     EXPECT_EQ(r.convert(), 0);
-    EXPECT_EQ(r.run.intake.NUMBEROFID, 1);
+    EXPECT_EQ(r.run.intake.listings.size(), 1u);
     EXPECT_EQ(r.exitcode, -1);
     EXPECT_EQ(r.dir.read("In/GRVL0001.TIC"), "Area FILE_ID\r\n"
                                              "File NODEDIFF.A12\r\n"
@@ -101,10 +96,10 @@ TEST(FileId, TickReaderReadsWhatWasWritten) {
                                   "A.ZIP Some text\r\n"
                                   "B.ZIP\r\n");
     r.convert();
-    r.run.intake.INBOUNDDIR = INBOUND;
-    ASSERT_EQ(checkinbound(r.run), 0);
-    readtickfile(r.run);
-    ASSERT_EQ(r.run.intake.NUMBEROFTICKS, 4);
+    r.run.intake.directory = INBOUND;
+    ASSERT_EQ(checkinbound(r.run.intake), 0);
+    readtickfile(r.run.intake);
+    ASSERT_EQ(r.run.intake.ticks.size(), 4u);
     struct Read {
         std::string filename, tickfilename, description;
     };
@@ -115,13 +110,15 @@ TEST(FileId, TickReaderReadsWhatWasWritten) {
         {"README.TXT", "GRVL0002.TIC", "Read me first"},
     };
     for (int i = 0; i < 4; ++i) {
-        const TICK &tick = r.run.intake.tick[i];
+        const Tick &tick = r.run.intake.ticks[i];
         EXPECT_EQ(tick.areaname, "FILE_ID");
         EXPECT_EQ(tick.filename, expected[i].filename);
         EXPECT_EQ(tick.tickfilename, expected[i].tickfilename);
-        EXPECT_EQ(readtickvalues(r.run, "C:\\In\\" + tick.tickfilename, i), 0);
-        EXPECT_EQ(r.run.intake.TICKORIGIN, ADDRESS_TEXT);
-        EXPECT_EQ(r.run.intake.TICKDESCRIPTION, expected[i].description);
+        EXPECT_EQ(readtickvalues(r.run.console, tick, r.run.intake.status,
+                                 "C:\\In\\" + tick.tickfilename),
+                  0);
+        EXPECT_EQ(tick.origin, ADDRESS_TEXT);
+        EXPECT_EQ(tick.description, expected[i].description);
     }
 }
 
@@ -209,20 +206,20 @@ TEST(FileId, ListingsTakenAndSkipped) {
 
 TEST(FileId, OnlySkippedListingsFindNoneToConvert) {
     FileIdRun r;
-    r.run.intake.NUMBEROFID = 7;
+    r.run.intake.listings.assign(7, "FILE_ID.OLD");
     r.dir.write("In/FILE_ID.DIZ", "A.ZIP        Text\r\n");
     EXPECT_EQ(r.convert(), 0);
-    EXPECT_EQ(r.run.intake.NUMBEROFID, 0);
+    EXPECT_EQ(r.run.intake.listings.size(), 0u);
     EXPECT_EQ(r.names("In"), Names{"FILE_ID.DIZ"});
 }
 
 TEST(FileId, NoListingLeavesTheCountAlone) {
     FileIdRun r;
-    r.run.intake.NUMBEROFID = 7;
+    r.run.intake.listings.assign(7, "FILE_ID.OLD");
     r.dir.write("In/FILEID.LST", "A.ZIP        Text\r\n");
     fs::create_directories(r.dir.host("In/FILE_ID.SUB"));
-    EXPECT_EQ(checkinbound_file_ids(r.run), 1);
-    EXPECT_EQ(r.run.intake.NUMBEROFID, 7);
+    EXPECT_EQ(checkinbound_file_ids(r.run.intake), 1);
+    EXPECT_EQ(r.run.intake.listings.size(), 7u);
 }
 
 // How the lines of one listing turn into tick files.
@@ -308,7 +305,7 @@ TEST(FileId, TwoHundredListingsFirst149Converted) {
         r.dir.write(name, line);
     }
     EXPECT_EQ(r.convert(), 0);
-    EXPECT_EQ(r.run.intake.NUMBEROFID, 149);
+    EXPECT_EQ(r.run.intake.listings.size(), 149u);
     EXPECT_EQ(r.dir.read("In/GRVL0001.TIC"), tickfile("F000.ZIP    ", "Listing 000"));
     EXPECT_EQ(r.dir.read("In/GRVL0149.TIC"), tickfile("F148.ZIP    ", "Listing 148"));
     EXPECT_FALSE(r.dir.exists("In/GRVL0150.TIC"));
@@ -401,11 +398,11 @@ TEST(FileId, UnreadableListingIsKept) {
     FileIdRun r;
     r.dir.write("In/FILE_ID.LST", "A.ZIP        Text\r\n");
     r.dir.write("In/FILE_ID.TXT", "B.ZIP        Other\r\n");
-    ASSERT_EQ(checkinbound_file_ids(r.run), 0);
+    ASSERT_EQ(checkinbound_file_ids(r.run.intake), 0);
     // Between the search and the conversion the listing turns into a directory.
     fs::remove(r.dir.host("In/FILE_ID.LST"));
     fs::create_directory(r.dir.host("In/FILE_ID.LST"));
-    convert_id_to_tic(r.run);
+    convert_id_to_tic(r.run.intake);
     EXPECT_EQ(r.terminal.texts, Names{"\nCannot read file C:\\In\\FILE_ID.LST, it is kept."});
     EXPECT_TRUE(fs::is_directory(r.dir.host("In/FILE_ID.LST")));
     EXPECT_EQ(r.dir.read("In/GRVL0001.TIC"), tickfile("B.ZIP       ", "Other"));
@@ -501,18 +498,18 @@ TEST(FileId, NumberOfRemovedTickFileIsTakenAgain) {
 // tick file for the next run to process.
 TEST(FileId, TickFileUnnamedUntilComplete) {
     FileIdRun r;
-    ASSERT_EQ(getnewnameandopentic(r.run, "A.ZIP       "), 0);
+    ASSERT_EQ(getnewnameandopentic(r.run.intake, "A.ZIP       "), 0);
     r.run.intake.idtic.write("Half a descrip");
     r.run.intake.idtic.flush();
     EXPECT_EQ(r.names("In"), Names{});
     // Something that takes the name meanwhile is never replaced.
     r.dir.write("In/GRVL0001.TIC", "arrived meanwhile");
-    ASSERT_EQ(getnewnameandopentic(r.run, "B.ZIP       "), 0);
+    ASSERT_EQ(getnewnameandopentic(r.run.intake, "B.ZIP       "), 0);
     EXPECT_EQ(r.terminal.texts,
               Names{"\nCannot create tick file C:\\In\\GRVL0001.TIC, entry skipped."});
     EXPECT_EQ(r.dir.read("In/GRVL0001.TIC"), "arrived meanwhile");
     EXPECT_EQ(r.names("In"), Names{"GRVL0001.TIC"});
     r.run.intake.idtic.write("Other");
-    EXPECT_EQ(getnewnameandopentic(r.run, "C.ZIP       "), 0);
+    EXPECT_EQ(getnewnameandopentic(r.run.intake, "C.ZIP       "), 0);
     EXPECT_EQ(r.dir.read("In/GRVL0002.TIC"), tickfile("B.ZIP       ", "Other"));
 }

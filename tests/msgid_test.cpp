@@ -124,7 +124,7 @@ class SerialAcrossRuns : public AnnounceTest {
     // Announces a report; gives the MSGID serial of the stored message `message` made.
     std::string announcedserial(const std::string &message) {
         dir.write("KNOWN.$GV", "entry\r\n");
-        makemessage(run, "KNOWN.$GV", "Arrived files.");
+        makemessage(run.announcer, "KNOWN.$GV", "Arrived files.");
         std::string text = dir.read("NetMail/" + message);
         std::size_t at = text.find("MSGID: 2:300/45.6 ");
         return at == std::string::npos ? "" : text.substr(at + 18, 8);
@@ -190,8 +190,8 @@ class HexPacketName : public AnnounceTest {
     }
     void announce() {
         dir.write("KNOWN.$GV", "entry\r\n");
-        makemessage(run, "KNOWN.$GV", "Arrived files.");
-        closepacket(run);
+        makemessage(run.announcer, "KNOWN.$GV", "Arrived files.");
+        closepacket(run.announcer);
     }
 };
 

@@ -36,7 +36,7 @@ class NetmailTest : public AnnounceTest {
   protected:
     void announce(const std::string &report, const std::string &subject = "Arrived files.") {
         dir.write("KNOWN.$GV", report);
-        makenetmailmsg(run, "KNOWN.$GV", subject);
+        makenetmailmsg(run.announcer, "KNOWN.$GV", subject);
     }
 };
 
@@ -193,7 +193,7 @@ TEST_F(NetmailTest, ANumberPastTheLimitIsFatal) {
     dir.write("NetMail/99999997.msg", "last");
     dir.write("KNOWN.$GV", "entry\r\n");
     try {
-        makenetmailmsg(run, "KNOWN.$GV", "Arrived files.");
+        makenetmailmsg(run.announcer, "KNOWN.$GV", "Arrived files.");
         FAIL() << "the run went on";
     } catch (const RunEnded &end) {
         EXPECT_EQ(end.code, 1);
@@ -206,7 +206,7 @@ TEST_F(NetmailTest, ANumberPastTheLimitIsFatal) {
 }
 
 TEST_F(NetmailTest, UnreadableReportIsReportedAndNothingWritten) {
-    makenetmailmsg(run, "KNOWN.$GV", "Arrived files.");
+    makenetmailmsg(run.announcer, "KNOWN.$GV", "Arrived files.");
     EXPECT_EQ(terminal.all(), "\nCannot open report file KNOWN.$GV.");
     EXPECT_TRUE(names("NetMail").empty());
 }
@@ -224,7 +224,7 @@ TEST_F(NetmailTest, MessageThatCannotBeWrittenIsRemovedAndTheReportKept) {
     dir.write("KNOWN.$GV", "entry\r\n");
     {
         FileSizeLimit limit(100); // the header alone is 190 bytes
-        makenetmailmsg(run, "KNOWN.$GV", "Arrived files.");
+        makenetmailmsg(run.announcer, "KNOWN.$GV", "Arrived files.");
     }
     EXPECT_EQ(terminal.all(), "\nAnnouncing Arrived files."
                               "\nCannot write message in directory C:\\NetMail\\.");

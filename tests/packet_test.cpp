@@ -56,7 +56,7 @@ class PacketTest : public AnnounceTest {
 
     void announce(const std::string &report, const std::string &subject = "Arrived files.") {
         dir.write("KNOWN.$GV", report);
-        makemessage(run, "KNOWN.$GV", subject);
+        makemessage(run.announcer, "KNOWN.$GV", subject);
     }
     std::string netmail(const std::string &serial, const std::string &body) const {
         return start(bytes("\x01\0")) + NAMES + "\x01" + "FMPT 6\r\x01TOPT 6\r" +
@@ -78,7 +78,7 @@ TEST_F(PacketTest, NetmailPacketWithEndMarkAndGvName) {
     ASSERT_EQ(names("Inbound").size(), 1u);
     EXPECT_EQ(names("Inbound")[0][0], '.');
     EXPECT_FALSE(dir.exists("KNOWN.$GV"));
-    closepacket(run);
+    closepacket(run.announcer);
 
     ASSERT_EQ(HEADER.size(), 58u);
     std::string body =
@@ -94,7 +94,7 @@ TEST_F(PacketTest, NetmailInAnyCase) {
         run.settings.DEFAULT[PKTAREA].NAME = area;
         announce("");
     }
-    closepacket(run);
+    closepacket(run.announcer);
     EXPECT_EQ(dir.read("Inbound/GV1.pkt"),
               HEADER + netmail("30508037", "") + netmail("30508038", "") + END);
 }
@@ -104,7 +104,7 @@ TEST_F(PacketTest, EchomailPacketOfSeveralReports) {
     announce("one\r\n");
     clock.time = DateTime{1994, 3, 5, 9, 7, 4};
     announce("two\r\n", "Arrived dupe tick files!");
-    closepacket(run);
+    closepacket(run.announcer);
 
     std::string second = bytes("05 Mar 94  09:07:04\0"
                                "Sysop Name\0"
@@ -119,7 +119,7 @@ TEST_F(PacketTest, EchomailPacketOfSeveralReports) {
 TEST_F(PacketTest, EmptyAreaNameIsAnEchomailArea) {
     run.settings.DEFAULT[PKTAREA].NAME = "";
     announce("");
-    closepacket(run);
+    closepacket(run.announcer);
     EXPECT_EQ(dir.read("Inbound/GV1.pkt"), HEADER + echomail("", "30508037", NAMES, "") + END);
 }
 
@@ -127,7 +127,7 @@ TEST_F(PacketTest, FourAnnouncementsOfOneSecondHaveFourSerials) {
     run.settings.DEFAULT[PKTAREA].NAME = "ECHO";
     for (int i = 0; i < 4; ++i)
         announce("");
-    closepacket(run);
+    closepacket(run.announcer);
     EXPECT_EQ(dir.read("Inbound/GV1.pkt"), HEADER + echomail("ECHO", "30508037", NAMES, "") +
                                                echomail("ECHO", "30508038", NAMES, "") +
                                                echomail("ECHO", "30508039", NAMES, "") +
@@ -137,7 +137,7 @@ TEST_F(PacketTest, FourAnnouncementsOfOneSecondHaveFourSerials) {
 TEST_F(PacketTest, JanuaryIsMonthWordZeroWhileTheDateTextSaysJan) {
     clock.time = DateTime{2005, 1, 7, 6, 5, 4};
     announce("");
-    closepacket(run);
+    closepacket(run.announcer);
     std::string pkt = dir.read("Inbound/GV1.pkt");
     EXPECT_EQ(pkt.substr(4, 12), bytes("\xd5\x07\0\0\x07\0\x06\0\x05\0\x04\0"));
     EXPECT_EQ(pkt.substr(58 + 14, 20), bytes("07 Jan 05  06:05:04\0"));
@@ -146,7 +146,7 @@ TEST_F(PacketTest, JanuaryIsMonthWordZeroWhileTheDateTextSaysJan) {
 TEST_F(PacketTest, NodeWithoutPoint) {
     run.settings.POINT = 0;
     announce("");
-    closepacket(run);
+    closepacket(run.announcer);
     std::string pkt = dir.read("Inbound/GV1.pkt");
     EXPECT_EQ(pkt.substr(50, 4), bytes("\0\0\0\0"));
     EXPECT_NE(pkt.find("\x01"
@@ -157,7 +157,7 @@ TEST_F(PacketTest, NodeWithoutPoint) {
 TEST_F(PacketTest, NamesAndSubjectAreCutPercentStays) {
     run.settings.DEFAULT[SYSOP].NAME = std::string(30, 'S') + "%s%n%d" + std::string(40, 'S');
     announce("", std::string(60, 'T') + "%s" + std::string(20, 'T'));
-    closepacket(run);
+    closepacket(run.announcer);
     std::string pkt = dir.read("Inbound/GV1.pkt");
     std::string names = "05 Mar 94  09:07:03" + std::string(1, '\0') + std::string(30, 'S') +
                         "%s%n%" + std::string(1, '\0') + "Garvelin v1.00" + std::string(1, '\0') +
@@ -169,7 +169,7 @@ TEST_F(PacketTest, NumberingSkipsExistingPackets) {
     dir.write("Inbound/GV1.pkt", "one");
     dir.write("Inbound/gv2.PKT", "two");
     announce("");
-    closepacket(run);
+    closepacket(run.announcer);
     EXPECT_EQ(dir.read("Inbound/GV3.pkt"), HEADER + netmail("30508037", "") + END);
     EXPECT_EQ(dir.read("Inbound/GV1.pkt"), "one");
 }
@@ -177,14 +177,14 @@ TEST_F(PacketTest, NumberingSkipsExistingPackets) {
 TEST_F(PacketTest, NameTakenDuringTheRunGivesWayToTheNextFree) {
     announce("");
     dir.write("Inbound/GV1.pkt", "a mailer's packet");
-    closepacket(run);
+    closepacket(run.announcer);
     EXPECT_EQ(dir.read("Inbound/GV1.pkt"), "a mailer's packet");
     EXPECT_EQ(dir.read("Inbound/GV2.pkt"), HEADER + netmail("30508037", "") + END);
 }
 
 TEST_F(PacketTest, NoAnnouncementNoPacket) {
-    closepacket(run);
-    closepacket(run);
+    closepacket(run.announcer);
+    closepacket(run.announcer);
     EXPECT_TRUE(names("Inbound").empty());
 }
 
@@ -199,7 +199,7 @@ TEST_F(PacketTest, NoFreePacketNumberIsFatalAndCreatesNothing) {
     dir.write("Inbound/GV2.pkt", "two");
     dir.write("KNOWN.$GV", "entry\r\n");
     try {
-        makepacket(run, "KNOWN.$GV", "Arrived files.", 3);
+        makepacket(run.announcer, "KNOWN.$GV", "Arrived files.", 3);
         FAIL() << "the run went on";
     } catch (const RunEnded &end) {
         EXPECT_EQ(end.code, 1);
@@ -216,14 +216,14 @@ TEST_F(PacketTest, PacketThatCannotBeCreatedKeepsTheReport) {
     EXPECT_EQ(terminal.all(), "\nAnnouncing Arrived files."
                               "\nCannot create packet in directory C:\\Missing\\.");
     EXPECT_EQ(dir.read("KNOWN.$GV"), "entry\r\n");
-    closepacket(run);
+    closepacket(run.announcer);
     EXPECT_TRUE(names("Inbound").empty());
 }
 
 TEST_F(PacketTest, UnreadableReportWritesNothing) {
-    makemessage(run, "KNOWN.$GV", "Arrived files.");
+    makemessage(run.announcer, "KNOWN.$GV", "Arrived files.");
     EXPECT_EQ(terminal.all(), "\nCannot open report file KNOWN.$GV.");
-    closepacket(run);
+    closepacket(run.announcer);
     EXPECT_TRUE(names("Inbound").empty());
 }
 
@@ -231,10 +231,10 @@ TEST_F(PacketTest, PacketThatCannotBeWrittenIsNeverHandedOn) {
     dir.write("KNOWN.$GV", "entry\r\n");
     {
         FileSizeLimit limit(100); // room for the header, not for the message
-        makemessage(run, "KNOWN.$GV", "Arrived files.");
+        makemessage(run.announcer, "KNOWN.$GV", "Arrived files.");
         dir.write("UNKNOWN.$GV", "more\r\n");
-        makemessage(run, "UNKNOWN.$GV", "Arrived files from unknown area.");
-        closepacket(run);
+        makemessage(run.announcer, "UNKNOWN.$GV", "Arrived files from unknown area.");
+        closepacket(run.announcer);
     }
     std::vector<std::string> left = names("Inbound");
     ASSERT_EQ(left.size(), 1u);
@@ -260,8 +260,8 @@ TEST_P(DispatchTest, AnnounceFilesAndPktChooseTheForm) {
     run.settings.DEFAULT[ANNOUNCEFILES].NAME = GetParam().announcefiles;
     run.settings.DEFAULT[PKT].NAME = GetParam().pkt;
     dir.write("KNOWN.$GV", "entry\r\n");
-    makemessage(run, "KNOWN.$GV", "Arrived files.");
-    closepacket(run);
+    makemessage(run.announcer, "KNOWN.$GV", "Arrived files.");
+    closepacket(run.announcer);
     bool announced = GetParam().message || GetParam().packet;
     EXPECT_EQ(dir.exists("KNOWN.$GV"), !announced);
     EXPECT_EQ(terminal.all(), announced ? "\nAnnouncing Arrived files." : "");

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "driver/run.h"
 #include "filelist/allfiles.h"
 #include "intake/ticklist.h"
 #include "process/badpasses.h"
 #include "process/knownpasses.h"
-#include "driver/run.h"
 #include "support/crlf.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
@@ -43,6 +43,7 @@ void setdate(const std::string &host, int year, int month, int day) {
 // A point system on drive C with its inbound, pending, tick, bad, dupe and mail directories.
 struct PassRun : TestRun {
     std::string arealist;
+    Stage stage = run.stage();
 
     PassRun() : TestRun(DateTime{2024, 3, 5, 9, 7, 3}) {
         set(INBOUND, "C:\\In\\");
@@ -86,9 +87,9 @@ struct PassRun : TestRun {
         setdate(dir.host(where + "/" + name), 1996, 10, 5);
     }
     void scan(int slot) {
-        run.intake.INBOUNDDIR = slot;
-        ASSERT_EQ(checkinbound(run), 0);
-        readtickfile(run);
+        run.intake.directory = slot;
+        ASSERT_EQ(checkinbound(run.intake), 0);
+        readtickfile(run.intake);
     }
     bool has(const std::string &relative) const { return dir.exists(relative); }
     int shown(const std::string &text) const {
@@ -105,13 +106,13 @@ struct PassRun : TestRun {
         return names;
     }
     int index(const std::string &tickname) const {
-        for (int i = 0; i < run.intake.NUMBEROFTICKS; ++i)
-            if (run.intake.tick[i].tickfilename == tickname)
-                return i;
+        for (std::size_t i = 0; i < run.intake.ticks.size(); ++i)
+            if (run.intake.ticks[i].tickfilename == tickname)
+                return static_cast<int>(i);
         return -1;
     }
     bool processed(const std::string &tickname) const {
-        return run.intake.tick[index(tickname)].processed == 1;
+        return run.intake.ticks[index(tickname)].processed;
     }
 };
 
@@ -213,8 +214,8 @@ const std::string BETAENTRIES = "B1.ZIP      "
 TEST(KnownPass, TwoAreasInOneReport) {
     PassRun r;
     alphaandbeta(r);
-    EXPECT_EQ(processknown(r.run), 0);
-    writeallfileslists(r.run);
+    EXPECT_EQ(processknown(r.stage), 0);
+    writeallfileslists(r.run.lists);
 
     std::string expected = KNOWNHEAD + ALPHAHEADER + ALPHAENTRIES +
                            "\n"
@@ -223,7 +224,7 @@ TEST(KnownPass, TwoAreasInOneReport) {
                            "> Directory   : C:\\Files\\BETA\\\n" +
                            SEPARATOR + BETAENTRIES + total("3600");
     EXPECT_EQ(r.dir.read("KNOWN.$GV"), crlf(expected));
-    EXPECT_EQ(r.run.reports.TOTALSIZEKNOWN, 3600);
+    EXPECT_EQ(r.run.reports.totalsizeknown, 3600);
 
     EXPECT_EQ(r.files("In"), std::vector<std::string>{});
     EXPECT_EQ(r.files("Files/ALPHA"), (std::vector<std::string>{"A1.ZIP", "A2.ZIP", "A3.ZIP"}));
@@ -234,10 +235,12 @@ TEST(KnownPass, TwoAreasInOneReport) {
     for (const char *name : {"A1.ZIP", "A2.ZIP", "A3.ZIP"})
         EXPECT_NE(alphalist.find(name), std::string::npos) << name;
     EXPECT_NE(r.dir.read("Lists/BETA.LST").find("B2.ZIP"), std::string::npos);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(r.run.intake.tick[i].processed, 1);
-    EXPECT_EQ(r.run.areas.FILEECHODESC, "Files of beta");
-    EXPECT_EQ(r.run.areas.OLDFILEECHODESC, "Files of beta");
+    ASSERT_EQ(r.run.intake.ticks.size(), 5u);
+    for (const Tick &tick : r.run.intake.ticks)
+        EXPECT_TRUE(tick.processed) << tick.tickfilename;
+    // The description of the area of the report's last entry: the subject it would be
+    // announced with alone.
+    EXPECT_EQ(r.run.reports.areadescription, "Files of beta");
 }
 
 TEST(KnownPass, OneAnnouncementPerArea) {
@@ -245,8 +248,8 @@ TEST(KnownPass, OneAnnouncementPerArea) {
     r.set(ANNOUNCEPERAREA, "Y");
     r.set(ANNOUNCEFILES, "Y");
     alphaandbeta(r);
-    EXPECT_EQ(processknown(r.run), 0);
-    writeallfileslists(r.run);
+    EXPECT_EQ(processknown(r.stage), 0);
+    writeallfileslists(r.run.lists);
 
     Message alpha = readmessage(r, 1);
     EXPECT_EQ(alpha.subject, "Files of alpha");
@@ -263,7 +266,7 @@ TEST(KnownPass, OneAnnouncementPerArea) {
                                             "> Area        : BETA\n"
                                             "> Directory   : C:\\Files\\BETA\\\n" +
                                             SEPARATOR + BETAENTRIES + total("3000")));
-    EXPECT_EQ(r.run.areas.FILEECHODESC, "Files of beta");
+    EXPECT_EQ(r.run.reports.areadescription, "Files of beta");
 }
 
 // Entries of files F01.ZIP ... of 10 bytes each, from `first` to `last`.
@@ -291,8 +294,8 @@ TEST(KnownPass, FullReportsAreAnnouncedAndBegunAnew) {
     r.set(ANNOUNCEFILES, "Y");
     r.run.settings.MAXMSG = 20;
     tenbytefiles(r, 45);
-    EXPECT_EQ(processknown(r.run), 0);
-    writeallfileslists(r.run);
+    EXPECT_EQ(processknown(r.stage), 0);
+    writeallfileslists(r.run.lists);
 
     Message first = readmessage(r, 1);
     EXPECT_EQ(first.subject, "Arrived files.");
@@ -305,7 +308,7 @@ TEST(KnownPass, FullReportsAreAnnouncedAndBegunAnew) {
     EXPECT_FALSE(r.has("Mail/4.msg"));
     EXPECT_EQ(r.dir.read("KNOWN.$GV"),
               crlf(KNOWNHEAD + ALPHAHEADER + tenbyteentries(41, 45) + total("50")));
-    EXPECT_EQ(r.run.reports.TOTALSIZEKNOWN, 50);
+    EXPECT_EQ(r.run.reports.totalsizeknown, 50);
     EXPECT_EQ(r.files("Files/ALPHA").size(), 45u);
 }
 
@@ -314,8 +317,8 @@ TEST(KnownPass, LimitOfOneAnnouncesEveryEntry) {
     r.set(ANNOUNCEFILES, "Y");
     r.run.settings.MAXMSG = 1;
     tenbytefiles(r, 3);
-    EXPECT_EQ(processknown(r.run), 0);
-    writeallfileslists(r.run);
+    EXPECT_EQ(processknown(r.stage), 0);
+    writeallfileslists(r.run.lists);
     for (int n = 1; n <= 2; ++n) {
         SCOPED_TRACE(n);
         Message m = readmessage(r, n);
@@ -345,9 +348,9 @@ TEST_P(DeleteTick, KnownTickFilesMovedOrDeletedUnknownOnesAlwaysPending) {
     r.file("In", "A1.ZIP", 100);
     r.file("In", "G.ZIP", 5);
     r.scan(INBOUND);
-    EXPECT_EQ(processunknown(r.run), 0);
-    EXPECT_EQ(processknown(r.run), 0);
-    writeallfileslists(r.run);
+    EXPECT_EQ(processunknown(r.stage), 0);
+    EXPECT_EQ(processknown(r.stage), 0);
+    writeallfileslists(r.run.lists);
 
     EXPECT_EQ(r.dir.read("KNOWN.$GV"), crlf(c.head + ALPHAHEADER + "A1.ZIP      " + "     100" +
                                             " Oct- 5-1996" + " First of alpha\n" + total("100")));
@@ -377,10 +380,10 @@ TEST(KnownPass, PendingStageMovesAndListsWithoutReport) {
     r.file("Pending", "P2.ZIP", 80);
     r.scan(UNKNOWNAREA);
 
-    EXPECT_EQ(processdupes(r.run), 1);
-    EXPECT_EQ(processbadtickfiles(r.run), 1);
-    EXPECT_EQ(processknown(r.run), 1);
-    writeallfileslists(r.run);
+    EXPECT_EQ(processdupes(r.stage), 1);
+    EXPECT_EQ(processbadtickfiles(r.stage), 1);
+    EXPECT_EQ(processknown(r.stage), 1);
+    writeallfileslists(r.run.lists);
 
     for (const char *report : {"KNOWN.$GV", "DUPES.$GV", "BAD.$GV", "UNKNOWN.$GV"})
         EXPECT_FALSE(r.has(report)) << report;
@@ -390,11 +393,10 @@ TEST(KnownPass, PendingStageMovesAndListsWithoutReport) {
     EXPECT_EQ(r.files("Dupes"), std::vector<std::string>{"P3.TIC"});
     EXPECT_EQ(r.files("Bad"), std::vector<std::string>{"P4.TIC"});
     EXPECT_NE(r.dir.read("Lists/ALPHA.LST").find("P1.ZIP"), std::string::npos);
-    EXPECT_EQ(r.run.reports.TOTALSIZEKNOWN, 700);
+    EXPECT_EQ(r.run.reports.totalsizeknown, 700);
     for (const char *t : {"P1.TIC", "P3.TIC", "P4.TIC"})
         EXPECT_TRUE(r.processed(t)) << t;
     EXPECT_FALSE(r.processed("P2.TIC"));
-    EXPECT_EQ(r.run.areas.OLDFILEECHODESC, "Files of alpha");
 }
 
 TEST(KnownPass, ReportThatCannotBeCreatedLeavesTheMovesGoingOn) {
@@ -403,8 +405,8 @@ TEST(KnownPass, ReportThatCannotBeCreatedLeavesTheMovesGoingOn) {
     r.run.settings.MAXMSG = 1;
     fs::create_directory(r.dir.host("KNOWN.$GV"));
     tenbytefiles(r, 2);
-    EXPECT_EQ(processknown(r.run), 1);
-    writeallfileslists(r.run);
+    EXPECT_EQ(processknown(r.stage), 1);
+    writeallfileslists(r.run.lists);
     EXPECT_EQ(r.shown("\nCannot create report file KNOWN.$GV."), 2);
     EXPECT_EQ(r.files("Mail"), std::vector<std::string>{});
     EXPECT_EQ(r.files("Files/ALPHA"), (std::vector<std::string>{"F01.ZIP", "F02.ZIP"}));
@@ -428,9 +430,9 @@ TEST(UnknownPass, UnlistedAreasGoToPending) {
     r.file("In", "G2.ZIP", 22);
     r.file("In", "D1.ZIP", 4);
     r.scan(INBOUND);
-    EXPECT_EQ(processunknown(r.run), 0);
-    EXPECT_EQ(processknown(r.run), 1);
-    writeallfileslists(r.run);
+    EXPECT_EQ(processunknown(r.stage), 0);
+    EXPECT_EQ(processknown(r.stage), 1);
+    writeallfileslists(r.run.lists);
 
     std::string expected = UNKNOWNHEAD + "\n> Area : DELTA" + std::string(37, ' ') +
                            "Description : Bugger knows.\n" + SEPARATOR +
@@ -462,8 +464,8 @@ TEST(UnknownPass, TotalHoldsAtTheLimit) {
     r.tick("In", "U1.TIC", "GAMMA", "G1.ZIP", "First of gamma");
     r.file("In", "G1.ZIP", 10);
     r.scan(INBOUND);
-    r.run.reports.TOTALSIZEUNKNOWN = std::numeric_limits<std::int64_t>::max() - 5;
-    EXPECT_EQ(processunknown(r.run), 0);
+    r.run.reports.totalsizeunknown = std::numeric_limits<std::int64_t>::max() - 5;
+    EXPECT_EQ(processunknown(r.stage), 0);
     std::string report = r.dir.read("UNKNOWN.$GV");
     EXPECT_NE(report.find(crlf(total("9223372036854775807"))), std::string::npos);
 }
@@ -477,7 +479,7 @@ TEST(UnknownPass, SplitRepeatsTheAreaHeader) {
     r.file("In", "G1.ZIP", 11);
     r.file("In", "G2.ZIP", 22);
     r.scan(INBOUND);
-    EXPECT_EQ(processunknown(r.run), 0);
+    EXPECT_EQ(processunknown(r.stage), 0);
     std::string gamma =
         "\n> Area : GAMMA" + std::string(37, ' ') + "Description : Bugger knows.\n" + SEPARATOR;
     Message first = readmessage(r, 1);
@@ -510,7 +512,7 @@ TEST(DupePass, LaterTickOfOneFileIsADupe) {
     r.tick("In", "A.TIC", "ALPHA", "FILE.ZIP", "First tick");
     r.file("In", "FILE.ZIP", 300);
     r.scan(INBOUND);
-    EXPECT_EQ(processdupes(r.run), 0);
+    EXPECT_EQ(processdupes(r.stage), 0);
     EXPECT_EQ(r.dir.read("DUPES.$GV"), crlf(DUPESHEAD +
                                             "Tick file           : B.TIC\n"
                                             "Area                : ALPHA\n"
@@ -523,10 +525,10 @@ TEST(DupePass, LaterTickOfOneFileIsADupe) {
     EXPECT_EQ(r.files("Dupes"), std::vector<std::string>{"B.TIC"});
     EXPECT_EQ(r.files("In"), (std::vector<std::string>{"A.TIC", "FILE.ZIP"}));
     EXPECT_FALSE(r.processed("A.TIC"));
-    EXPECT_EQ(processbadtickfiles(r.run), 1);
+    EXPECT_EQ(processbadtickfiles(r.stage), 1);
     EXPECT_FALSE(r.has("BAD.$GV"));
-    EXPECT_EQ(processknown(r.run), 0);
-    writeallfileslists(r.run);
+    EXPECT_EQ(processknown(r.stage), 0);
+    writeallfileslists(r.run.lists);
     EXPECT_EQ(r.files("Files/ALPHA"), std::vector<std::string>{"FILE.ZIP"});
     EXPECT_EQ(r.files("Ticks"), std::vector<std::string>{"A.TIC"});
 }
@@ -549,7 +551,7 @@ TEST_P(Dupes, EachLaterTickOfAFileOnce) {
     for (const TickSpec &t : c.ticks)
         r.tick("In", t.tickname, t.areaname, t.filename, "Tick " + t.tickname);
     r.scan(INBOUND);
-    EXPECT_EQ(processdupes(r.run), 0);
+    EXPECT_EQ(processdupes(r.stage), 0);
 
     std::vector<std::string> reported;
     std::string report = r.dir.read("DUPES.$GV");
@@ -604,8 +606,8 @@ TEST(DupePass, NamelessTicksLeaveOneForTheBadPass) {
     r.tick("In", "N1.TIC", "ALPHA", "", "Nameless one");
     r.tick("In", "N2.TIC", "ALPHA", "", "Nameless two");
     r.scan(INBOUND);
-    EXPECT_EQ(processdupes(r.run), 0);
-    EXPECT_EQ(processbadtickfiles(r.run), 0);
+    EXPECT_EQ(processdupes(r.stage), 0);
+    EXPECT_EQ(processbadtickfiles(r.stage), 0);
     EXPECT_EQ(r.files("Dupes"), std::vector<std::string>{"N2.TIC"});
     EXPECT_EQ(r.files("Bad"), std::vector<std::string>{"N1.TIC"});
     EXPECT_NE(r.dir.read("BAD.$GV").find(">Error              : No filename in tick file.\r\n"
@@ -620,7 +622,7 @@ TEST(DupePass, SplitHasNoFooter) {
     for (const char *t : {"T1.TIC", "T2.TIC", "T3.TIC", "T4.TIC"})
         r.tick("In", t, "ALPHA", "FILE.ZIP", t);
     r.scan(INBOUND);
-    EXPECT_EQ(processdupes(r.run), 0);
+    EXPECT_EQ(processdupes(r.stage), 0);
     auto entry = [](const std::string &tickname) {
         return "Tick file           : " + tickname +
                "\n"
@@ -645,8 +647,8 @@ TEST(DupePass, NothingToDoWritesNoReport) {
     r.file("In", "ONE.ZIP", 1);
     r.file("In", "TWO.ZIP", 2);
     r.scan(INBOUND);
-    EXPECT_EQ(processdupes(r.run), 1);
-    EXPECT_EQ(processbadtickfiles(r.run), 1);
+    EXPECT_EQ(processdupes(r.stage), 1);
+    EXPECT_EQ(processbadtickfiles(r.stage), 1);
     EXPECT_FALSE(r.has("DUPES.$GV"));
     EXPECT_FALSE(r.has("BAD.$GV"));
     EXPECT_EQ(r.files("In").size(), 4u);
@@ -668,7 +670,7 @@ TEST(BadPass, VerdictsWithTheirSizesAndDates) {
     r.file("In", "HERE.ZIP", 1234);
     r.file("In", "OK.ZIP", 5);
     r.scan(INBOUND);
-    EXPECT_EQ(processbadtickfiles(r.run), 0);
+    EXPECT_EQ(processbadtickfiles(r.stage), 0);
 
     std::string expected = BADHEAD +
                            ">Error              : Empty field in tick file.\n"
@@ -730,7 +732,7 @@ TEST_P(Presence, FileCountsAsThereWhenTheDirectorySearchFindsIt) {
     r.tick("In", "T.TIC", "ALPHA", c.filename, "A file");
     c.make(r);
     r.scan(INBOUND);
-    EXPECT_EQ(processbadtickfiles(r.run), c.bad ? 0 : 1);
+    EXPECT_EQ(processbadtickfiles(r.stage), c.bad ? 0 : 1);
     EXPECT_EQ(r.has("Bad/T.TIC"), c.bad);
     if (c.bad) {
         EXPECT_NE(r.dir.read("BAD.$GV").find(">Error              : " + c.reason + "\r\n"),
@@ -764,7 +766,7 @@ TEST(BadPass, SplitAnnouncesFullReport) {
     for (const char *t : {"G1.TIC", "G2.TIC", "G3.TIC"})
         r.tick("In", t, "ALPHA", std::string(t, 2) + ".ZIP", "Lost");
     r.scan(INBOUND);
-    EXPECT_EQ(processbadtickfiles(r.run), 0);
+    EXPECT_EQ(processbadtickfiles(r.stage), 0);
     auto entry = [](const std::string &name) {
         return ">Error              : File not found.\n"
                "Tick file           : " +
@@ -796,11 +798,11 @@ TEST(Passes, InboundStageHandlesEachTickOnce) {
     r.file("In", "A1.ZIP", 100);
     r.file("In", "G.ZIP", 5);
     r.scan(INBOUND);
-    EXPECT_EQ(processdupes(r.run), 0);
-    EXPECT_EQ(processbadtickfiles(r.run), 0);
-    EXPECT_EQ(processunknown(r.run), 0);
-    EXPECT_EQ(processknown(r.run), 0);
-    writeallfileslists(r.run);
+    EXPECT_EQ(processdupes(r.stage), 0);
+    EXPECT_EQ(processbadtickfiles(r.stage), 0);
+    EXPECT_EQ(processunknown(r.stage), 0);
+    EXPECT_EQ(processknown(r.stage), 0);
+    writeallfileslists(r.run.lists);
 
     EXPECT_EQ(r.files("In"), std::vector<std::string>{});
     EXPECT_EQ(r.files("Dupes"), std::vector<std::string>{"K.TIC"});

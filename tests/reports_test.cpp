@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "process/reports.h"
 #include "driver/run.h"
+#include "process/reports.h"
 #include "support/crlf.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
@@ -32,7 +32,7 @@ struct ReportRun : TestRun {
 
 struct HeaderCase {
     const char *name;
-    void (*open)(Run &);
+    void (*open)(Reports &);
     FileWriter Reports::*stream;
     const char *file;
     const char *deletetick;
@@ -45,11 +45,11 @@ TEST_P(FileHeaders, WrittenWhenOpened) {
     const HeaderCase &c = GetParam();
     ReportRun r;
     r.set(DELETETICK, c.deletetick);
-    r.run.reports.NUMBERMSG = 7;
-    c.open(r.run);
-    EXPECT_EQ(r.run.reports.NUMBERMSG, 0);
+    r.run.reports.numbermsg = 7;
+    c.open(r.run.reports);
+    EXPECT_EQ(r.run.reports.numbermsg, 0);
     EXPECT_TRUE((r.run.reports.*c.stream).isopen());
-    EXPECT_EQ(closereport(r.run, r.run.reports.*c.stream), 0);
+    EXPECT_EQ(closereport(r.run.reports, r.run.reports.*c.stream), 0);
     EXPECT_EQ(r.dir.read(c.file), crlf(c.expected));
     EXPECT_TRUE(r.terminal.texts.empty());
 }
@@ -88,12 +88,10 @@ TEST(AreaHeaders, KnownShowsDescriptionUnlessAnnouncedPerArea) {
         SCOPED_TRACE(perarea);
         ReportRun r;
         r.set(ANNOUNCEPERAREA, perarea);
-        r.run.intake.tick[2].areaname = "FIDO_NEWS";
-        r.run.areas.FILEDEST = "C:\\Files\\News\\";
-        r.run.areas.FILEECHODESC = "News of the net";
-        openknownstream(r.run);
-        writeheaderknown(r.run, 2);
-        closereport(r.run, r.run.reports.knownstream);
+        const Area news{"C:\\Files\\News\\", "News of the net", ""};
+        openknownstream(r.run.reports);
+        writeheaderknown(r.run.reports, "FIDO_NEWS", news);
+        closereport(r.run.reports, r.run.reports.knownstream);
         std::string expected =
             "Today Garvelin processed the following files which areas are defined.\n"
             "\n"
@@ -109,10 +107,9 @@ TEST(AreaHeaders, KnownShowsDescriptionUnlessAnnouncedPerArea) {
 
 TEST(AreaHeaders, UnknownIsOneLineOf78Columns) {
     ReportRun r;
-    r.run.intake.tick[0].areaname = "NEWAREA";
-    openunknownstream(r.run);
-    writeheaderunknown(r.run, 0);
-    closereport(r.run, r.run.reports.unknownstream);
+    openunknownstream(r.run.reports);
+    writeheaderunknown(r.run.reports, "NEWAREA");
+    closereport(r.run.reports, r.run.reports.unknownstream);
     std::string expected =
         "Today Garvelin processed the following files which areas are undefined.\n"
         "It is a good idea to run Garvelin again after defining these areas.\n"
@@ -144,13 +141,13 @@ TEST(Footer, SeparatorAndTotal) {
 TEST(Reports, ReportThatCannotBeCreatedIsReportedAndLeftAlone) {
     ReportRun r;
     std::filesystem::create_directory(r.dir.host("BAD.$GV"));
-    r.run.reports.NUMBERMSG = 3;
-    openbadstream(r.run);
-    EXPECT_EQ(r.run.reports.NUMBERMSG, 0);
+    r.run.reports.numbermsg = 3;
+    openbadstream(r.run.reports);
+    EXPECT_EQ(r.run.reports.numbermsg, 0);
     EXPECT_FALSE(r.run.reports.badstream.isopen());
     ASSERT_EQ(r.terminal.texts.size(), 1u);
     EXPECT_EQ(r.terminal.texts[0], "\nCannot create report file BAD.$GV.");
-    EXPECT_EQ(closereport(r.run, r.run.reports.badstream), 1);
+    EXPECT_EQ(closereport(r.run.reports, r.run.reports.badstream), 1);
     EXPECT_TRUE(std::filesystem::is_directory(r.dir.host("BAD.$GV")));
 }
 
@@ -158,9 +155,9 @@ TEST(Reports, ReportThatCannotBeCreatedIsReportedAndLeftAlone) {
 TEST(Reports, ReportThatCannotBeWrittenIsToldAndNotAnnounced) {
     ReportRun r;
     std::filesystem::create_symlink("/dev/full", r.dir.host("KNOWN.$GV"));
-    openknownstream(r.run);
+    openknownstream(r.run.reports);
     ASSERT_TRUE(r.run.reports.knownstream.isopen());
-    EXPECT_EQ(closereport(r.run, r.run.reports.knownstream), 1);
+    EXPECT_EQ(closereport(r.run.reports, r.run.reports.knownstream), 1);
     ASSERT_EQ(r.terminal.texts.size(), 1u);
     EXPECT_EQ(r.terminal.texts[0], "\nCould not write report file KNOWN.$GV.");
 }
@@ -168,8 +165,8 @@ TEST(Reports, ReportThatCannotBeWrittenIsToldAndNotAnnounced) {
 TEST(Reports, OpeningEmptiesAnOldReport) {
     ReportRun r;
     r.dir.write("DUPES.$GV", std::string(5000, 'x'));
-    opendupestream(r.run);
-    closereport(r.run, r.run.reports.dupestream);
+    opendupestream(r.run.reports);
+    closereport(r.run.reports, r.run.reports.dupestream);
     EXPECT_EQ(r.dir.read("DUPES.$GV").substr(0, 8), "Today Ga");
     EXPECT_LT(r.dir.read("DUPES.$GV").size(), 400u);
 }

@@ -11,16 +11,26 @@
 
 #include "config/shownsettings.h"
 #include "console/console.h"
+#include "driver/run.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
-#include "driver/run.h"
 
 namespace {
+// A tick of the tick list with the names the Tick Info box shows.
+Tick namedtick(const std::string &tickfilename, const std::string &filename,
+               const std::string &areaname) {
+    Tick tick;
+    tick.tickfilename = tickfilename;
+    tick.filename = filename;
+    tick.areaname = areaname;
+    return tick;
+}
+
 // Shows tick `y` of the tick list with the status and description given.
 void showtick(Run &run, const std::string &description, int y) {
-    const TICK &tick = run.intake.tick[y];
+    const Tick &tick = run.intake.ticks[static_cast<std::size_t>(y)];
     printtick(run.console,
-              {run.intake.STATUS, tick.tickfilename, tick.areaname, tick.filename, description});
+              {run.intake.status, tick.tickfilename, tick.areaname, tick.filename, description});
 }
 } // namespace
 
@@ -210,17 +220,17 @@ TEST_F(AnsiTerminalTest, DrawsTheLayoutAndEveryChange) {
     expectshows(model, run.console.screen.cells());
 
     // Control bytes in a text are shown as glyphs, never sent as they are.
-    run.intake.NUMBEROFTICKS = 1;
-    run.intake.tick[0] = TICK{"A.TIC", "A.ZIP", "AREA", 0};
-    run.intake.STATUS = "KNOWN!";
+    run.intake.ticks.push_back(namedtick("A.TIC", "A.ZIP", "AREA"));
+    run.intake.status = "KNOWN!";
     showtick(run, std::string("Esc \x1b[2J, tab \t, ctrl-Z \x1a, del \x7f, \xE1 \xDB"), 0);
     std::string changes = update();
     EXPECT_EQ(changes.find("\x1b[2J"), std::string::npos);
     expectshows(model, run.console.screen.cells());
 
     for (int i = 0; i < 8; ++i)
-        printactivity(run, "\nA text long enough to wrap onto the next row of the Activity box at "
-                           "its right edge.");
+        printactivity(run.console,
+                      "\nA text long enough to wrap onto the next row of the Activity box at "
+                      "its right edge.");
     update();
     expectshows(model, run.console.screen.cells());
     EXPECT_FALSE(model.cursorvisible);
@@ -236,7 +246,7 @@ TEST_F(AnsiTerminalTest, RedrawsOnlyChangedCells) {
     update();
     EXPECT_EQ(model.drawn, 0);
 
-    printactivity(run, "\nabc"); // moves the empty box up and writes three cells
+    printactivity(run.console, "\nabc"); // moves the empty box up and writes three cells
     update();
     EXPECT_EQ(model.drawn, 3);
     expectshows(model, run.console.screen.cells());
@@ -245,7 +255,7 @@ TEST_F(AnsiTerminalTest, RedrawsOnlyChangedCells) {
 TEST_F(AnsiTerminalTest, BellAndRestore) {
     setupscreen1(run.console);
     update();
-    printactivity(run, "\n\aBeep");
+    printactivity(run.console, "\n\aBeep");
     update();
     EXPECT_EQ(model.bells, 1);
 

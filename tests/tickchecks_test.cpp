@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/recovery.h"
+#include "driver/run.h"
 #include "filelist/allfiles.h"
 #include "intake/fileid.h"
 #include "intake/ticklist.h"
@@ -21,7 +22,6 @@
 #include "platform/nodeaddress.h"
 #include "process/badpasses.h"
 #include "process/knownpasses.h"
-#include "driver/run.h"
 #include "support/crlf.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
@@ -79,9 +79,9 @@ struct Arrival : TestRun {
         settime(dir.host(relative), fileday());
     }
     void scan(int slot) {
-        run.intake.INBOUNDDIR = slot;
-        ASSERT_EQ(checkinbound(run), 0);
-        readtickfile(run);
+        run.intake.directory = slot;
+        ASSERT_EQ(checkinbound(run.intake), 0);
+        readtickfile(run.intake);
     }
     // The reason of the only bad entry, "" when there is no bad report.
     std::string badreason() const {
@@ -92,6 +92,8 @@ struct Arrival : TestRun {
         at += ERROR_LINE.size();
         return report.substr(at, report.find("\r\n", at) - at);
     }
+    // What the passes over the ticks of the directory scanned work with.
+    Stage stage = run.stage();
 };
 
 // ---- CHECKCRC -------------------------------------------------------------------------------
@@ -116,7 +118,7 @@ TEST_P(Content, FileMustMatchTheTicksCrcAndSize) {
     a.tick("In", "FOX.TXT", c.lines);
     a.file("In/FOX.TXT", FOX);
     a.scan(INBOUND);
-    processbadtickfiles(a.run);
+    processbadtickfiles(a.stage);
     EXPECT_EQ(a.badreason(), c.reason);
     bool bad = !c.reason.empty();
     // A damaged file goes to the bad-tick directory with its tick; the entry shows its real
@@ -191,7 +193,7 @@ TEST_P(Sender, MustBeKnownAndGiveItsPassword) {
     a.tick("In", "FOX.TXT", c.lines);
     a.file("In/FOX.TXT", FOX);
     a.scan(INBOUND);
-    processbadtickfiles(a.run);
+    processbadtickfiles(a.stage);
     EXPECT_EQ(a.badreason(), c.reason);
     bool bad = !c.reason.empty();
     EXPECT_EQ(a.dir.exists("Bad/FOX.TXT"), bad);
@@ -241,7 +243,7 @@ TEST(TicPassword, OnlyArrivingTicksOfOthersAreChecked) {
     a.tick("Pending", "FOX.TXT", "");
     a.file("Pending/FOX.TXT", FOX);
     a.scan(UNKNOWNAREA);
-    processbadtickfiles(a.run);
+    processbadtickfiles(a.stage);
     EXPECT_TRUE(a.dir.exists("Pending/T.TIC"));
 
     // A GRVL tick file left by an earlier run, and one that comes from elsewhere.
@@ -250,12 +252,12 @@ TEST(TicPassword, OnlyArrivingTicksOfOthersAreChecked) {
     a.file("In/FOX.TXT", FOX);
     a.dir.write("In/FILE_ID.LST", "DOG.TXT      A dog\n");
     a.file("In/DOG.TXT", "dog");
-    a.run.intake.INBOUNDDIR = INBOUND;
-    ASSERT_EQ(checkinbound_file_ids(a.run), 0);
-    convert_id_to_tic(a.run);
+    a.run.intake.directory = INBOUND;
+    ASSERT_EQ(checkinbound_file_ids(a.run.intake), 0);
+    convert_id_to_tic(a.run.intake);
     ASSERT_TRUE(a.dir.exists("In/GRVL0002.TIC"));
     a.scan(INBOUND);
-    processbadtickfiles(a.run);
+    processbadtickfiles(a.stage);
     EXPECT_TRUE(a.dir.exists("In/GRVL0002.TIC"));
     EXPECT_TRUE(a.dir.exists("Bad/GRVL0001.TIC")); // a GRVL name alone proves nothing
     EXPECT_TRUE(a.dir.exists("Bad/OTHER.TIC"));
@@ -286,15 +288,15 @@ TEST_P(Hold, TickWithoutItsFileWaitsUntilOldEnough) {
     settime(a.dir.host(std::string(where) + "/T.TIC"),
             static_cast<std::time_t>(localseconds(a.clock.time) - c.tickage * 3600 - 1));
     a.scan(c.slot);
-    processbadtickfiles(a.run);
+    processbadtickfiles(a.stage);
     EXPECT_EQ(a.dir.exists(std::string(where) + "/T.TIC"), c.waits);
     EXPECT_EQ(a.dir.exists("Bad/T.TIC"), !c.waits);
     EXPECT_EQ(a.terminal.all().find("\nT.TIC waits for its file FOX.TXT.") != std::string::npos,
               c.waits);
     if (c.waits) {
         // Untouched by the passes after it, and nothing reported.
-        EXPECT_EQ(processknown(a.run), 1);
-        writeallfileslists(a.run);
+        EXPECT_EQ(processknown(a.stage), 1);
+        writeallfileslists(a.run.lists);
         EXPECT_TRUE(a.dir.exists("In/T.TIC"));
         EXPECT_FALSE(a.dir.exists("BAD.$GV"));
     } else if (c.slot == INBOUND) {
@@ -361,8 +363,8 @@ TEST_P(Replace, OlderFileOfTheAreaGoesWithItsEntry) {
     a.tick("In", "NEW.ZIP", c.line);
     a.file("In/NEW.ZIP", "new");
     a.scan(INBOUND);
-    EXPECT_EQ(processknown(a.run), 0);
-    writeallfileslists(a.run);
+    EXPECT_EQ(processknown(a.stage), 0);
+    writeallfileslists(a.run.lists);
 
     EXPECT_EQ(a.dir.read("Files/ALPHA/NEW.ZIP"), "new");
     EXPECT_EQ(a.dir.exists("Files/ALPHA/OLD.ZIP"), !c.replaced);
@@ -418,14 +420,12 @@ TEST(Replace, InterruptedReplacementIsFinishedOnce) {
         r.tickorigin = "C:\\In\\T.TIC";
         r.fileorigin = "C:\\In\\NEW.ZIP";
         r.filedestination = "C:\\Files\\ALPHA\\NEW.ZIP";
-        r.FILEDEST = "C:\\Files\\ALPHA\\";
-        r.FILEECHODESC = "Files of alpha";
-        r.ALLFILES = "C:\\Lists\\ALPHA.LST";
+        r.area = Area{"C:\\Files\\ALPHA\\", "Files of alpha", "C:\\Lists\\ALPHA.LST"};
         a.dir.write("Garvelin.jnl", tickline(r) + replacingline(1, "OLD.ZIP"));
 
-        openjournal(a.run);
+        openjournal(a.run.journal);
         finishrecords(a.run);
-        closejournal(a.run);
+        closejournal(a.run.journal);
 
         EXPECT_FALSE(a.dir.exists("Files/ALPHA/OLD.ZIP"));
         EXPECT_EQ(a.dir.read("Lists/ALPHA.LST"),
@@ -444,29 +444,26 @@ TEST(Replace, EntriesLeftByAFailedWriteComeFirstInTheNextPass) {
     const std::string list =
         LIST_HEAD + box("ALPHA", "Files of alpha") + ZZZ_ENTRY + "\nTotal amount of bytes : 7";
     a.dir.write("Lists/ALPHA.LST", crlf(list));
-    a.run.areas.ALLFILES = "C:\\Lists\\ALPHA.LST";
-    a.run.areas.FILEDEST = "C:\\Files\\ALPHA\\";
-    a.run.areas.FILEECHODESC = "Files of alpha";
-    a.run.intake.tick[0].areaname = "ALPHA";
-    a.run.intake.tick[0].filename = "NEW.ZIP";
-    a.run.file.FILEDATE = "Oct- 5-1996";
-    a.run.file.FILESIZE = 1;
-    a.run.intake.TICKDESCRIPTION = "First";
-    addtoallfileslist(a.run, 0);
+    const Area alpha{"C:\\Files\\ALPHA\\", "Files of alpha", "C:\\Lists\\ALPHA.LST"};
+    EntryValues values;
+    values.date = "Oct- 5-1996";
+    values.size = 1;
+    values.description = "First";
+    addtoallfileslist(a.run.lists, "ALPHA", "NEW.ZIP", alpha, values);
     // The list cannot be read when it is written: the entry stays queued.
     std::filesystem::remove(a.dir.host("Lists/ALPHA.LST"));
     std::filesystem::create_directory(a.dir.host("Lists/ALPHA.LST"));
-    writeallfileslists(a.run);
+    writeallfileslists(a.run.lists);
     EXPECT_NE(a.terminal.all().find("\nCould not update file C:\\Lists\\ALPHA.LST, it is left "
                                     "as it was."),
               std::string::npos);
     std::filesystem::remove(a.dir.host("Lists/ALPHA.LST"));
     a.dir.write("Lists/ALPHA.LST", crlf(list));
 
-    a.run.file.FILESIZE = 3;
-    a.run.intake.TICKDESCRIPTION = "Fox";
-    addtoallfileslist(a.run, 0);
-    writeallfileslists(a.run);
+    values.size = 3;
+    values.description = "Fox";
+    addtoallfileslist(a.run.lists, "ALPHA", "NEW.ZIP", alpha, values);
+    writeallfileslists(a.run.lists);
     EXPECT_EQ(a.dir.read("Lists/ALPHA.LST"),
               crlf(LIST_HEAD + box("ALPHA", "Files of alpha") + NEW_ENTRY + ZZZ_ENTRY +
                    "\nTotal amount of bytes : 10\n"));
@@ -493,8 +490,10 @@ TEST_P(LongDescription, StandsInForDesc) {
     a.set(LDESC, c.ldesc);
     a.dir.write("In/T.TIC", "Area ALPHA\nFile FOX.TXT\n" + c.lines);
     a.scan(INBOUND);
-    ASSERT_EQ(readtickvalues(a.run, "C:\\In\\T.TIC", 0), 0);
-    EXPECT_EQ(a.run.intake.TICKDESCRIPTION, c.description);
+    ASSERT_EQ(a.run.intake.ticks.size(), 1u);
+    const Tick &tick = a.run.intake.ticks[0];
+    ASSERT_EQ(readtickvalues(a.run.console, tick, a.run.intake.status, "C:\\In\\T.TIC"), 0);
+    EXPECT_EQ(tick.description, c.description);
 }
 
 std::string manylines(const std::string &line, int n) {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/run.h"
 #include "intake/ticklist.h"
 #include "platform/format.h"
-#include "driver/run.h"
 #include "support/testrun.h"
 
 namespace {
@@ -15,35 +15,34 @@ class TickList : public ::testing::Test, protected TestRun {
   protected:
     TickList() {
         run.settings.DEFAULT[INBOUND].NAME = "C:\\In\\";
-        run.intake.INBOUNDDIR = INBOUND;
+        run.intake.directory = INBOUND;
         std::filesystem::create_directories(dir.host("In"));
     }
     void tick(const std::string &name, const std::string &text) { dir.write("In/" + name, text); }
     // Scans and reads the inbound directory; the records in list order.
-    std::vector<TICK> scan() {
-        EXPECT_EQ(checkinbound(run), 0);
-        readtickfile(run);
-        return std::vector<TICK>(run.intake.tick.begin(),
-                                 run.intake.tick.begin() + run.intake.NUMBEROFTICKS);
+    std::vector<Tick> scan() {
+        EXPECT_EQ(checkinbound(run.intake), 0);
+        readtickfile(run.intake);
+        return run.intake.ticks;
     }
 };
 
 TEST_F(TickList, NoTickFileLeavesTheListAsItWas) {
     tick("README.TXT", "Area GAMES\n");
-    run.intake.NUMBEROFTICKS = 7;
-    run.intake.tick[0].tickfilename = "OLD.TIC";
-    EXPECT_EQ(checkinbound(run), 1);
-    EXPECT_EQ(run.intake.NUMBEROFTICKS, 7);
-    EXPECT_EQ(run.intake.tick[0].tickfilename, "OLD.TIC");
+    run.intake.ticks.assign(7, Tick{});
+    run.intake.ticks[0].tickfilename = "OLD.TIC";
+    EXPECT_EQ(checkinbound(run.intake), 1);
+    ASSERT_EQ(run.intake.ticks.size(), 7u);
+    EXPECT_EQ(run.intake.ticks[0].tickfilename, "OLD.TIC");
 }
 
 TEST_F(TickList, TakesThe149FirstOf200InDirectoryOrder) {
     for (int n = 200; n >= 1; --n)
         tick(format("T%03d.TIC", n), "Area A\n");
-    ASSERT_EQ(checkinbound(run), 0);
-    ASSERT_EQ(run.intake.NUMBEROFTICKS, 149);
+    ASSERT_EQ(checkinbound(run.intake), 0);
+    ASSERT_EQ(run.intake.ticks.size(), 149u);
     for (int n = 1; n <= 149; ++n)
-        EXPECT_EQ(run.intake.tick[n - 1].tickfilename, format("T%03d.TIC", n));
+        EXPECT_EQ(run.intake.ticks[n - 1].tickfilename, format("T%03d.TIC", n));
     EXPECT_TRUE(dir.exists("In/T150.TIC"));
     EXPECT_TRUE(dir.exists("In/T200.TIC"));
 }
@@ -62,7 +61,7 @@ class TickNames : public TickList, public ::testing::WithParamInterface<NameCase
 
 TEST_P(TickNames, AreaAndFileName) {
     tick("ONE.TIC", GetParam().text);
-    std::vector<TICK> list = scan();
+    std::vector<Tick> list = scan();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].areaname, GetParam().areaname);
     EXPECT_EQ(list[0].filename, GetParam().filename);
@@ -92,7 +91,7 @@ class UnusableFileNames : public TickList, public ::testing::WithParamInterface<
 // A file name that could lead out of the directory, or that does not fit, names no file.
 TEST_P(UnusableFileNames, LeaveTheFileNameEmpty) {
     tick("EVIL.TIC", std::string("Area GAMES\n") + GetParam());
-    std::vector<TICK> list = scan();
+    std::vector<Tick> list = scan();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].filename, "");
     EXPECT_EQ(list[0].areaname, "GAMES");
@@ -114,13 +113,15 @@ TEST_F(TickList, SortsByAreaFileAndTickNameByteWise) {
     tick("A7.TIC", "Area GAME\nFile A.ZIP\n");
     tick("a8.tic", "Area GAME\nFile A.ZIP\n");
     tick("B9.TIC", "Area GAME\nFile A.ZIP\n");
-    for (TICK &record : run.intake.tick)
-        record.processed = 1;
-    std::vector<TICK> list = scan();
+    // Reading starts every tick afresh: one marked processed before is no longer.
+    ASSERT_EQ(checkinbound(run.intake), 0);
+    for (Tick &record : run.intake.ticks)
+        record.processed = true;
+    readtickfile(run.intake);
     std::vector<std::string> order;
-    for (const TICK &record : list) {
+    for (const Tick &record : run.intake.ticks) {
         order.push_back(record.areaname + "|" + record.filename + "|" + record.tickfilename);
-        EXPECT_EQ(record.processed, 0);
+        EXPECT_EQ(record.processed, false);
     }
     EXPECT_EQ(order, (std::vector<std::string>{
                          "|A.ZIP|A4.TIC",
@@ -138,13 +139,13 @@ TEST_F(TickList, SortsByAreaFileAndTickNameByteWise) {
 TEST_F(TickList, TickFileGoneBeforeReadingHasNoNames) {
     tick("A.TIC", "Area GAMES\nFile A.ZIP\n");
     tick("B.TIC", "Area GAMES\nFile B.ZIP\n");
-    ASSERT_EQ(checkinbound(run), 0);
+    ASSERT_EQ(checkinbound(run.intake), 0);
     std::filesystem::remove(dir.host("In/B.TIC"));
-    readtickfile(run);
-    EXPECT_EQ(run.intake.tick[0].tickfilename, "B.TIC");
-    EXPECT_EQ(run.intake.tick[0].areaname, "");
-    EXPECT_EQ(run.intake.tick[0].filename, "");
-    EXPECT_EQ(run.intake.tick[1].tickfilename, "A.TIC");
+    readtickfile(run.intake);
+    EXPECT_EQ(run.intake.ticks[0].tickfilename, "B.TIC");
+    EXPECT_EQ(run.intake.ticks[0].areaname, "");
+    EXPECT_EQ(run.intake.ticks[0].filename, "");
+    EXPECT_EQ(run.intake.ticks[1].tickfilename, "A.TIC");
 }
 
 TEST(SortFunction, ComparesBytesAsUnsignedValues) {
@@ -168,11 +169,12 @@ class TickValues : public TickList, public ::testing::WithParamInterface<ValuesC
 
 TEST_P(TickValues, OriginAndDescription) {
     tick("ONE.TIC", GetParam().text);
-    ASSERT_EQ(checkinbound(run), 0);
-    readtickfile(run);
-    EXPECT_EQ(readtickvalues(run, "C:\\In\\ONE.TIC", 0), 0);
-    EXPECT_EQ(run.intake.TICKORIGIN, GetParam().origin);
-    EXPECT_EQ(run.intake.TICKDESCRIPTION, GetParam().description);
+    ASSERT_EQ(checkinbound(run.intake), 0);
+    readtickfile(run.intake);
+    const Tick &read = run.intake.ticks[0];
+    EXPECT_EQ(readtickvalues(run.console, read, run.intake.status, "C:\\In\\ONE.TIC"), 0);
+    EXPECT_EQ(read.origin, GetParam().origin);
+    EXPECT_EQ(read.description, GetParam().description);
 }
 
 const std::string sixhundred(600, 'd');
@@ -191,26 +193,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TickList, MissingDescriptionIsShownInTheTickBox) {
     tick("ONE.TIC", "Area GAMES\nFile A.ZIP\n");
-    scan();
-    ASSERT_EQ(readtickvalues(run, "C:\\In\\ONE.TIC", 0), 0);
-    EXPECT_EQ(run.intake.TICKDESCRIPTION, "No Description available.");
+    const Tick read = scan().at(0);
+    ASSERT_EQ(readtickvalues(run.console, read, run.intake.status, "C:\\In\\ONE.TIC"), 0);
+    EXPECT_EQ(read.description, "No Description available.");
     EXPECT_EQ(run.console.screen.rowtext(12).substr(17, 25), "No Description available.");
 }
 
 TEST_F(TickList, UnreadableTickFileLeavesEmptyValues) {
-    run.intake.TICKORIGIN = "old";
-    run.intake.TICKDESCRIPTION = "old";
-    EXPECT_EQ(readtickvalues(run, "C:\\In\\NONE.TIC", 0), 1);
-    EXPECT_EQ(run.intake.TICKORIGIN, "");
-    EXPECT_EQ(run.intake.TICKDESCRIPTION, "");
+    const Tick read = readtick("C:\\In\\NONE.TIC", false);
+    EXPECT_EQ(readtickvalues(run.console, read, run.intake.status, "C:\\In\\NONE.TIC"), 1);
+    EXPECT_EQ(read.origin, "");
+    EXPECT_EQ(read.description, "");
     EXPECT_EQ(terminal.texts, std::vector<std::string>{
                                   "\nCould not open Tick file : C:\\In\\NONE.TIC for reading."});
 }
 
 TEST_F(TickList, ReadErrorIsShown) {
     // Reading a process's memory at address 0 fails with EIO: a real read error.
-    EXPECT_EQ(readtickvalues(run, "/proc/self/mem", 0), 0);
-    EXPECT_EQ(run.intake.TICKDESCRIPTION, "No Description available.");
+    const Tick read = readtick("/proc/self/mem", false);
+    EXPECT_EQ(readtickvalues(run.console, read, run.intake.status, "/proc/self/mem"), 0);
+    EXPECT_EQ(read.description, "No Description available.");
     EXPECT_EQ(terminal.texts,
               std::vector<std::string>{"\nCannot read tick file /proc/self/mem completely."});
 }

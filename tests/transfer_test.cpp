@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "process/transfer.h"
 #include "driver/run.h"
+#include "process/transfer.h"
 #include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
 
@@ -66,9 +66,8 @@ class Transfer : public ::testing::Test {
         dir.write("c/In/A.ZIP", CONTENT);
         setmtime(dir.path("c/In/A.ZIP"), october5());
         dir.write("c/In/A.TIC", "Area GAMES\n");
-        run.intake.tick[0].tickfilename = "A.TIC";
-        run.intake.tick[0].filename = "A.ZIP";
-        run.intake.NUMBEROFTICKS = 1;
+        tick.tickfilename = "A.TIC";
+        tick.filename = "A.ZIP";
         previous = fs::current_path();
         fs::current_path(dir.path("c"));
     }
@@ -81,6 +80,14 @@ class Transfer : public ::testing::Test {
     RecordingTerminal terminal;
     ::Run run{clock, terminal};
     fs::path previous;
+    // The tick whose file and tick file the tests move: their names are the names shown.
+    Tick tick;
+
+    Moved move(const std::string &SOURCE, const std::string &TARGET, int TYPEFILE = 0) {
+        return copyorrename(run.disk, run.console,
+                            TYPEFILE == 1 ? tick.tickfilename : tick.filename, SOURCE, TARGET,
+                            TYPEFILE);
+    }
 };
 
 struct MoveCase {
@@ -99,15 +106,15 @@ class Moves : public Transfer, public ::testing::WithParamInterface<MoveCase> {}
 TEST_P(Moves, RenameOrCopyByDriveLetter) {
     const MoveCase &m = GetParam();
     ino_t inode = statof(dir.path("c/In/A.ZIP")).st_ino;
-    copyorrename(run, m.source, m.target, 0, 0);
+    Moved moved = move(m.source, m.target);
     EXPECT_EQ(terminal.texts, std::vector<std::string>{"\nA.ZIP moving to " + m.target});
     EXPECT_FALSE(dir.exists("c/In/A.ZIP"));
     EXPECT_EQ(dir.read(m.hosttarget), CONTENT);
     struct stat target = statof(dir.path(m.hosttarget));
     EXPECT_EQ(target.st_ino != inode, m.copy);
     EXPECT_EQ(target.st_mtim.tv_sec, october5());
-    EXPECT_EQ(run.file.FILEDATE, "Oct- 5-1996");
-    EXPECT_EQ(run.file.FILESIZE, 5);
+    EXPECT_EQ(moved.date, "Oct- 5-1996");
+    EXPECT_EQ(moved.size, 5);
     EXPECT_TRUE(hiddenfiles(dir.path(m.hosttarget).parent_path()).empty());
 }
 
@@ -125,7 +132,7 @@ TEST_P(Overwrites, ReplaceAnyExistingTarget) {
     const MoveCase &m = GetParam();
     dir.write(m.hosttarget, "an older or newer file");
     setmtime(dir.path(m.hosttarget), october5() + 86400 * 365);
-    copyorrename(run, m.source, m.target, 0, 0);
+    move(m.source, m.target);
     EXPECT_EQ(terminal.texts,
               (std::vector<std::string>{"\nA.ZIP moving to " + m.target,
                                         "\nOverwriting " + m.target + " with newer file."}));
@@ -141,11 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Transfer, TickFileMoveRecordsNoValues) {
     for (const char *target : {"D:\\Files\\A.TIC", "C:\\Files\\A.TIC"}) {
         dir.write("c/In/A.TIC", "Area GAMES\n");
-        run.file.FILEDATE = "Jan- 1-1990";
-        run.file.FILESIZE = 99;
-        copyorrename(run, "C:\\In\\A.TIC", target, 1, 0);
-        EXPECT_EQ(run.file.FILEDATE, "-1") << target;
-        EXPECT_EQ(run.file.FILESIZE, -1) << target;
+        Moved moved = move("C:\\In\\A.TIC", target, 1);
+        EXPECT_EQ(moved.date, "-1") << target;
+        EXPECT_EQ(moved.size, -1) << target;
         EXPECT_EQ(terminal.texts.back(), std::string("\nA.TIC moving to ") + target);
         EXPECT_FALSE(dir.exists("c/In/A.TIC"));
     }
@@ -154,7 +159,7 @@ TEST_F(Transfer, TickFileMoveRecordsNoValues) {
 }
 
 TEST_F(Transfer, MissingDirectoriesAreCreatedOutermostFirst) {
-    copyorrename(run, "C:\\In\\A.ZIP", "D:\\New\\Area1\\A.ZIP", 0, 0);
+    move("C:\\In\\A.ZIP", "D:\\New\\Area1\\A.ZIP");
     EXPECT_EQ(terminal.texts, (std::vector<std::string>{"\nA.ZIP moving to D:\\New\\Area1\\A.ZIP",
                                                         "\nDirectory D:\\New created.",
                                                         "\nDirectory D:\\New\\Area1 created."}));
@@ -171,7 +176,7 @@ TEST_F(Transfer, TargetDirectoryThereInAnyFormIsNotMade) {
         fs::remove(dir.path("c/Files/A.ZIP"));
         dir.write("c/In/A.ZIP", CONTENT);
         terminal.texts.clear();
-        copyorrename(run, "C:\\In\\A.ZIP", target, 0, 0);
+        move("C:\\In\\A.ZIP", target);
         EXPECT_EQ(terminal.texts,
                   std::vector<std::string>{std::string("\nA.ZIP moving to ") + target});
         EXPECT_EQ(dir.read("c/Files/A.ZIP"), CONTENT) << target;
@@ -190,14 +195,13 @@ TEST_P(UnusableSources, AreNotFound) {
     fs::create_symlink(dir.path("secret"), dir.path("c/In/LINK.ZIP"));
     for (const char *source : {"C:\\In\\NONE.ZIP", "C:\\In\\LINK.ZIP"}) {
         terminal.texts.clear();
-        run.file.FILESIZE = 99;
-        copyorrename(run, source, GetParam(), 0, 0);
+        Moved moved = move(source, GetParam());
         EXPECT_EQ(terminal.texts,
                   (std::vector<std::string>{std::string("\nA.ZIP moving to ") + GetParam(),
                                             std::string("\nError could not find file : ") + source +
                                                 "!"}));
-        EXPECT_EQ(run.file.FILESIZE, -1);
-        EXPECT_EQ(run.file.FILEDATE, "-1");
+        EXPECT_EQ(moved.size, -1);
+        EXPECT_EQ(moved.date, "-1");
     }
     EXPECT_FALSE(dir.exists("d/New"));
     EXPECT_FALSE(dir.exists("c/New"));
@@ -212,12 +216,12 @@ TEST_F(Transfer, FileThatIsItsOwnTargetStaysWhereItIs) {
     DriveMapping same{'E', dir.path("c")};
     for (const char *target : {"C:\\IN\\a.zip", "E:\\In\\A.ZIP"}) {
         terminal.texts.clear();
-        copyorrename(run, "C:\\In\\A.ZIP", target, 0, 0);
+        Moved moved = move("C:\\In\\A.ZIP", target);
         EXPECT_EQ(terminal.texts,
                   std::vector<std::string>{std::string("\nA.ZIP moving to ") + target});
         EXPECT_EQ(dir.read("c/In/A.ZIP"), CONTENT) << target;
-        EXPECT_EQ(run.file.FILEDATE, "Oct- 5-1996");
-        EXPECT_EQ(run.file.FILESIZE, 5);
+        EXPECT_EQ(moved.date, "Oct- 5-1996");
+        EXPECT_EQ(moved.size, 5);
     }
     EXPECT_TRUE(hiddenfiles(dir.path("c/In")).empty());
 }
@@ -228,14 +232,10 @@ struct DateCase {
 };
 
 TEST(StoreFileDate, MonthNameDayAndYear) {
-    FixedClock clock{DateTime{}};
-    NullTerminal terminal;
-    ::Run run{clock, terminal};
     for (DateCase c : {DateCase{10, 5, 1996, "Oct- 5-1996"}, DateCase{6, 17, 1996, "Jun-17-1996"},
                        DateCase{1, 1, 1980, "Jan- 1-1980"}, DateCase{12, 31, 2107, "Dec-31-2107"},
                        DateCase{0, 5, 1996, "-1"}, DateCase{13, 5, 1996, "-1"}}) {
-        storefiledate(run, c.m, c.d, c.y);
-        EXPECT_EQ(run.file.FILEDATE, c.text);
+        EXPECT_EQ(storefiledate(c.m, c.d, c.y), c.text);
     }
 }
 
@@ -259,7 +259,7 @@ TEST_F(Transfer, FailedCopyLeavesSourceAndOldTarget) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{100 * 1024, 100 * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
-        return copyfile(run, "C:\\In\\A.ZIP", "D:\\Files\\A.ZIP", 0);
+        return copyfile(run.disk, run.console, "C:\\In\\A.ZIP", "D:\\Files\\A.ZIP", 0).status;
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(dir.read("c/In/A.ZIP"), big);
@@ -279,13 +279,13 @@ TEST_F(Transfer, MoveAcrossFileSystemsIsACopy) {
             ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=4m") != 0)
             return NO_MOUNT;
         dir.write("c/Mnt/A.ZIP", "old");
-        copyorrename(run, "C:\\In\\A.ZIP", "C:\\Mnt\\A.ZIP", 0, 0);
+        Moved moved = move("C:\\In\\A.ZIP", "C:\\Mnt\\A.ZIP");
         std::string found;
         for (const std::string &text : terminal.texts)
             found += text + "|";
         found += dir.read("c/Mnt/A.ZIP") + "|";
         found += dir.exists("c/In/A.ZIP") ? "source kept|" : "source gone|";
-        found += run.file.FILEDATE + "|" + std::to_string(run.file.FILESIZE) + "|";
+        found += moved.date + "|" + std::to_string(moved.size) + "|";
         found +=
             statof(dir.path("c/Mnt/A.ZIP")).st_mtim.tv_sec == october5() ? "dated|" : "undated|";
         found += std::to_string(hiddenfiles(mount).size());

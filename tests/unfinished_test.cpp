@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/unfinished.h"
 #include "driver/run.h"
+#include "driver/unfinished.h"
 #include "support/testrun.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "announce/announce.h"
 
+#include "announce/announcer.h"
 #include "announce/netmail.h"
 #include "announce/packet.h"
 #include "journal/journal.h"
-#include "announce/announcer.h"
 
 void makemessage(Announcer &announcer, const std::string &file, const std::string &txt) {
     journalannouncing(announcer.journal, file);

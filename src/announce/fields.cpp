@@ -1,10 +1,10 @@
 #include "announce/fields.h"
 
+#include "announce/announcer.h"
 #include "announce/lastserial.h"
 #include "config/months.h"
-#include "platform/version.h"
 #include "platform/format.h"
-#include "announce/announcer.h"
+#include "platform/version.h"
 
 void writemsg(std::string &msg, std::string_view text, std::size_t bytes) {
     msg.append(text);
@@ -39,16 +39,18 @@ std::uint32_t nextserial(Announcer &announcer, const DateTime &t) {
     if (!a.serialread) {
         StoredSerial stored = readlastserial(LAST_SERIAL_FILE);
         if (stored.unusable)
-            printactivity(announcer.activity, format("\nFile %s is unreadable or garbled, it is not used.",
-                                      LAST_SERIAL_FILE));
+            printactivity(
+                announcer.activity,
+                format("\nFile %s is unreadable or garbled, it is not used.", LAST_SERIAL_FILE));
         a.lastserial = stored.serial;
         a.serialread = true;
     }
     std::uint32_t serial = followingserial(a.lastserial, msgidserial(t));
     // Kept before the announcement is published, so that no later run hands it out again.
     if (!writelastserial(announcer.disk, LAST_SERIAL_FILE, serial))
-        printactivity(announcer.activity, format("\nCannot write file %s, MSGID serial %08x may come again.",
-                                  LAST_SERIAL_FILE, static_cast<unsigned>(serial)));
+        printactivity(announcer.activity,
+                      format("\nCannot write file %s, MSGID serial %08x may come again.",
+                             LAST_SERIAL_FILE, static_cast<unsigned>(serial)));
     a.lastserial = serial;
     return serial;
 }

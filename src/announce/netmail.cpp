@@ -1,15 +1,15 @@
 #include "announce/netmail.h"
 
+#include "announce/announcer.h"
 #include "announce/fields.h"
 #include "announce/numbering.h"
 #include "announce/report.h"
 #include "journal/journal.h"
-#include "platform/version.h"
 #include "platform/dosfs.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
 #include "platform/runended.h"
-#include "announce/announcer.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ NumberedName messagename(const Announcer &announcer) {
 
 [[noreturn]] void toomanymessages(Announcer &announcer) {
     printactivity(announcer.activity, format("\nFatal error : Too many messages in directory %s",
-                              announcer.settings[MESSAGEBASE].c_str()));
+                                             announcer.settings[MESSAGEBASE].c_str()));
     endrun(1);
 }
 
@@ -54,7 +54,8 @@ void makenetmailmsg(Announcer &announcer, const std::string &source, const std::
     }
     printactivity(announcer.activity, format("\nAnnouncing %s", text.c_str()));
     NumberedName name = messagename(announcer);
-    long number = numberabovehighest(announcer.disk, name, FIRST_MESSAGE_NUMBER, LAST_MESSAGE_NUMBER);
+    long number =
+        numberabovehighest(announcer.disk, name, FIRST_MESSAGE_NUMBER, LAST_MESSAGE_NUMBER);
     if (number == 0)
         toomanymessages(announcer);
 
@@ -74,7 +75,7 @@ void makenetmailmsg(Announcer &announcer, const std::string &source, const std::
     FileWriter netmail;
     if (!netmail.opentemporary(announcer.disk, announcer.settings[MESSAGEBASE], false)) {
         printactivity(announcer.activity, format("\nCannot create message in directory %s.",
-                                  announcer.settings[MESSAGEBASE].c_str()));
+                                                 announcer.settings[MESSAGEBASE].c_str()));
         return;
     }
     netmail.write(msg);
@@ -82,7 +83,7 @@ void makenetmailmsg(Announcer &announcer, const std::string &source, const std::
     if (!netmail.close()) {
         dosremove(announcer.disk, temporary);
         printactivity(announcer.activity, format("\nCannot write message in directory %s.",
-                                  announcer.settings[MESSAGEBASE].c_str()));
+                                                 announcer.settings[MESSAGEBASE].c_str()));
         return;
     }
     journalpublishing(announcer.journal, temporary, announcer.journal.announcing);
@@ -93,7 +94,7 @@ void makenetmailmsg(Announcer &announcer, const std::string &source, const std::
         if (n == 0)
             toomanymessages(announcer);
         printactivity(announcer.activity, format("\nCannot create message in directory %s.",
-                                  announcer.settings[MESSAGEBASE].c_str()));
+                                                 announcer.settings[MESSAGEBASE].c_str()));
         return;
     }
     journalpublished(announcer.journal, announcer.journal.announcing);

@@ -1,17 +1,17 @@
 #include "announce/packet.h"
 
 #include "announce/announce.h"
+#include "announce/announcer.h"
 #include "announce/fields.h"
 #include "announce/hexname.h"
 #include "announce/report.h"
 #include "journal/journal.h"
-#include "platform/version.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
 #include "platform/runended.h"
-#include "announce/announcer.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ NumberedName packetname(const Announcer &announcer) {
 
 void showtoomany(Announcer &announcer) {
     printactivity(announcer.activity, format("\nFatal error : Too many messages in directory %s",
-                              announcer.settings[INBOUND].c_str()));
+                                             announcer.settings[INBOUND].c_str()));
 }
 
 std::uint16_t word(int value) {
@@ -80,14 +80,15 @@ bool isnetmail(const Announcer &announcer) {
 }
 
 // The fixed part of a packed message and its four zero-ended texts.
-std::string messageheader(const Announcer &announcer, const std::string &subject, const DateTime &t) {
+std::string messageheader(const Announcer &announcer, const std::string &subject,
+                          const DateTime &t) {
     const Settings &s = announcer.settings;
     std::string m;
     writehighlowbit(m, 2, 1); // messageType
     writehighlowbit(m, word(s.NODE), 2);
     writehighlowbit(m, word(s.NET), 2);
     writehighlowbit(m, isnetmail(announcer) ? 0x0001 : 0, 1); // Private for netmail
-    writehighlowbit(m, 0, 1);                           // cost
+    writehighlowbit(m, 0, 1);                                 // cost
     std::string date = datetext(t);
     writemsg(m, date, date.size() + 1);
     std::string to = cutto(announcer.settings[SYSOP], NAME_ROOM);
@@ -111,7 +112,8 @@ void makepacketheader(Announcer &announcer, long limit) {
     pkt.write(header(announcer, announcer.clock.now()));
 }
 
-void makepacket(Announcer &announcer, const std::string &source, const std::string &text, long limit) {
+void makepacket(Announcer &announcer, const std::string &source, const std::string &text,
+                long limit) {
     TextReader report;
     if (!report.open(source)) {
         printactivity(announcer.activity, format("\nCannot open report file %s.", source.c_str()));
@@ -122,14 +124,16 @@ void makepacket(Announcer &announcer, const std::string &source, const std::stri
     if (!pkt.isopen())
         makepacketheader(announcer, limit);
     if (!pkt.isopen()) {
-        printactivity(announcer.activity, format("\nCannot create packet in directory %s.", announcer.settings[INBOUND].c_str()));
+        printactivity(announcer.activity, format("\nCannot create packet in directory %s.",
+                                                 announcer.settings[INBOUND].c_str()));
         return;
     }
 
     DateTime t = announcer.clock.now();
     std::string msg = messageheader(announcer, text, t);
     bool netmail = isnetmail(announcer);
-    msg += netmail ? pointkludges(announcer) : format("AREA:%s\r", announcer.settings[PKTAREA].c_str());
+    msg += netmail ? pointkludges(announcer)
+                   : format("AREA:%s\r", announcer.settings[PKTAREA].c_str());
     msg += msgidandpid(announcer, t);
     bool readok = readreport(
         report, [&msg](const std::string &line) { msg += format("%s\r", line.c_str()); });
@@ -149,12 +153,14 @@ void makepacket(Announcer &announcer, const std::string &source, const std::stri
         pkt.flush();
     }
     if (!pkt.ok()) {
-        printactivity(announcer.activity, format("\nCannot write packet in directory %s.", announcer.settings[INBOUND].c_str()));
+        printactivity(announcer.activity, format("\nCannot write packet in directory %s.",
+                                                 announcer.settings[INBOUND].c_str()));
         return;
     }
     // Its entries are announced when the packet is named.
     std::vector<long> &inpacket = announcer.journal.inpacket;
-    inpacket.insert(inpacket.end(), announcer.journal.announcing.begin(), announcer.journal.announcing.end());
+    inpacket.insert(inpacket.end(), announcer.journal.announcing.begin(),
+                    announcer.journal.announcing.end());
     report.close();
     dosremove(announcer.disk, source);
 }
@@ -166,8 +172,9 @@ void closepacket(Announcer &announcer) {
     pkt.write(std::string_view("\0\0", 2));
     std::string temporary = pkt.path();
     if (!pkt.close()) {
-        printactivity(announcer.activity, format("\nCannot write packet in directory %s; %s is not handed on.",
-                                  announcer.settings[INBOUND].c_str(), temporary.c_str()));
+        printactivity(announcer.activity,
+                      format("\nCannot write packet in directory %s; %s is not handed on.",
+                             announcer.settings[INBOUND].c_str(), temporary.c_str()));
         return;
     }
     journalpublishing(announcer.journal, temporary, announcer.journal.inpacket);
@@ -176,6 +183,7 @@ void closepacket(Announcer &announcer) {
         return;
     }
     journalwithdrawn(announcer.journal, temporary);
-    printactivity(announcer.activity, format("\nCannot name packet in directory %s; %s is not handed on.",
-                              announcer.settings[INBOUND].c_str(), temporary.c_str()));
+    printactivity(announcer.activity,
+                  format("\nCannot name packet in directory %s; %s is not handed on.",
+                         announcer.settings[INBOUND].c_str(), temporary.c_str()));
 }

@@ -6,11 +6,11 @@
 
 #include "config/arealookup.h"
 #include "config/configfile.h"
-#include "platform/version.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
+#include "platform/version.h"
 
 namespace {
 

@@ -46,7 +46,7 @@ void eachlistedarea(AreaList &areas, const std::function<void(const Area &area)>
 // One line of the file-area list that names an area, as the lookup reads it.
 struct ListedArea {
     int linenumber = 0;
-    std::string areaname; // the line's first word
+    std::string areaname;     // the line's first word
     std::optional<Area> area; // none: the line is faulty
 };
 

@@ -268,7 +268,8 @@ void readconfigfile(Settings &settings, Disk &disk, Activity &activity) {
     }
     printactivity(activity, "\nReading Garvelin configuration file.");
     readconfiglines(
-        settings, config, [&activity](int, const std::string &text) { printactivity(activity, text); },
+        settings, config,
+        [&activity](int, const std::string &text) { printactivity(activity, text); },
         [&](int LINENUMBER) {
             printactivity(activity, format("\nError Linenumber %d", LINENUMBER));
             config.close();

@@ -2,8 +2,8 @@
 
 #include "announce/announce.h"
 #include "console/console.h"
-#include "journal/journal.h"
 #include "driver/run.h"
+#include "journal/journal.h"
 
 void cleanup(Run &run) {
     closepacket(run.announcer);

@@ -15,9 +15,9 @@
 #include "journal/journal.h"
 #include "platform/dosfs.h"
 #include "platform/format.h"
+#include "platform/runended.h"
 #include "platform/runlock.h"
 #include "platform/signals.h"
-#include "platform/runended.h"
 
 bool enoughfreespace(std::optional<std::uint64_t> freebytes) {
     return !freebytes || *freebytes >= MINIMUM_FREE_BYTES;
@@ -25,8 +25,9 @@ bool enoughfreespace(std::optional<std::uint64_t> freebytes) {
 
 void showdateline(Run &run) {
     DateTime t = run.clock.now();
-    printactivity(run.console, format("\nDate: %02d-%s-%02d Time: %02d:%02d:%02d", t.day,
-                              months[t.month - 1].name, t.year % 100, t.hour, t.minute, t.second));
+    printactivity(run.console,
+                  format("\nDate: %02d-%s-%02d Time: %02d:%02d:%02d", t.day,
+                         months[t.month - 1].name, t.year % 100, t.hour, t.minute, t.second));
 }
 
 namespace {

@@ -38,9 +38,9 @@ void settlemove(Run &run, JournalRecord &r) {
     values.size = doslength(r.filedestination);
     values.date = "-1";
     if (std::optional<FileTime> time = dosfiletime(r.filedestination))
-        values.date = storefiledate(static_cast<unsigned>(time->month),
-                                    static_cast<unsigned>(time->day),
-                                    static_cast<unsigned>(time->year));
+        values.date =
+            storefiledate(static_cast<unsigned>(time->month), static_cast<unsigned>(time->day),
+                          static_cast<unsigned>(time->year));
     Tick read = readtick(r.tickorigin, run.on(LDESC));
     Tick tick = recordedtick(r);
     tick.opened = read.opened;
@@ -69,8 +69,7 @@ void movetick(Run &run, const JournalRecord &r) {
         if (r.tickdestination.empty())
             dosremove(run.disk, r.tickorigin);
         else
-            copyorrename(run.disk, run.console, r.tickfilename, r.tickorigin, r.tickdestination,
-                         1);
+            copyorrename(run.disk, run.console, r.tickfilename, r.tickorigin, r.tickdestination, 1);
     }
     journaltickmoved(run.journal, false);
 }

@@ -7,9 +7,9 @@
 
 #include "console/console.h"
 #include "console/safepoint.h"
+#include "driver/run.h"
 #include "platform/dospath.h"
 #include "platform/format.h"
-#include "driver/run.h"
 
 namespace {
 
@@ -24,15 +24,16 @@ void lockinturn(Run &run, const Wanted &wanted) {
     LockResult result = locks.trylock(wanted.identity);
     if (result == LockResult::busy) {
         printactivity(run.console, format("\nAnother Garvelin run is working in directory %s, "
-                                  "waiting until it ends.",
-                                  directory));
+                                          "waiting until it ends.",
+                                          directory));
         result = locks.lock(wanted.identity);
     }
     if (result == LockResult::stopped)
         stopifasked(run.console);
     if (result == LockResult::failed)
         printactivity(
-            run.console, format("\nCannot lock directory %s, other runs are not kept out.", directory));
+            run.console,
+            format("\nCannot lock directory %s, other runs are not kept out.", directory));
 }
 
 } // namespace

@@ -18,10 +18,9 @@ bool taketicks(Run &run, bool pending) {
         printactivity(run.console, format("\nNo tick files found in directory : %s", directory));
         return false;
     }
-    printactivity(run.console,
-                  format(pending ? "\n%d tick files found in directory : %s"
-                                 : "\n%d Tick files found in directory : %s",
-                         static_cast<int>(run.intake.ticks.size()), directory));
+    printactivity(run.console, format(pending ? "\n%d tick files found in directory : %s"
+                                              : "\n%d Tick files found in directory : %s",
+                                      static_cast<int>(run.intake.ticks.size()), directory));
     readtickfile(run.intake);
     expectnames(run.lists, run.intake.ticks);
     return true;

@@ -6,10 +6,10 @@
 
 #include "config/arealookup.h"
 #include "console/console.h"
+#include "driver/run.h"
 #include "platform/dosfs.h"
 #include "platform/format.h"
 #include "platform/stalefiles.h"
-#include "driver/run.h"
 
 void removeunfinishedfiles(Run &run) {
     std::set<std::string> directories = {"",

@@ -164,11 +164,13 @@ bool checklist(FileLists &lists, const std::string &allfiles) {
     if (list.open(allfiles))
         return true;
     if (dosexists(lists.disk, allfiles)) {
-        printactivity(lists.activity, format("\nCould not update file %s, it is left as it was.", allfiles.c_str()));
+        printactivity(lists.activity, format("\nCould not update file %s, it is left as it was.",
+                                             allfiles.c_str()));
         return false;
     }
     if (!openlistdirectory(lists, allfiles)) {
-        scandir(lists.disk, lists.activity, allfiles); // shows what it cannot make, as for every new list
+        scandir(lists.disk, lists.activity,
+                allfiles); // shows what it cannot make, as for every new list
         if (!openlistdirectory(lists, allfiles)) {
             printactivity(lists.activity, format("\nCould not create file %s.", allfiles.c_str()));
             return false;
@@ -312,14 +314,14 @@ void writeallfileslists(FileLists &lists) {
                 return q.change.allfiles != allfiles || q.told;
             });
             if (!told)
-                printactivity(lists.activity, dosexists(lists.disk, allfiles)
-                                       ? format("\nCould not update file %s, it is left as it was.",
-                                                allfiles.c_str())
-                                       : format("\nCould not create file %s.", allfiles.c_str()));
+                printactivity(lists.activity,
+                              dosexists(lists.disk, allfiles)
+                                  ? format("\nCould not update file %s, it is left as it was.",
+                                           allfiles.c_str())
+                                  : format("\nCould not create file %s.", allfiles.c_str()));
         }
         if (lists.names.list() == allfiles)
             lists.names.forget();
-        std::erase_if(lists.spans,
-                      [&](const ListSpans &spans) { return spans.list == allfiles; });
+        std::erase_if(lists.spans, [&](const ListSpans &spans) { return spans.list == allfiles; });
     }
 }

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "console/activity.h"
+#include "filelist/listchange.h"
+#include "filelist/namefilter.h"
 #include "journal/journalstate.h"
 #include "platform/dirlock.h"
 #include "platform/disk.h"
 #include "platform/dosfs.h"
-#include "filelist/listchange.h"
-#include "filelist/namefilter.h"
 
 // What one read of an all-files list found about its lines, a span of whole lines at a time, so
 // that a later pass over the same list, unchanged since, can copy the spans that none of its

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "platform/version.h"
 #include "platform/dospath.h"
 #include "platform/format.h"
 #include "platform/saturating.h"
+#include "platform/version.h"
 
 // A change's part of the pass.
 class ListPass::Step : public LineSink {
@@ -208,8 +208,8 @@ class AddStep : public ListPass::Step {
     // the entry replaced.
     void writetotal(std::string_view L) {
         std::int64_t OLDTOTAL = numberafter(L, TOTAL_NUMBER_AT);
-        emit(next, totalline(subtractsaturating(addsaturating(OLDTOTAL, change.size),
-                                                outcome.oldtotal)));
+        emit(next,
+             totalline(subtractsaturating(addsaturating(OLDTOTAL, change.size), outcome.oldtotal)));
     }
 
     // A list that did not exist: the comment lines, the area's section and the total, without
@@ -220,8 +220,8 @@ class AddStep : public ListPass::Step {
         emit(next, topborder());
         emit(next, change.header);
         emit(next, change.entry);
-        emit(next, format("%s%-lld",
-                          "\nTotal amount of bytes : ", static_cast<long long>(change.size)));
+        emit(next,
+             format("%s%-lld", "\nTotal amount of bytes : ", static_cast<long long>(change.size)));
     }
 
     const ListChange &change;

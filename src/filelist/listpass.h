@@ -22,9 +22,9 @@ class LineSink {
 
 // What one step found, for the texts of its tick.
 struct ChangeOutcome {
-    bool replaced = false;          // an added entry replaced the entry of the same file
+    bool replaced = false;     // an added entry replaced the entry of the same file
     std::int64_t oldtotal = 0; // the size the replaced entry recorded
-    bool removed = false;           // a removed entry was found and removed
+    bool removed = false;      // a removed entry was found and removed
 };
 
 // Which lines every step of a pass hands on as they are, so that they can go straight to the

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "filelist/listpass.h"
 #include "filelist/filelists.h"
+#include "filelist/listpass.h"
 
 class SpanRecorder {
   public:

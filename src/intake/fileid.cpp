@@ -95,9 +95,10 @@ bool closeidtic(Intake &intake) {
         return true;
     }
     // Written completely but not named: the name could not be created.
-    printactivity(intake.activity, format(idtic.ok() ? "\nCannot create tick file %s, entry skipped."
-                                                     : "\nCannot write tick file %s, entry skipped.",
-                                          intake.idticname.c_str()));
+    printactivity(intake.activity,
+                  format(idtic.ok() ? "\nCannot create tick file %s, entry skipped."
+                                    : "\nCannot write tick file %s, entry skipped.",
+                         intake.idticname.c_str()));
     intake.nextgrvl = 1; // its number is free again
     return false;
 }
@@ -153,11 +154,13 @@ void convert_id_to_tic(Intake &intake) {
     intake.nextgrvl = 1;
     intake.takengrvl.reset();
     for (const std::string &listing : intake.listings) {
-        stopifasked(intake.activity); // between listings: a listing is converted whole or not at all
+        stopifasked(
+            intake.activity); // between listings: a listing is converted whole or not at all
         std::string path = format("%s%s", inbound.c_str(), listing.c_str());
         std::vector<std::string> lines;
         if (!readlisting(path, lines)) {
-            printactivity(intake.activity, format("\nCannot read file %s, it is kept.", path.c_str()));
+            printactivity(intake.activity,
+                          format("\nCannot read file %s, it is kept.", path.c_str()));
             continue;
         }
         journalconverting(intake.journal, path);
@@ -166,7 +169,8 @@ void convert_id_to_tic(Intake &intake) {
                 journalconverted(intake.journal);
         } else
             printactivity(
-                intake.activity, format("\nNot every entry of %s was converted, it is kept.", path.c_str()));
+                intake.activity,
+                format("\nNot every entry of %s was converted, it is kept.", path.c_str()));
     }
 }
 
@@ -193,8 +197,9 @@ int getnewnameandopentic(Intake &intake, const std::string &idname) {
         ++n;
         if (n == NUMBER_LIMIT) {
             closeidtic(intake);
-            printactivity(intake.activity, format("\nFatal error : Too many GRVL????.TIC files in directory %s",
-                                      inbound.c_str()));
+            printactivity(intake.activity,
+                          format("\nFatal error : Too many GRVL????.TIC files in directory %s",
+                                 inbound.c_str()));
             endrun(1);
         }
         // Something that is not a file (a directory, a link) may hold the name: the next number.
@@ -206,11 +211,12 @@ int getnewnameandopentic(Intake &intake, const std::string &idname) {
     if (closeidtic(intake))
         intake.nextgrvl = n;
     if (!intake.idtic.openunnamed(intake.disk, inbound, true)) {
-        printactivity(intake.activity, format("\nCannot create tick file %s, entry skipped.", name.c_str()));
+        printactivity(intake.activity,
+                      format("\nCannot create tick file %s, entry skipped.", name.c_str()));
         return 1;
     }
     intake.idticname = name;
     intake.idtic.write(format("Area FILE_ID\nFile %s\nOrigin %s\nDesc ", idname.c_str(),
-                                  intake.settings[ADDRESS].c_str()));
+                              intake.settings[ADDRESS].c_str()));
     return 0;
 }

@@ -4,7 +4,8 @@
 
 #include "intake/intake.h"
 
-// Fills the names of the listings of the inbound directory; 0 when any name matched "FILE_ID.*" (even if all were skipped), else 1.
+// Fills the names of the listings of the inbound directory; 0 when any name matched "FILE_ID.*"
+// (even if all were skipped), else 1.
 int checkinbound_file_ids(Intake &intake);
 // Writes a tick file for every entry of the listings found and deletes each listing that was
 // converted completely.

@@ -25,9 +25,9 @@ struct Intake {
     Activity &activity;
     Journal &journal;
 
-    int directory = INBOUND; // settings slot of the directory being processed
-    std::vector<Tick> ticks; // of that directory, in the order of the sort
-    std::string status;      // what the passes show of the tick in the Tick Info box
+    int directory = INBOUND;           // settings slot of the directory being processed
+    std::vector<Tick> ticks;           // of that directory, in the order of the sort
+    std::string status;                // what the passes show of the tick in the Tick Info box
     std::vector<std::string> listings; // names of the FILE_ID listings found
     long nextgrvl = 1; // the search for a free GRVL name starts here (every lower one is taken)
     // The GRVL numbers that the other directories held when the conversion began, ascending;

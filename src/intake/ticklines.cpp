@@ -1,7 +1,7 @@
 #include "intake/ticklines.h"
 
-#include "platform/dospath.h"
 #include "intake/tick.h"
+#include "platform/dospath.h"
 
 std::optional<std::string> tickvalue(const std::string &line, const std::string &keyword) {
     if (line.size() < keyword.size() || compareignorecase(line, keyword, keyword.size()) != 0)

@@ -83,9 +83,9 @@ Tick readtick(const std::string &path, bool longdescription) {
 int checkinbound(Intake &intake) {
     std::vector<std::string> found =
         dosfindfiles(intake.disk, format("%s*.TIC", intake.workdir().c_str()));
-    intake.ticks.clear();
     if (found.empty())
         return 1;
+    intake.ticks.clear();
     for (const std::string &name : found) {
         if (intake.ticks.size() == MAX_TICKS_PER_SCAN)
             break;
@@ -111,8 +111,8 @@ void readtickfile(Intake &intake) {
         Tick tick = readtick(format("%s%s", intake.workdir().c_str(), listed.tickfilename.c_str()),
                              intake.settings.on(LDESC));
         tick.tickfilename = listed.tickfilename;
-        sorted.emplace_back(format("%-15s%-12s%-12s", tick.areaname.c_str(),
-                                   tick.filename.c_str(), tick.tickfilename.c_str()),
+        sorted.emplace_back(format("%-15s%-12s%-12s", tick.areaname.c_str(), tick.filename.c_str(),
+                                   tick.tickfilename.c_str()),
                             std::move(tick));
     }
     std::sort(sorted.begin(), sorted.end(),
@@ -134,8 +134,8 @@ int readtickvalues(Activity &activity, const Tick &tick, const std::string &stat
         return 1;
     }
     if (tick.readfailed)
-        printactivity(activity,
-                      format("\nCannot read tick file %s completely.", tickname.c_str()));
-    printtick(activity, {status, tick.tickfilename, tick.areaname, tick.filename, tick.description});
+        printactivity(activity, format("\nCannot read tick file %s completely.", tickname.c_str()));
+    printtick(activity,
+              {status, tick.tickfilename, tick.areaname, tick.filename, tick.description});
     return 0;
 }

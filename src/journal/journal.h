@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dosfs.h"
 #include "journal/journalstate.h"
+#include "platform/dosfs.h"
 
 // Reads what an earlier run left in the journal (telling of lines that cannot be used and
 // setting such a journal aside), keeps the records that are not finished and starts this run's
@@ -63,5 +63,6 @@ void journalowntick(Journal &journal, const std::string &path, const FileStamp &
 // The report file `report` is being announced: its records become the ones announcing.
 void journalannouncing(Journal &journal, const std::string &report);
 // The announcement in the hidden `temporary`, carrying the records `ids`, is about to be named.
-void journalpublishing(Journal &journal, const std::string &temporary, const std::vector<long> &ids);
+void journalpublishing(Journal &journal, const std::string &temporary,
+                       const std::vector<long> &ids);
 void journalpublished(Journal &journal, const std::vector<long> &ids);

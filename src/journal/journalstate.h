@@ -20,11 +20,11 @@ enum class RecordKind : char { known = 'K', pending = 'P', unknown = 'U', dupe =
 // The values of a file entry in a report or an all-files list besides its name, known once the
 // file has moved and the tick file has been read.
 struct EntryValues {
-    std::int64_t size = -1;    // bytes, or -1 when not obtained
-    std::string date = "-1";   // "%s-%2u-%u", or "-1" when not obtained
-    std::string origin;        // the tick's origin
-    std::string description;   // the tick's description
-    std::string replaced;      // the older file of the area that it replaced, or ""
+    std::int64_t size = -1;  // bytes, or -1 when not obtained
+    std::string date = "-1"; // "%s-%2u-%u", or "-1" when not obtained
+    std::string origin;      // the tick's origin
+    std::string description; // the tick's description
+    std::string replaced;    // the older file of the area that it replaced, or ""
     bool operator==(const EntryValues &) const = default;
 };
 
@@ -37,7 +37,7 @@ struct JournalRecord {
     std::string tickfilename, filename, areaname;
     std::string tickorigin, tickdestination; // no destination: the tick file is deleted
     std::string fileorigin, filedestination; // none: the file does not move
-    Area area; // of a tick of a listed area
+    Area area;                               // of a tick of a listed area
     std::string reason;
     // The values of its entry (replaced may be known before the others).
     bool hasvalues = false;

@@ -262,8 +262,8 @@ std::string tickline(const JournalRecord &r) {
 }
 
 std::string valuesline(const JournalRecord &r) {
-    return encodejournalline({"V", number(r.id), number(r.values.size), r.values.date, r.values.origin,
-                              r.values.description, r.values.replaced});
+    return encodejournalline({"V", number(r.id), number(r.values.size), r.values.date,
+                              r.values.origin, r.values.description, r.values.replaced});
 }
 
 std::string markline(char mark, long id) {

@@ -73,8 +73,8 @@ int processdupes(Stage &stage) {
                 readtickvalues(stage.activity, tick, stage.intake.status, tickorigin);
             }
             journaltickmoved(stage.journal,
-                             copyorrename(stage.disk, stage.activity, tick.tickfilename,
-                                          tickorigin, tickdestination, 1)
+                             copyorrename(stage.disk, stage.activity, tick.tickfilename, tickorigin,
+                                          tickdestination, 1)
                                  .done());
         }
         lastfile = ticks[i].filename;
@@ -105,8 +105,7 @@ int processbadtickfiles(Stage &stage) {
             waitsforfile(stage.settings, stage.clock, tickorigin)) {
             // Left where it is for a later run; the passes after this one skip it.
             printactivity(stage.activity, format("\n%s waits for its file %s.",
-                                                 tick.tickfilename.c_str(),
-                                                 tick.filename.c_str()));
+                                                 tick.tickfilename.c_str(), tick.filename.c_str()));
             tick.processed = true;
             continue;
         }
@@ -135,9 +134,8 @@ int processbadtickfiles(Stage &stage) {
             writebadmessy(reports, reason, {tick, tickorigin, stage.intake.status, values});
         else
             readtickvalues(stage.activity, tick, stage.intake.status, tickorigin);
-        journaltickmoved(stage.journal, copyorrename(stage.disk, stage.activity,
-                                                     tick.tickfilename, tickorigin,
-                                                     tickdestination, 1)
+        journaltickmoved(stage.journal, copyorrename(stage.disk, stage.activity, tick.tickfilename,
+                                                     tickorigin, tickdestination, 1)
                                             .done());
     }
     if (!bad)

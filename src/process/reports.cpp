@@ -119,8 +119,8 @@ void writeheaderknown(Reports &reports, const std::string &areaname, const Area 
 }
 
 void writeheaderunknown(Reports &reports, const std::string &areaname) {
-    put(reports.unknownstream, format("\n> Area : %-16s %52s\n", areaname.c_str(),
-                                      "Description : Bugger knows."));
+    put(reports.unknownstream,
+        format("\n> Area : %-16s %52s\n", areaname.c_str(), "Description : Bugger knows."));
     put(reports.unknownstream, SEPARATOR);
 }
 
@@ -166,8 +166,7 @@ void splitbad(Reports &reports) {
 void knownentry(Reports &reports, const ReportEntry &entry, const Area &area) {
     fileentry(reports.knownstream, entry);
     if (!entry.values.replaced.empty())
-        put(reports.knownstream,
-            format("%33sReplaces %s\n", "", entry.values.replaced.c_str()));
+        put(reports.knownstream, format("%33sReplaces %s\n", "", entry.values.replaced.c_str()));
     reports.areadescription = area.description;
 }
 
@@ -234,7 +233,7 @@ void footer(std::int64_t SIZE, FileWriter &towrite) {
 
 void announcereport(Reports &reports, int closed, const char *report, const char *subject) {
     if (closed == 0) {
-        std::string text = subject                            ? subject
+        std::string text = subject                                ? subject
                            : reports.settings.on(ANNOUNCEPERAREA) ? reports.areadescription
                                                                   : KNOWNSUBJECT;
         makemessage(reports.announcer, report, text);

@@ -35,9 +35,9 @@ void recordfile(Moved &moved, const BinaryReader &source, const std::optional<Fi
     if (TYPEFILE == 1)
         return;
     if (time)
-        moved.date = storefiledate(static_cast<unsigned>(time->month),
-                                   static_cast<unsigned>(time->day),
-                                   static_cast<unsigned>(time->year));
+        moved.date =
+            storefiledate(static_cast<unsigned>(time->month), static_cast<unsigned>(time->day),
+                          static_cast<unsigned>(time->year));
     moved.size = source.length();
 }
 
@@ -113,8 +113,8 @@ Moved renamefile(Disk &disk, Activity &activity, const std::string &SOURCE,
     return moved;
 }
 
-Moved copyfile(Disk &disk, Activity &activity, const std::string &SOURCE,
-               const std::string &TARGET, int TYPEFILE) {
+Moved copyfile(Disk &disk, Activity &activity, const std::string &SOURCE, const std::string &TARGET,
+               int TYPEFILE) {
     Moved moved;
     BinaryReader source;
     if (!opensource(activity, source, SOURCE, false))

@@ -28,8 +28,8 @@ Moved renamefile(Disk &disk, Activity &activity, const std::string &SOURCE,
                  const std::string &TARGET, int TYPEFILE);
 // Copies SOURCE to TARGET and deletes SOURCE; on failure source and any earlier target stay as
 // they were.
-Moved copyfile(Disk &disk, Activity &activity, const std::string &SOURCE,
-               const std::string &TARGET, int TYPEFILE);
+Moved copyfile(Disk &disk, Activity &activity, const std::string &SOURCE, const std::string &TARGET,
+               int TYPEFILE);
 // The file date as "%s-%2u-%u" (month name, day, year); "-1" for a month outside 1..12.
 std::string storefiledate(unsigned m, unsigned d, unsigned y);
 // After the move of the file of `tick`: when it left the file where it was (the move failed, or

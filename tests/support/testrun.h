@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
 #include "driver/run.h"
+#include "platform/clock.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
 
