@@ -164,11 +164,13 @@ bool checklist(FileLists &lists, const std::string &allfiles) {
     if (list.open(allfiles))
         return true;
     if (dosexists(lists.disk, allfiles)) {
-        printactivity(lists.activity, format("\nCould not update file %s, it is left as it was.", allfiles.c_str()));
+        printactivity(lists.activity, format("\nCould not update file %s, it is left as it was.",
+                                             allfiles.c_str()));
         return false;
     }
     if (!openlistdirectory(lists, allfiles)) {
-        scandir(lists.disk, lists.activity, allfiles); // shows what it cannot make, as for every new list
+        scandir(lists.disk, lists.activity,
+                allfiles); // shows what it cannot make, as for every new list
         if (!openlistdirectory(lists, allfiles)) {
             printactivity(lists.activity, format("\nCould not create file %s.", allfiles.c_str()));
             return false;
@@ -205,15 +207,15 @@ bool replacelist(FileLists &lists, FileWriter &temp, const std::string &allfiles
     }
     journallisting(lists.journal, records, temppath);
     // A new list never replaces one that has appeared meanwhile.
-    bool replaced = listisnew ? dosrenamenoreplace(lists.disk, temppath, allfiles)
-                              : dosrename(lists.disk, temppath, allfiles) == RenameResult::ok;
+    Result<void> replaced = listisnew ? dosrenamenoreplace(lists.disk, temppath, allfiles)
+                                      : dosrename(lists.disk, temppath, allfiles);
     if (replaced) {
         journallisted(lists.journal, records);
     } else {
         journalwithdrawn(lists.journal, temppath);
         dosremove(lists.disk, temppath);
     }
-    return replaced;
+    return bool(replaced);
 }
 
 std::vector<long> recordsfor(const FileLists &lists, const std::string &allfiles) {
@@ -231,7 +233,7 @@ bool writelist(FileLists &lists, const std::string &allfiles) {
     DirectoryTurn turn(lists.directories);
     locklistdirectory(lists, allfiles, turn);
     TextBlockReader list;
-    bool existed = list.open(allfiles);
+    bool existed = bool(list.open(allfiles));
     FileWriter temp;
     if (!existed && dosexists(lists.disk, allfiles))
         return false;
@@ -312,14 +314,14 @@ void writeallfileslists(FileLists &lists) {
                 return q.change.allfiles != allfiles || q.told;
             });
             if (!told)
-                printactivity(lists.activity, dosexists(lists.disk, allfiles)
-                                       ? format("\nCould not update file %s, it is left as it was.",
-                                                allfiles.c_str())
-                                       : format("\nCould not create file %s.", allfiles.c_str()));
+                printactivity(lists.activity,
+                              dosexists(lists.disk, allfiles)
+                                  ? format("\nCould not update file %s, it is left as it was.",
+                                           allfiles.c_str())
+                                  : format("\nCould not create file %s.", allfiles.c_str()));
         }
         if (lists.names.list() == allfiles)
             lists.names.forget();
-        std::erase_if(lists.spans,
-                      [&](const ListSpans &spans) { return spans.list == allfiles; });
+        std::erase_if(lists.spans, [&](const ListSpans &spans) { return spans.list == allfiles; });
     }
 }

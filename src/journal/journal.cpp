@@ -55,7 +55,8 @@ void setaside(Journal &journal, const std::string &text) {
         }
         copy.write(text);
         if (copy.close()) {
-            printactivity(journal.activity, format("\nJournal %s set aside as %s.", JOURNAL_FILE, name.c_str()));
+            printactivity(journal.activity,
+                          format("\nJournal %s set aside as %s.", JOURNAL_FILE, name.c_str()));
             return;
         }
         dosremove(name);
@@ -90,7 +91,7 @@ bool rewrite(Journal &journal) {
     for (const auto &[path, own] : journal.ownticks)
         temporary.write(owntickline(path, own));
     std::string name = temporary.path();
-    if (temporary.close() && dosrename(journal.disk, name, JOURNAL_FILE) == RenameResult::ok)
+    if (temporary.close() && dosrename(journal.disk, name, JOURNAL_FILE))
         return true;
     dosremove(journal.disk, name);
     return false;
@@ -112,8 +113,9 @@ void openjournal(Journal &journal) {
         JournalText read =
             readjournal(*text, [](const std::string &path) { return dosexists(path); });
         for (int line : read.badlines)
-            printactivity(journal.activity, format("\nJournal %s line %d cannot be read, it is left out.",
-                                      JOURNAL_FILE, line));
+            printactivity(
+                journal.activity,
+                format("\nJournal %s line %d cannot be read, it is left out.", JOURNAL_FILE, line));
         if (!read.badlines.empty())
             setaside(journal, *text);
         journal.records = std::move(read.records);
@@ -138,7 +140,8 @@ void closejournal(Journal &journal) {
     journal.file.close();
     journal.active = false;
     forgetgoneownticks(journal);
-    if (unfinishedrecords(journal).empty() && journal.conversions.empty() && journal.ownticks.empty()) {
+    if (unfinishedrecords(journal).empty() && journal.conversions.empty() &&
+        journal.ownticks.empty()) {
         dosremove(journal.disk, JOURNAL_FILE);
         return;
     }
@@ -176,9 +179,9 @@ void journaltickmoved(Journal &journal, bool moved) {
     if (!r)
         return;
     // A tick file that is still there (its move failed) is moved by the next run.
-    bool gone =
-        moved || !dosexists(journal.disk, r->tickorigin) ||
-        (!r->tickdestination.empty() && dossamefile(journal.disk, r->tickorigin, r->tickdestination));
+    bool gone = moved || !dosexists(journal.disk, r->tickorigin) ||
+                (!r->tickdestination.empty() &&
+                 dossamefile(journal.disk, r->tickorigin, r->tickdestination));
     if (!gone)
         return;
     r->ticked = true;
@@ -294,7 +297,8 @@ void journalannouncing(Journal &journal, const std::string &report) {
     journal.inreport.erase(found);
 }
 
-void journalpublishing(Journal &journal, const std::string &temporary, const std::vector<long> &ids) {
+void journalpublishing(Journal &journal, const std::string &temporary,
+                       const std::vector<long> &ids) {
     if (journal.active && !ids.empty())
         append(journal, publishingline(temporary, ids));
 }

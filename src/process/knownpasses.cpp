@@ -10,8 +10,8 @@
 #include "platform/dospath.h"
 #include "platform/saturating.h"
 #include "process/replaces.h"
-#include "process/tickrecord.h"
 #include "process/reports.h"
+#include "process/tickrecord.h"
 #include "process/transfer.h"
 
 namespace {
@@ -40,17 +40,18 @@ int processknown(Stage &stage) {
         std::string fileorigin = stage.workdir() + tick.filename;
         std::string filedestination = area->destination + tick.filename;
 
-        JournalRecord r = tickrecord(stage, inbound ? RecordKind::known : RecordKind::pending, tick,
-                                 tickorigin, settings.on(DELETETICK) ? "" : tickdestination,
-                                 fileorigin, filedestination);
+        JournalRecord r =
+            tickrecord(stage, inbound ? RecordKind::known : RecordKind::pending, tick, tickorigin,
+                       settings.on(DELETETICK) ? "" : tickdestination, fileorigin, filedestination);
         r.area = *area;
         journaltick(stage.journal, std::move(r));
-        Moved moved = copyorrename(stage.disk, stage.activity, tick.filename, fileorigin,
-                                   filedestination, 0);
+        Moved moved =
+            copyorrename(stage.disk, stage.activity, tick.filename, fileorigin, filedestination, 0);
         if (tickleftfornextrun(stage.disk, stage.activity, stage.journal, tick, fileorigin,
                                filedestination, moved.done()))
             continue;
-        std::string replaced = settings.on(REPLACES) ? replaceolderfile(stage.lists, tick, *area) : "";
+        std::string replaced =
+            settings.on(REPLACES) ? replaceolderfile(stage.lists, tick, *area) : "";
         EntryValues values = entryvalues(tick, moved, replaced);
         ReportEntry entry{tick, tickorigin, stage.intake.status, values};
         if (inbound && !known) {
@@ -77,7 +78,7 @@ int processknown(Stage &stage) {
         reports.totalsizeknown = addsaturating(reports.totalsizeknown, values.size);
         addtoallfileslist(stage.lists, tick.areaname, tick.filename, *area, values);
         bool tickmoved = settings.on(DELETETICK)
-                             ? dosremove(stage.disk, tickorigin)
+                             ? bool(dosremove(stage.disk, tickorigin))
                              : copyorrename(stage.disk, stage.activity, tick.tickfilename,
                                             tickorigin, tickdestination, 1)
                                    .done();
@@ -106,9 +107,9 @@ int processunknown(Stage &stage) {
         std::string filedestination = settings[UNKNOWNAREA] + tick.filename;
 
         journaltick(stage.journal, tickrecord(stage, RecordKind::unknown, tick, tickorigin,
-                                          tickdestination, fileorigin, filedestination));
-        Moved moved = copyorrename(stage.disk, stage.activity, tick.filename, fileorigin,
-                                   filedestination, 0);
+                                              tickdestination, fileorigin, filedestination));
+        Moved moved =
+            copyorrename(stage.disk, stage.activity, tick.filename, fileorigin, filedestination, 0);
         if (tickleftfornextrun(stage.disk, stage.activity, stage.journal, tick, fileorigin,
                                filedestination, moved.done()))
             continue;
@@ -123,9 +124,8 @@ int processunknown(Stage &stage) {
         writeunknownmessy(reports, {tick, tickorigin, stage.intake.status, values});
         lastarea = tick.areaname;
         reports.totalsizeunknown = addsaturating(reports.totalsizeunknown, values.size);
-        journaltickmoved(stage.journal, copyorrename(stage.disk, stage.activity,
-                                                     tick.tickfilename, tickorigin,
-                                                     tickdestination, 1)
+        journaltickmoved(stage.journal, copyorrename(stage.disk, stage.activity, tick.tickfilename,
+                                                     tickorigin, tickdestination, 1)
                                             .done());
     }
     if (!unknown)
