@@ -28,10 +28,10 @@ int main(int argc, char **argv) {
         break;
     }
     for (const std::string &directory : command.directories) {
-        std::string failure = enterdirectory(directory);
-        if (!failure.empty()) {
+        Result<void> entered = enterdirectory(directory);
+        if (!entered) {
             std::fprintf(stderr, "garvelin: cannot change to directory '%s': %s\n",
-                         directory.c_str(), failure.c_str());
+                         directory.c_str(), entered.failure().reason.c_str());
             return 1;
         }
     }

@@ -56,7 +56,7 @@ bool writelastserial(Disk &disk, const std::string &path, std::uint32_t serial) 
         return false;
     file.write(text);
     std::string temporary = file.path();
-    if (file.close() && dosrename(disk, temporary, path) == RenameResult::ok)
+    if (file.close() && dosrename(disk, temporary, path))
         return true;
     dosremove(disk, temporary);
     return false;

@@ -61,8 +61,8 @@ void say(const std::string &text) {
 // One run at a time in this directory; a second run waits for the first to end. 0 when the
 // lock is held, else the exit code of a run that ends before it begins.
 int takerunlock(RunLock &lock) {
-    std::string problem = lock.open();
-    LockResult result = problem.empty() ? lock.trylock() : LockResult::failed;
+    Result<void> opened = lock.open();
+    LockResult result = opened ? lock.trylock() : LockResult::failed;
     if (result == LockResult::busy) {
         say("\nAnother Garvelin run is working in this directory, waiting until it ends.");
         result = lock.lock();
@@ -74,8 +74,7 @@ int takerunlock(RunLock &lock) {
         say(format("\nStopped by %s.\n", signalname(stoprequested())));
         return 128 + stoprequested();
     default:
-        if (problem.empty())
-            problem = "The file system cannot lock it";
+        std::string problem = opened ? "The file system cannot lock it" : opened.failure().reason;
         say(format("\nCannot lock %s: %s. Nothing was done.\n", RUN_LOCK_FILE, problem.c_str()));
         return 1;
     }

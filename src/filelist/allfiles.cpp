@@ -207,15 +207,15 @@ bool replacelist(FileLists &lists, FileWriter &temp, const std::string &allfiles
     }
     journallisting(lists.journal, records, temppath);
     // A new list never replaces one that has appeared meanwhile.
-    bool replaced = listisnew ? dosrenamenoreplace(lists.disk, temppath, allfiles)
-                              : dosrename(lists.disk, temppath, allfiles) == RenameResult::ok;
+    Result<void> replaced = listisnew ? dosrenamenoreplace(lists.disk, temppath, allfiles)
+                                      : dosrename(lists.disk, temppath, allfiles);
     if (replaced) {
         journallisted(lists.journal, records);
     } else {
         journalwithdrawn(lists.journal, temppath);
         dosremove(lists.disk, temppath);
     }
-    return replaced;
+    return bool(replaced);
 }
 
 std::vector<long> recordsfor(const FileLists &lists, const std::string &allfiles) {
@@ -233,7 +233,7 @@ bool writelist(FileLists &lists, const std::string &allfiles) {
     DirectoryTurn turn(lists.directories);
     locklistdirectory(lists, allfiles, turn);
     TextBlockReader list;
-    bool existed = list.open(allfiles);
+    bool existed = bool(list.open(allfiles));
     FileWriter temp;
     if (!existed && dosexists(lists.disk, allfiles))
         return false;

@@ -91,7 +91,7 @@ bool rewrite(Journal &journal) {
     for (const auto &[path, own] : journal.ownticks)
         temporary.write(owntickline(path, own));
     std::string name = temporary.path();
-    if (temporary.close() && dosrename(journal.disk, name, JOURNAL_FILE) == RenameResult::ok)
+    if (temporary.close() && dosrename(journal.disk, name, JOURNAL_FILE))
         return true;
     dosremove(journal.disk, name);
     return false;

@@ -12,7 +12,7 @@ BinaryReader::~BinaryReader() {
     close();
 }
 
-bool BinaryReader::open(const std::string &path, bool update) {
+Result<void> BinaryReader::open(const std::string &path, bool update) {
     close();
     error = false;
     int flags = (update ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
@@ -20,18 +20,19 @@ bool BinaryReader::open(const std::string &path, bool update) {
     host.clear();
     fd = disk.open(path, flags, &host);
     if (fd < 0)
-        return false;
+        return systemfailure();
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        Failure failure = S_ISREG(status.st_mode) ? systemfailure() : Failure{"not a regular file"};
         close();
-        return false;
+        return failure;
     }
     size = status.st_size;
     seconds = status.st_mtim.tv_sec;
     nanoseconds = status.st_mtim.tv_nsec;
     device = status.st_dev;
     inode = status.st_ino;
-    return true;
+    return succeeded();
 }
 
 std::int64_t BinaryReader::length() const {

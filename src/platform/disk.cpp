@@ -230,8 +230,8 @@ Disk::Listing *Disk::current(const std::string &dir, std::optional<DirStamp> now
     return nullptr;
 }
 
-bool Disk::change(const std::string &gone, const std::string &made,
-                  const std::function<bool()> &operation, std::optional<DirStamp> madedir) {
+Result<void> Disk::change(const std::string &gone, const std::string &made,
+                          const std::function<bool()> &operation, std::optional<DirStamp> madedir) {
     HostName from = gone.empty() ? HostName{} : splithostpath(gone);
     HostName to = made.empty() ? HostName{} : splithostpath(made);
     bool samedir = !gone.empty() && !made.empty() && from.dir == to.dir;
@@ -245,7 +245,7 @@ bool Disk::change(const std::string &gone, const std::string &made,
         if (tolisting && error == EEXIST)
             listings.erase(to.dir);
         errno = error;
-        return false;
+        return systemfailure(error);
     }
     bool regular = fromlisting && forgetentry(fromlisting->entries, from.name);
     if (tolisting)
@@ -254,7 +254,7 @@ bool Disk::change(const std::string &gone, const std::string &made,
     if (!samedir)
         restamp(to.dir, tolisting);
     errno = error;
-    return true;
+    return succeeded();
 }
 
 void Disk::restamp(const std::string &dir, Listing *listing) {
@@ -266,37 +266,35 @@ void Disk::restamp(const std::string &dir, Listing *listing) {
         listings.erase(dir);
 }
 
-RenameResult Disk::rename(const std::string &from, const std::string &to) {
+Result<void> Disk::rename(const std::string &from, const std::string &to) {
     return rename(from, Found{to, std::nullopt});
 }
 
-RenameResult Disk::rename(const std::string &from, const Found &to) {
+Result<void> Disk::rename(const std::string &from, const Found &to) {
     // A symbolic link's own stat is not the directory's.
     std::optional<DirStamp> todir;
     if (to.directory && S_ISDIR(to.directory->st_mode))
         todir = dirstampof(*to.directory);
-    if (change(
-            from, to.path, [&] { return ::rename(from.c_str(), to.path.c_str()) == 0; }, todir))
-        return RenameResult::ok;
-    return errno == EXDEV ? RenameResult::crossdevice : RenameResult::failed;
+    return change(
+        from, to.path, [&] { return ::rename(from.c_str(), to.path.c_str()) == 0; }, todir);
 }
 
-bool Disk::renamenoreplace(const std::string &from, const std::string &to) {
+Result<void> Disk::renamenoreplace(const std::string &from, const std::string &to) {
     return change(from, to, [&] { return renamewithoutreplacing(from, to); });
 }
 
-bool Disk::linkopenfile(int fd, const std::string &to) {
+Result<void> Disk::linkopenfile(int fd, const std::string &to) {
     std::string self = "/proc/self/fd/" + std::to_string(fd);
     return change("", to, [&] {
         return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
     });
 }
 
-bool Disk::remove(const std::string &path) {
+Result<void> Disk::remove(const std::string &path) {
     return change(path, "", [&] { return unlink(path.c_str()) == 0; });
 }
 
-bool Disk::makedirectory(const std::string &path) {
+Result<void> Disk::makedirectory(const std::string &path) {
     return change("", path, [&] { return mkdir(path.c_str(), 0777) == 0; });
 }
 

@@ -34,10 +34,9 @@
 #include <vector>
 
 #include "platform/hostdir.h"
+#include "platform/result.h"
 
 #include <sys/stat.h>
-
-enum class RenameResult { ok, crossdevice, failed };
 
 class Disk {
   public:
@@ -83,16 +82,16 @@ class Disk {
     const std::vector<HostEntry> *freshentries(const std::string &dir);
 
     // Changes on host paths, each keeping the listings of the directories it touches.
-    // rename(2), replacing an existing target.
-    RenameResult rename(const std::string &from, const std::string &to);
+    // rename(2), replacing an existing target; a failure across file systems is crossdevice.
+    Result<void> rename(const std::string &from, const std::string &to);
     // The same onto a target that find has just looked up.
-    RenameResult rename(const std::string &from, const Found &to);
+    Result<void> rename(const std::string &from, const Found &to);
     // Renames only when the target does not exist (nothing changed otherwise).
-    bool renamenoreplace(const std::string &from, const std::string &to);
+    Result<void> renamenoreplace(const std::string &from, const std::string &to);
     // Links the open file `fd` (made with O_TMPFILE) to the new name `to`.
-    bool linkopenfile(int fd, const std::string &to);
-    bool remove(const std::string &path);
-    bool makedirectory(const std::string &path);
+    Result<void> linkopenfile(int fd, const std::string &to);
+    Result<void> remove(const std::string &path);
+    Result<void> makedirectory(const std::string &path);
     // open(2) with O_CREAT in `flags`; the descriptor, or -1 with errno.
     int create(const std::string &path, int flags, unsigned mode);
 
@@ -112,9 +111,9 @@ class Disk {
     // Runs `operation`, which removes the entry `gone` and makes the entry `made` (host paths,
     // either may be empty). `madedir`, when known, is the stamp of the directory of `made` as
     // just seen.
-    bool change(const std::string &gone, const std::string &made,
-                const std::function<bool()> &operation,
-                std::optional<DirStamp> madedir = std::nullopt);
+    Result<void> change(const std::string &gone, const std::string &made,
+                        const std::function<bool()> &operation,
+                        std::optional<DirStamp> madedir = std::nullopt);
     // Gives a listing kept across a change the directory's new stamp.
     void restamp(const std::string &dir, Listing *listing);
     // The spelling of `name` in directory `dir` when it is not there as written.

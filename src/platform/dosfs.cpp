@@ -168,14 +168,23 @@ bool dosdirexists(Disk &disk, const std::string &path) {
     return st && S_ISDIR(st->st_mode);
 }
 
-bool dosmkdir(Disk &disk, const std::string &path) {
-    std::optional<std::string> host = disk.hostpath(path);
-    return host && disk.makedirectory(*host);
+namespace {
+
+// A path on a drive that is not mapped fails as a missing file does.
+Failure nodrive() {
+    return systemfailure(ENOENT);
 }
 
-bool dosremove(Disk &disk, const std::string &path) {
+} // namespace
+
+Result<void> dosmkdir(Disk &disk, const std::string &path) {
     std::optional<std::string> host = disk.hostpath(path);
-    return host && disk.remove(*host);
+    return host ? disk.makedirectory(*host) : nodrive();
+}
+
+Result<void> dosremove(Disk &disk, const std::string &path) {
+    std::optional<std::string> host = disk.hostpath(path);
+    return host ? disk.remove(*host) : nodrive();
 }
 
 bool dossamefile(Disk &disk, const std::string &a, const std::string &b) {
@@ -183,23 +192,21 @@ bool dossamefile(Disk &disk, const std::string &a, const std::string &b) {
     return sta && stb && sta->st_dev == stb->st_dev && sta->st_ino == stb->st_ino;
 }
 
-RenameResult dosrename(Disk &disk, const std::string &source, const std::string &target) {
+Result<void> dosrename(Disk &disk, const std::string &source, const std::string &target) {
     std::optional<std::string> to = disk.hostpath(target), from = disk.hostpath(source);
-    if (!from || !to)
-        return RenameResult::failed;
-    return disk.rename(*from, *to);
+    return from && to ? disk.rename(*from, *to) : nodrive();
 }
 
-bool dosrenamenoreplace(Disk &disk, const std::string &source, const std::string &target) {
+Result<void> dosrenamenoreplace(Disk &disk, const std::string &source, const std::string &target) {
     std::optional<std::string> from = disk.hostpath(source), to = disk.hostpath(target);
-    return from && to && disk.renamenoreplace(*from, *to);
+    return from && to ? disk.renamenoreplace(*from, *to) : nodrive();
 }
 
-bool dosrenametofreename(Disk &disk, const std::string &source, const std::string &target) {
+Result<void> dosrenametofreename(Disk &disk, const std::string &source, const std::string &target) {
     std::string directory = dosdirectory(target);
     std::optional<std::string> from = disk.hostpath(source), to = disk.hostpath(directory);
-    return from && to &&
-           disk.renamenoreplace(*from, hostjoin(*to, target.substr(directory.size())));
+    return from && to ? disk.renamenoreplace(*from, hostjoin(*to, target.substr(directory.size())))
+                      : nodrive();
 }
 
 std::int64_t doslength(const std::string &path) {

@@ -32,19 +32,19 @@ long doshighestnumber(Disk &disk, const std::string &before, const std::string &
 // True when any entry (file, directory, link, ...) exists at the host path.
 bool dosexists(Disk &disk, const std::string &path);
 bool dosdirexists(Disk &disk, const std::string &path);
-bool dosmkdir(Disk &disk, const std::string &path);
-bool dosremove(Disk &disk, const std::string &path);
+Result<void> dosmkdir(Disk &disk, const std::string &path);
+Result<void> dosremove(Disk &disk, const std::string &path);
 // True when both paths name the same existing host file.
 bool dossamefile(Disk &disk, const std::string &a, const std::string &b);
 
-// rename(2): replaces an existing target atomically; crossdevice when source and target lie on
-// different host file systems (nothing changed then).
-RenameResult dosrename(Disk &disk, const std::string &source, const std::string &target);
+// rename(2): replaces an existing target atomically; the failure is crossdevice when source and
+// target lie on different host file systems (nothing changed then).
+Result<void> dosrename(Disk &disk, const std::string &source, const std::string &target);
 // Renames only when the target does not exist; false (and nothing changed) when it does.
-bool dosrenamenoreplace(Disk &disk, const std::string &source, const std::string &target);
+Result<void> dosrenamenoreplace(Disk &disk, const std::string &source, const std::string &target);
 // The same for a target whose name a search of its directory (dosnumberednames) has just found
 // free in every spelling: only the directory is looked up, the name is taken as written.
-bool dosrenametofreename(Disk &disk, const std::string &source, const std::string &target);
+Result<void> dosrenametofreename(Disk &disk, const std::string &source, const std::string &target);
 
 // The same, each with a Disk of its own for the one call.
 inline std::vector<std::string> dosfindfiles(const std::string &pattern) {
@@ -68,11 +68,11 @@ inline bool dosdirexists(const std::string &path) {
     Disk disk;
     return dosdirexists(disk, path);
 }
-inline bool dosmkdir(const std::string &path) {
+inline Result<void> dosmkdir(const std::string &path) {
     Disk disk;
     return dosmkdir(disk, path);
 }
-inline bool dosremove(const std::string &path) {
+inline Result<void> dosremove(const std::string &path) {
     Disk disk;
     return dosremove(disk, path);
 }
@@ -80,15 +80,15 @@ inline bool dossamefile(const std::string &a, const std::string &b) {
     Disk disk;
     return dossamefile(disk, a, b);
 }
-inline RenameResult dosrename(const std::string &source, const std::string &target) {
+inline Result<void> dosrename(const std::string &source, const std::string &target) {
     Disk disk;
     return dosrename(disk, source, target);
 }
-inline bool dosrenamenoreplace(const std::string &source, const std::string &target) {
+inline Result<void> dosrenamenoreplace(const std::string &source, const std::string &target) {
     Disk disk;
     return dosrenamenoreplace(disk, source, target);
 }
-inline bool dosrenametofreename(const std::string &source, const std::string &target) {
+inline Result<void> dosrenametofreename(const std::string &source, const std::string &target) {
     Disk disk;
     return dosrenametofreename(disk, source, target);
 }

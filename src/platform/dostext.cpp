@@ -31,15 +31,16 @@ int openforwriting(Disk &disk, const std::string &host, WriteMode mode) {
     return disk.create(host, flags, 0644);
 }
 
-// Opens a host file for reading on the DOS path `path`; a directory fails. -1 on failure.
-int openforreading(const std::string &path, struct stat &st) {
+// Opens a host file for reading on the DOS path `path`; a directory fails.
+Result<int> openforreading(const std::string &path, struct stat &st) {
     Disk disk;
     int opened = disk.open(path, O_RDONLY | O_CLOEXEC);
     if (opened < 0)
-        return -1;
+        return systemfailure();
     if (fstat(opened, &st) != 0 || S_ISDIR(st.st_mode)) {
+        Failure failure = systemfailure(S_ISDIR(st.st_mode) ? EISDIR : errno);
         ::close(opened);
-        return -1;
+        return failure;
     }
     return opened;
 }
@@ -50,21 +51,21 @@ TextReader::~TextReader() {
     close();
 }
 
-bool TextReader::open(const std::string &path) {
+Result<void> TextReader::open(const std::string &path) {
     close();
     error = false;
     ended = false;
     struct stat st;
-    int opened = openforreading(path, st);
-    if (opened < 0)
-        return false;
+    Result<int> opened = openforreading(path, st);
+    if (!opened)
+        return opened.failure();
     if (!buffer)
         buffer = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
-    fd = opened;
+    fd = *opened;
     at = filled = 0;
     unread = S_ISREG(st.st_mode) ? st.st_size : -1;
     drained = false;
-    return true;
+    return succeeded();
 }
 
 // Reads the next piece of the file into the buffer; false at its end or on a read error.
@@ -150,12 +151,15 @@ TextBlockReader::~TextBlockReader() {
     close();
 }
 
-bool TextBlockReader::open(const std::string &path) {
+Result<void> TextBlockReader::open(const std::string &path) {
     close();
     error = false;
     struct stat st;
-    fd = openforreading(path, st);
-    return fd >= 0;
+    Result<int> opened = openforreading(path, st);
+    if (!opened)
+        return opened.failure();
+    fd = *opened;
+    return succeeded();
 }
 
 std::size_t TextBlockReader::read(char *into, std::size_t size) {
@@ -182,7 +186,7 @@ void TextBlockReader::close() {
 
 FileWriter::FileWriter(FileWriter &&other) noexcept
     : fd(other.fd), buffer(std::move(other.buffer)), used(other.used), name(std::move(other.name)),
-      translate(other.translate), good(other.good), unnamed(other.unnamed),
+      translate(other.translate), failed(std::move(other.failed)), unnamed(other.unnamed),
       owner(std::move(other.owner)) {
     other.fd = -1;
     other.used = 0;
@@ -196,7 +200,7 @@ FileWriter &FileWriter::operator=(FileWriter &&other) noexcept {
         used = other.used;
         name = std::move(other.name);
         translate = other.translate;
-        good = other.good;
+        failed = std::move(other.failed);
         unnamed = other.unnamed;
         owner = std::move(other.owner);
         other.fd = -1;
@@ -221,41 +225,41 @@ bool overwritesamelength(Disk &disk, const std::string &path, std::string_view b
     return ::close(fd) == 0 && written;
 }
 
-bool FileWriter::open(const std::string &path, WriteMode mode, bool text) {
+Result<void> FileWriter::open(const std::string &path, WriteMode mode, bool text) {
     Disk disk;
     return open(disk, path, mode, text);
 }
 
-bool FileWriter::open(Disk &disk, const std::string &path, WriteMode mode, bool text) {
+Result<void> FileWriter::open(Disk &disk, const std::string &path, WriteMode mode, bool text) {
     std::optional<std::string> host = disk.hostpath(path);
     return openhost(disk, path, host.value_or(""), mode, text);
 }
 
 // Opens host path `host` (nothing when empty) as the file of DOS path `path`.
-bool FileWriter::openhost(Disk &disk, const std::string &path, const std::string &host,
-                          WriteMode mode, bool text) {
+Result<void> FileWriter::openhost(Disk &disk, const std::string &path, const std::string &host,
+                                  WriteMode mode, bool text) {
     close();
     owner.release();
     name = path;
     translate = text;
-    good = true;
+    failed.reset();
     used = 0;
     if (host.empty())
-        return false;
+        return systemfailure(ENOENT);
     fd = openforwriting(disk, host, mode);
     if (fd < 0)
-        return false;
+        return systemfailure();
     if (!buffer)
         buffer = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
-    return true;
+    return succeeded();
 }
 
-bool FileWriter::opentemporary(const std::string &directory, bool text) {
+Result<void> FileWriter::opentemporary(const std::string &directory, bool text) {
     Disk disk;
     return opentemporary(disk, directory, text);
 }
 
-bool FileWriter::opentemporary(Disk &disk, const std::string &directory, bool text) {
+Result<void> FileWriter::opentemporary(Disk &disk, const std::string &directory, bool text) {
     std::optional<std::string> hostdirectory = disk.hostpath(directory);
     if (!hostdirectory)
         return openhost(disk, directory, "", WriteMode::exclusive, text);
@@ -265,19 +269,20 @@ bool FileWriter::opentemporary(Disk &disk, const std::string &directory, bool te
         // A fresh hidden name needs no search for other spellings of it: the exclusive
         // create fails on the name as written, and another spelling is another name.
         std::string temporary = directory + hidden;
-        if (openhost(disk, temporary, hostjoin(*hostdirectory, hidden), WriteMode::exclusive,
-                     text)) {
+        Result<void> opened =
+            openhost(disk, temporary, hostjoin(*hostdirectory, hidden), WriteMode::exclusive, text);
+        if (opened) {
             if (owner.take(fd))
-                return true;
+                return opened;
             // Removed by a starting run before it was marked, or no descriptor for the mark.
             close();
             dosremove(disk, temporary);
             continue;
         }
-        if (errno != EEXIST)
-            return false;
+        if (opened.failure().error != EEXIST)
+            return opened;
     }
-    return false;
+    return systemfailure(EEXIST);
 }
 
 // Writes `bytes` out; a failed write loses them and marks the writer failed.
@@ -288,7 +293,7 @@ void FileWriter::writeout(const char *bytes, std::size_t size) {
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            good = false;
+            fail(written < 0 ? systemfailure() : systemfailure(ENOSPC));
             break;
         }
         done += static_cast<std::size_t>(written);
@@ -311,9 +316,14 @@ void FileWriter::append(std::string_view bytes) {
     }
 }
 
+void FileWriter::fail(Failure failure) {
+    if (!failed)
+        failed = std::move(failure);
+}
+
 void FileWriter::write(std::string_view bytes) {
     if (fd < 0) {
-        good = false;
+        fail(systemfailure(EBADF));
         return;
     }
     while (!bytes.empty()) {
@@ -328,7 +338,7 @@ void FileWriter::write(std::string_view bytes) {
 
 void FileWriter::writeraw(std::string_view bytes) {
     if (fd < 0) {
-        good = false;
+        fail(systemfailure(EBADF));
         return;
     }
     if (bytes.size() < BUFFER_SIZE) {
@@ -345,17 +355,17 @@ void FileWriter::flush() {
         drain();
 }
 
-bool FileWriter::openunnamed(const std::string &directory, bool text) {
+Result<void> FileWriter::openunnamed(const std::string &directory, bool text) {
     Disk disk;
     return openunnamed(disk, directory, text);
 }
 
-bool FileWriter::openunnamed(Disk &disk, const std::string &directory, bool text) {
+Result<void> FileWriter::openunnamed(Disk &disk, const std::string &directory, bool text) {
     close();
     owner.release();
     std::optional<std::string> host = disk.hostpath(directory);
     if (!host)
-        return false;
+        return systemfailure(ENOENT);
     // Naming goes through /proc/self/fd, as linking an unnamed file needs no privilege then.
     int made = access("/proc/self/fd", X_OK) == 0 ? ::open(host->empty() ? "." : host->c_str(),
                                                            O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644)
@@ -363,7 +373,7 @@ bool FileWriter::openunnamed(Disk &disk, const std::string &directory, bool text
     if (made < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
             return opentemporary(disk, directory, text);
-        return false;
+        return systemfailure();
     }
     fd = made;
     if (!buffer)
@@ -371,32 +381,37 @@ bool FileWriter::openunnamed(Disk &disk, const std::string &directory, bool text
     used = 0;
     name = directory;
     translate = text;
-    good = true;
+    failed.reset();
     unnamed = true;
-    return true;
+    return succeeded();
 }
 
-bool FileWriter::publish(const std::string &target) {
+Result<void> FileWriter::publish(const std::string &target) {
     Disk disk;
     return publish(disk, target);
 }
 
-bool FileWriter::publish(Disk &disk, const std::string &target) {
+Result<void> FileWriter::publish(Disk &disk, const std::string &target) {
     if (fd < 0)
-        return false;
+        return systemfailure(EBADF);
     if (!unnamed) {
         std::string temporary = name;
-        bool named = close() && dosrenamenoreplace(disk, temporary, target);
+        Result<void> named = close();
+        if (named)
+            named = dosrenamenoreplace(disk, temporary, target);
         if (!named)
             dosremove(disk, temporary);
         return named;
     }
     drain();
     std::optional<std::string> host = disk.hostpath(target);
-    bool named = good && host && disk.linkopenfile(fd, *host);
-    if (!close() && named) {
+    Result<void> named = failed ? Result<void>(*failed)
+                         : host ? disk.linkopenfile(fd, *host)
+                                : Result<void>(systemfailure(ENOENT));
+    Result<void> closed = close();
+    if (!closed && named) {
         dosremove(disk, target);
-        named = false;
+        named = closed;
     }
     return named;
 }
@@ -405,16 +420,18 @@ std::optional<FileStamp> FileWriter::stamp() {
     if (fd < 0)
         return std::nullopt;
     drain();
-    return good ? openfilestamp(fd) : std::nullopt;
+    return failed ? std::nullopt : openfilestamp(fd);
 }
 
-bool FileWriter::close() {
+Result<void> FileWriter::close() {
     if (fd < 0)
-        return false;
+        return systemfailure(EBADF);
     drain();
     if (::close(fd) != 0)
-        good = false;
+        fail(systemfailure());
     fd = -1;
     unnamed = false;
-    return good;
+    if (failed)
+        return *failed;
+    return succeeded();
 }

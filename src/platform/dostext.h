@@ -13,6 +13,7 @@
 #include "platform/disk.h"
 #include "platform/dosfs.h"
 #include "platform/ownerlock.h"
+#include "platform/result.h"
 
 constexpr std::size_t WHOLE_LINE = std::numeric_limits<std::size_t>::max();
 
@@ -24,7 +25,7 @@ class TextReader {
     TextReader(const TextReader &) = delete;
     TextReader &operator=(const TextReader &) = delete;
     ~TextReader();
-    bool open(const std::string &path);
+    Result<void> open(const std::string &path);
     bool isopen() const { return fd >= 0; }
     // Reads like fgets with a buffer of `room` bytes: at most room - 1 characters, ending with
     // (and including) the line feed when it fits. False at the end of the text.
@@ -53,7 +54,7 @@ class TextBlockReader {
     TextBlockReader(const TextBlockReader &) = delete;
     TextBlockReader &operator=(const TextBlockReader &) = delete;
     ~TextBlockReader();
-    bool open(const std::string &path);
+    Result<void> open(const std::string &path);
     bool isopen() const { return fd >= 0; }
     // Reads up to `size` bytes; 0 at the end of the file or after a read error.
     std::size_t read(char *into, std::size_t size);
@@ -90,24 +91,24 @@ class FileWriter {
     ~FileWriter();
 
     // Opens `path`; `text` turns on the LF -> CR LF translation.
-    bool open(const std::string &path, WriteMode mode, bool text);
-    bool open(Disk &disk, const std::string &path, WriteMode mode, bool text);
+    Result<void> open(const std::string &path, WriteMode mode, bool text);
+    Result<void> open(Disk &disk, const std::string &path, WriteMode mode, bool text);
     // Creates a new hidden file (its name begins with ".") in the DOS directory `directory`
     // (which ends with a separator, or is empty for the current directory). It carries the
     // owner lock from its creation until the writer opens another file or is destroyed, so also
     // while the caller renames it after close.
-    bool opentemporary(const std::string &directory, bool text);
-    bool opentemporary(Disk &disk, const std::string &directory, bool text);
+    Result<void> opentemporary(const std::string &directory, bool text);
+    Result<void> opentemporary(Disk &disk, const std::string &directory, bool text);
     // Creates a file without a name in the DOS directory `directory`, which publish names: a run
     // stopped before leaves nothing behind. Where the file system cannot make such a file, a
     // hidden temporary file (as above) stands in for it.
-    bool openunnamed(const std::string &directory, bool text);
-    bool openunnamed(Disk &disk, const std::string &directory, bool text);
+    Result<void> openunnamed(const std::string &directory, bool text);
+    Result<void> openunnamed(Disk &disk, const std::string &directory, bool text);
     // Closes the file and gives it the DOS path `target`, never replacing anything there. True
     // when every write, the close and the naming succeeded; otherwise nothing of it is left.
-    bool publish(const std::string &target);
+    Result<void> publish(const std::string &target);
     // The forms above that take a Disk keep its listings up to date with the names they make.
-    bool publish(Disk &disk, const std::string &target);
+    Result<void> publish(Disk &disk, const std::string &target);
     bool isopen() const { return fd >= 0; }
     // The DOS path given to open, or the temporary file's DOS path.
     const std::string &path() const { return name; }
@@ -117,16 +118,18 @@ class FileWriter {
     void writeraw(std::string_view bytes);
     void put(char c) { write(std::string_view(&c, 1)); }
     // False once any write has failed.
-    bool ok() const { return good; }
+    bool ok() const { return !failed; }
     void flush();
-    // Closes the file; true when every write and the close succeeded (false when not open).
-    bool close();
+    // Closes the file; succeeded when every write and the close did (a failure when not open).
+    Result<void> close();
     // The open file's stamp with everything written so far; none when not open or unknown.
     std::optional<FileStamp> stamp();
 
   private:
-    bool openhost(Disk &disk, const std::string &path, const std::string &host, WriteMode mode,
-                  bool text);
+    Result<void> openhost(Disk &disk, const std::string &path, const std::string &host,
+                          WriteMode mode, bool text);
+    // Keeps the first failure of the file.
+    void fail(Failure failure);
     void append(std::string_view bytes);
     void writeout(const char *bytes, std::size_t size);
     void drain();
@@ -136,7 +139,7 @@ class FileWriter {
     std::size_t used = 0;
     std::string name;
     bool translate = false;
-    bool good = true;
-    bool unnamed = false; // made by openunnamed without a temporary name
-    OwnerLock owner;      // held on a hidden temporary file
+    std::optional<Failure> failed; // the first write or close that failed
+    bool unnamed = false;          // made by openunnamed without a temporary name
+    OwnerLock owner;               // held on a hidden temporary file
 };

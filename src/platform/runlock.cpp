@@ -1,7 +1,6 @@
 #include "platform/runlock.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,19 +10,19 @@ RunLock::~RunLock() {
         ::close(fd); // closing the file releases the lock
 }
 
-std::string RunLock::open() {
+Result<void> RunLock::open() {
     // Never through a symbolic link, and without waiting should the name be a FIFO.
     fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     int error = errno;
     if (fd < 0)
-        return error == ELOOP ? "It is a symbolic link" : std::strerror(error);
+        return error == ELOOP ? Failure{"It is a symbolic link", error} : systemfailure(error);
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         fd = -1;
-        return "It is not a regular file";
+        return Failure{"It is not a regular file"};
     }
-    return "";
+    return succeeded();
 }
 
 LockResult RunLock::trylock() {

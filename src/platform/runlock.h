@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/filelock.h"
+#include "platform/result.h"
 
 class RunLock {
   public:
@@ -12,9 +13,9 @@ class RunLock {
     RunLock(const RunLock &) = delete;
     RunLock &operator=(const RunLock &) = delete;
     ~RunLock();
-    // Opens the lock file, creating it when missing. "" when it can be used, else why not
+    // Opens the lock file, creating it when missing; the failure tells why it cannot be used
     // ("Is a directory", "It is a symbolic link", ...).
-    std::string open();
+    Result<void> open();
     // Takes the lock without waiting: taken, busy (another run holds it) or failed.
     LockResult trylock();
     // Waits until the lock is free and takes it: taken, failed or stopped (a stop signal).

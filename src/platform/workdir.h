@@ -2,6 +2,8 @@
 // The process's working directory.
 #include <string>
 
-// Makes the host directory `directory` the current directory. Gives "" on success, else the
-// system's reason ("No such file or directory").
-std::string enterdirectory(const std::string &directory);
+#include "platform/result.h"
+
+// Makes the host directory `directory` the current directory; the failure carries the system's
+// reason ("No such file or directory").
+Result<void> enterdirectory(const std::string &directory);

@@ -78,7 +78,7 @@ int processknown(Stage &stage) {
         reports.totalsizeknown = addsaturating(reports.totalsizeknown, values.size);
         addtoallfileslist(stage.lists, tick.areaname, tick.filename, *area, values);
         bool tickmoved = settings.on(DELETETICK)
-                             ? dosremove(stage.disk, tickorigin)
+                             ? bool(dosremove(stage.disk, tickorigin))
                              : copyorrename(stage.disk, stage.activity, tick.tickfilename,
                                             tickorigin, tickdestination, 1)
                                    .done();

@@ -1,5 +1,6 @@
 #include "process/transfer.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "config/months.h"
@@ -22,11 +23,19 @@ bool differentdrives(const std::string &SOURCE, const std::string &TARGET) {
 }
 
 // Opens the source, showing the message when it cannot be found.
-bool opensource(Activity &activity, BinaryReader &source, const std::string &SOURCE, bool update) {
-    if (source.open(SOURCE, update))
-        return true;
-    printactivity(activity, format("\nError could not find file : %s!", SOURCE.c_str()));
-    return false;
+Result<void> opensource(Activity &activity, BinaryReader &source, const std::string &SOURCE,
+                        bool update) {
+    Result<void> opened = source.open(SOURCE, update);
+    if (!opened)
+        printactivity(activity, format("\nError could not find file : %s!", SOURCE.c_str()));
+    return opened;
+}
+
+// The move as far as it got, failed for `failure`.
+Moved failedfor(Moved moved, const Failure &failure) {
+    moved.status = moved.status == 0 ? 1 : moved.status;
+    moved.failure = failure;
+    return moved;
 }
 
 // The size and date of a described file, from the open source.
@@ -52,16 +61,18 @@ void showoverwriting(Activity &activity, const std::string &TARGET) {
     printactivity(activity, format("\nOverwriting %s with newer file.", TARGET.c_str()));
 }
 
-// Writes the whole source into the open temporary file; false on a failed read or write.
-bool copybytes(BinaryReader &source, FileWriter &temporary) {
+// Writes the whole source into the open temporary file; a failed write shows when the file is
+// closed.
+Result<void> copybytes(BinaryReader &source, FileWriter &temporary) {
     std::vector<char> buffer(COPY_BUFFER);
     for (;;) {
         std::size_t got = source.read(buffer.data(), buffer.size());
         if (got == 0)
-            return !source.failed();
+            return source.failed() ? Result<void>(Failure{"the file could not be read"})
+                                   : succeeded();
         temporary.write(std::string_view(buffer.data(), got));
         if (!temporary.ok())
-            return false;
+            return succeeded();
     }
 }
 
@@ -80,8 +91,8 @@ Moved renamefile(Disk &disk, Activity &activity, const std::string &SOURCE,
                  const std::string &TARGET, int TYPEFILE) {
     Moved moved;
     BinaryReader source;
-    if (!opensource(activity, source, SOURCE, true))
-        return moved;
+    if (Result<void> opened = opensource(activity, source, SOURCE, true); !opened)
+        return failedfor(moved, opened.failure());
     recordfile(moved, source, source.modified(), TYPEFILE);
     // One look-up of the target serves the check, the rename and the look at its directory;
     // only a target whose directory it did not find has its directories made (a target that is
@@ -99,26 +110,27 @@ Moved renamefile(Disk &disk, Activity &activity, const std::string &SOURCE,
         return moved;
     }
     bool existed = target != BinaryReader::Named::nothing;
-    RenameResult result = found ? disk.rename(source.hostpath(), *found) : RenameResult::failed;
-    if (result == RenameResult::crossdevice)
+    Result<void> renamed =
+        found ? disk.rename(source.hostpath(), *found) : Result<void>(systemfailure(ENOENT));
+    if (!renamed && crossdevice(renamed.failure()))
         return copyfile(disk, activity, SOURCE, TARGET, TYPEFILE);
     if (existed)
         showoverwriting(activity, TARGET);
-    if (result == RenameResult::ok) {
+    if (renamed) {
         moved.status = 0;
         return moved;
     }
     printactivity(activity, "\nError renaming file!");
     moved.size = -1;
-    return moved;
+    return failedfor(moved, renamed.failure());
 }
 
 Moved copyfile(Disk &disk, Activity &activity, const std::string &SOURCE, const std::string &TARGET,
                int TYPEFILE) {
     Moved moved;
     BinaryReader source;
-    if (!opensource(activity, source, SOURCE, false))
-        return moved;
+    if (Result<void> opened = opensource(activity, source, SOURCE, false); !opened)
+        return failedfor(moved, opened.failure());
     std::optional<FileTime> time = source.modified();
     recordfile(moved, source, time, TYPEFILE);
     scandir(disk, activity, TARGET);
@@ -127,22 +139,28 @@ Moved copyfile(Disk &disk, Activity &activity, const std::string &SOURCE, const 
     // The copy goes into a hidden file beside the target, which replaces the target only when
     // every byte has been written.
     FileWriter temporary;
-    if (!temporary.opentemporary(disk, dosdirectory(TARGET), false))
-        return moved;
+    if (Result<void> opened = temporary.opentemporary(disk, dosdirectory(TARGET), false); !opened)
+        return failedfor(moved, opened.failure());
     std::string temporaryname = temporary.path();
-    bool copied = copybytes(source, temporary);
+    Result<void> copied = copybytes(source, temporary);
     source.close();
-    if (!temporary.close() || !copied) {
+    Result<void> closed = temporary.close();
+    if (!closed || !copied) {
         dosremove(disk, temporaryname);
-        return moved;
+        return failedfor(moved, copied ? closed.failure() : copied.failure());
     }
     if (time)
         dossetfiletime(temporaryname, *time);
-    if (dosrename(disk, temporaryname, TARGET) != RenameResult::ok) {
+    if (Result<void> renamed = dosrename(disk, temporaryname, TARGET); !renamed) {
         dosremove(disk, temporaryname);
-        return moved;
+        return failedfor(moved, renamed.failure());
     }
-    moved.status = dosremove(disk, SOURCE) ? 0 : 2;
+    Result<void> removed = dosremove(disk, SOURCE);
+    if (!removed) {
+        moved.status = 2;
+        return failedfor(moved, removed.failure());
+    }
+    moved.status = 0;
     return moved;
 }
 

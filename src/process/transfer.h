@@ -1,12 +1,14 @@
 #pragma once
 // Moving a file or a tick file, and what a move found of the file it moved.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/activity.h"
 #include "intake/tick.h"
 #include "journal/journalstate.h"
 #include "platform/disk.h"
+#include "platform/result.h"
 
 // What a move did and found. status 0: moved (or the file is its own target); 1: failed; 2:
 // copied but the source could not be deleted. Of a described file its size and date as found
@@ -15,6 +17,7 @@ struct Moved {
     int status = 1;
     std::int64_t size = -1;
     std::string date = "-1";
+    std::optional<Failure> failure; // why it failed or left the source, with status 1 and 2
     bool done() const { return status == 0; }
 };
 
