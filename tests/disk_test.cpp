@@ -113,7 +113,7 @@ TEST_F(DiskTest, OwnChangesNeedNoNewRead) {
 
     ASSERT_TRUE(dosrenametofreename(disk, "C:\\M\\.tmp", "C:\\M\\3.msg"));
     ASSERT_TRUE(dosremove(disk, "C:\\M\\1.msg"));
-    ASSERT_EQ(dosrename(disk, "C:\\In\\X.ZIP", "C:\\M\\4.msg"), RenameResult::ok);
+    ASSERT_TRUE(dosrename(disk, "C:\\In\\X.ZIP", "C:\\M\\4.msg"));
     FileWriter writer;
     ASSERT_TRUE(writer.opentemporary(disk, "C:\\M\\", false));
     writer.write("five");
@@ -141,7 +141,7 @@ TEST_F(DiskTest, RenameOntoLookedUpTargetKeepsItsListing) {
     std::optional<Disk::Found> target = disk.find("C:\\M\\3.msg");
     ASSERT_TRUE(target && !target->status && target->indirectory());
     EXPECT_EQ(disk.directoryreads(), reads + 1);
-    ASSERT_EQ(disk.rename(host("In/X.ZIP"), *target), RenameResult::ok);
+    ASSERT_TRUE(disk.rename(host("In/X.ZIP"), *target));
 
     EXPECT_EQ(messages(disk), (std::vector<long>{1, 2, 3, 7}));
     EXPECT_EQ(disk.directoryreads(), reads + 1);

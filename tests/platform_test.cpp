@@ -211,7 +211,7 @@ TEST_F(PlatformTest, UnmappedDriveFailsEverywhere) {
     EXPECT_FALSE(dosdirexists("Q:\\"));
     EXPECT_FALSE(dosmkdir("Q:\\NEW"));
     EXPECT_EQ(doslength("Q:\\A.TXT"), -1);
-    EXPECT_EQ(dosrename("C:\\A.TXT", "Q:\\A.TXT"), RenameResult::failed);
+    EXPECT_FALSE(dosrename("C:\\A.TXT", "Q:\\A.TXT"));
     FileWriter writer;
     EXPECT_FALSE(writer.open("Q:\\B.TXT", WriteMode::truncate, true));
     TextReader reader;
@@ -338,13 +338,17 @@ TEST_F(PlatformTest, SameFile) {
 TEST_F(PlatformTest, RenameReplacesNoReplaceNeverDoes) {
     writefile("IN/A.ZIP", "new");
     writefile("AREA/A.ZIP", "old");
-    EXPECT_EQ(dosrename("C:\\IN\\a.zip", "C:\\AREA\\A.ZIP"), RenameResult::ok);
+    EXPECT_TRUE(dosrename("C:\\IN\\a.zip", "C:\\AREA\\A.ZIP"));
     EXPECT_EQ(readfile("AREA/A.ZIP"), "new");
     EXPECT_FALSE(dosexists("C:\\IN\\A.ZIP"));
-    EXPECT_EQ(dosrename("C:\\IN\\A.ZIP", "C:\\AREA\\B.ZIP"), RenameResult::failed);
+    Result<void> gone = dosrename("C:\\IN\\A.ZIP", "C:\\AREA\\B.ZIP");
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.failure().reason, "No such file or directory");
 
     writefile("IN/B.ZIP", "second");
-    EXPECT_FALSE(dosrenamenoreplace("C:\\IN\\B.ZIP", "C:\\area\\a.zip"));
+    Result<void> taken = dosrenamenoreplace("C:\\IN\\B.ZIP", "C:\\area\\a.zip");
+    ASSERT_FALSE(taken);
+    EXPECT_EQ(taken.failure().reason, "File exists");
     EXPECT_EQ(readfile("AREA/A.ZIP"), "new");
     EXPECT_EQ(readfile("IN/B.ZIP"), "second");
     EXPECT_TRUE(dosrenamenoreplace("C:\\IN\\B.ZIP", "C:\\AREA\\B.ZIP"));
@@ -375,7 +379,9 @@ TEST_F(PlatformTest, CrossDeviceRename) {
         GTEST_SKIP() << "no second file system at /dev/shm";
     std::string other = maketempdir("/dev/shm");
     ScopedEnv d("GARVELIN_DRIVE_D", other);
-    EXPECT_EQ(dosrename("C:\\IN\\A.ZIP", "D:\\A.ZIP"), RenameResult::crossdevice);
+    Result<void> renamed = dosrename("C:\\IN\\A.ZIP", "D:\\A.ZIP");
+    ASSERT_FALSE(renamed);
+    EXPECT_TRUE(crossdevice(renamed.failure()));
     EXPECT_TRUE(dosexists("C:\\IN\\A.ZIP"));
     EXPECT_FALSE(dosexists("D:\\A.ZIP"));
     fs::remove_all(other);
@@ -480,13 +486,13 @@ TEST_F(PlatformTest, RenamesAreSeenAtOnce) {
     writefile("D/B.ZIP", "b");
     fs::create_hard_link(at("D/B.ZIP"), at("D/L.ZIP"));
     ASSERT_TRUE(dospresent("C:\\D\\A.ZIP"));
-    ASSERT_EQ(dosrename("C:\\D\\A.ZIP", "C:\\D\\C.ZIP"), RenameResult::ok);
+    ASSERT_TRUE(dosrename("C:\\D\\A.ZIP", "C:\\D\\C.ZIP"));
     EXPECT_FALSE(dospresent("C:\\D\\A.ZIP"));
     EXPECT_TRUE(dospresent("C:\\D\\C.ZIP"));
-    ASSERT_EQ(dosrename("C:\\D\\B.ZIP", "C:\\D\\L.ZIP"), RenameResult::ok);
+    ASSERT_TRUE(dosrename("C:\\D\\B.ZIP", "C:\\D\\L.ZIP"));
     EXPECT_TRUE(dospresent("C:\\D\\B.ZIP"));
     EXPECT_TRUE(dospresent("C:\\D\\L.ZIP"));
-    ASSERT_EQ(dosrename("C:\\D\\..\\D\\C.ZIP", "C:\\D\\C.ZIP"), RenameResult::ok);
+    ASSERT_TRUE(dosrename("C:\\D\\..\\D\\C.ZIP", "C:\\D\\C.ZIP"));
     EXPECT_TRUE(dospresent("C:\\D\\C.ZIP"));
     ASSERT_TRUE(dosrenamenoreplace("C:\\D\\C.ZIP", "C:\\D\\E.ZIP"));
     EXPECT_FALSE(dospresent("C:\\D\\C.ZIP"));
@@ -508,7 +514,7 @@ TEST_F(PlatformTest, NumberedNamesAsTheSearchFindsThem) {
     FileWriter created;
     ASSERT_TRUE(created.open("C:\\M\\2.msg", WriteMode::exclusive, false));
     ASSERT_TRUE(created.close());
-    ASSERT_EQ(dosrename("C:\\M\\10.MSG", "C:\\M\\11.MSG"), RenameResult::ok);
+    ASSERT_TRUE(dosrename("C:\\M\\10.MSG", "C:\\M\\11.MSG"));
     ASSERT_TRUE(dosremove("C:\\M\\1.msg"));
     ASSERT_TRUE(dosmkdir("C:\\M\\5.msg"));
     EXPECT_EQ(dosnumberednames("C:\\M\\", ".msg"), (std::vector<long>{2, 11}));
@@ -764,7 +770,7 @@ TEST_F(PlatformTest, WriterReportsRealWriteFailure) {
             writer.write("0123456789012345678901234567890123456789\n");
         writer.flush();
         bool failedbeforeclose = !writer.ok();
-        bool closed = writer.close();
+        bool closed = bool(writer.close());
         _exit(failedbeforeclose && !closed ? 0 : 11);
     }
     int status = 0;
@@ -786,7 +792,7 @@ TEST_F(PlatformTest, LookupsSeeChangesMadeHere) {
     EXPECT_EQ(dosfindfiles("C:\\MSG\\*.MSG"), std::vector<std::string>{"1.msg"});
     writer.close();
 
-    EXPECT_EQ(dosrename("C:\\MSG\\1.MSG", "C:\\MSG\\2.MSG"), RenameResult::ok);
+    EXPECT_TRUE(dosrename("C:\\MSG\\1.MSG", "C:\\MSG\\2.MSG"));
     EXPECT_FALSE(dospresent("C:\\MSG\\1.MSG"));
     EXPECT_TRUE(dospresent("C:\\MSG\\2.MSG"));
     EXPECT_EQ(hostpath("C:\\msg\\2.msg"), at("MSG/2.MSG"));

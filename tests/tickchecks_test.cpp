@@ -156,7 +156,8 @@ TEST(Crc32, KnownValuesAndPiecewiseEqualsWhole) {
     EXPECT_EQ(crc32(0, "", 0), 0u);
     EXPECT_EQ(crc32(0, "123456789", 9), 0xCBF43926u);
     EXPECT_EQ(crc32(0, FOX.data(), FOX.size()), 0x414FA339u);
-    // Over several read buffers of a file, with a tail shorter than the 8 bytes of a slice.
+    EXPECT_EQ(crc32(0x414FA339u, nullptr, 0), 0x414FA339u); // no bytes leave the CRC as it was
+    // Over several read buffers of a file, with a tail shorter than a machine word.
     std::string big;
     for (int i = 0; big.size() < 600'003; ++i)
         big += static_cast<char>(i * 7 + i / 251);
