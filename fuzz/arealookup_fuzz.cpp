@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     FuzzRun r;
     Run &run = r.run;
-    run.settings.DEFAULT[FILEAREADESC].NAME = "C:\\FileEcho.cfg";
+    run.settings.set(FILEAREADESC, "C:\\FileEcho.cfg");
     writefile("FileEcho.cfg", fields.rest);
     std::optional<Area> found;
     endsornot([&] { found = seekarea(run.areas, run.console, areaname); });

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 require(!value.empty() && value.back() == directoryseparator(value),
                         "a directory setting ends with its separator");
         }
-        require(r.run.settings.MAXMSG >= 1, "the report limit is at least 1");
+        require(r.run.settings.maxmsg >= 1, "the report limit is at least 1");
     }
     clearscratch();
     return 0;

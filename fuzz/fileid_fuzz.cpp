@@ -11,11 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FuzzRun r;
     Run &run = r.run;
     Settings &s = run.settings;
-    s.DEFAULT[INBOUND].NAME = "C:\\In\\";
-    s.DEFAULT[TICKDEST].NAME = "C:\\Tick\\";
-    s.DEFAULT[BADTICKS].NAME = "C:\\Bad\\";
-    s.DEFAULT[ADDRESS].NAME = "2:240/5832.7";
-    s.DEFAULT[DELETETICK].NAME = "N";
+    s.set(INBOUND, "C:\\In\\");
+    s.set(TICKDEST, "C:\\Tick\\");
+    s.set(BADTICKS, "C:\\Bad\\");
+    s.set(ADDRESS, "2:240/5832.7");
+    s.set(DELETETICK, "N");
     writefile("In/FILE_ID.BBS", std::string_view(reinterpret_cast<const char *>(data), size));
 
     require(checkinbound_file_ids(run.intake) == 0, "the listing is found");

@@ -83,8 +83,8 @@ void checkedpasses(FuzzRun &r, bool hold, bool passwordininput) {
                                                    {HOLDMISSING, hold ? "1" : "0"},
                                                    {REPLACES, "Y"},
                                                    {LDESC, "Y"}})
-        run.settings.DEFAULT[slot].NAME = value;
-    run.settings.TICPASSWORDS = {{*parsenodeaddress("2:280/1"), PASSWORD}};
+        run.settings.set(slot, value);
+    run.settings.ticpasswords = {{*parsenodeaddress("2:280/1"), PASSWORD}};
     // The tick files were written just now: with HOLDMISSING each one without its file waits.
     r.clock.time = SystemClock().now();
     listareas(run);
@@ -117,7 +117,7 @@ void checkedpasses(FuzzRun &r, bool hold, bool passwordininput) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     FuzzRun r;
     Run &run = r.run;
-    run.settings.DEFAULT[INBOUND].NAME = "C:\\In\\";
+    run.settings.set(INBOUND, "C:\\In\\");
     run.intake.directory = INBOUND;
 
     std::string_view input(reinterpret_cast<const char *>(data), size);

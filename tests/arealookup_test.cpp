@@ -19,7 +19,7 @@ const std::string FAULTY = "\nError in configfile, area will be treated as unkno
 
 class AreaLookup : public ::testing::Test, protected TestRun {
   protected:
-    AreaLookup() { run.settings.DEFAULT[FILEAREADESC].NAME = "C:\\FileEcho.cfg"; }
+    AreaLookup() { run.settings.set(FILEAREADESC, "C:\\FileEcho.cfg"); }
     void list(const std::string &text) { dir.write("FileEcho.cfg", text); }
     bool found(const std::string &areaname) {
         return seekarea(run.areas, run.console, areaname).has_value();

@@ -231,11 +231,11 @@ TEST(Config, CommentsOnlyLeaveDefaultsAndFinishDirectories) {
     EXPECT_EQ(r.value(MESSAGEBASE), "C:\\Binkley\\NetMail\\");
     EXPECT_EQ(r.value(LOGFILE), "C:\\Logs\\Garvelin.log");
     EXPECT_EQ(r.value(FILEAREADESC), "C:\\Garvelin\\FileEcho.cfg");
-    EXPECT_EQ(r.run.settings.ZONE, 1);
-    EXPECT_EQ(r.run.settings.NET, 1);
-    EXPECT_EQ(r.run.settings.NODE, 1);
-    EXPECT_EQ(r.run.settings.POINT, 1);
-    EXPECT_EQ(r.run.settings.MAXMSG, 20);
+    EXPECT_EQ(r.run.settings.zone, 1);
+    EXPECT_EQ(r.run.settings.net, 1);
+    EXPECT_EQ(r.run.settings.node, 1);
+    EXPECT_EQ(r.run.settings.point, 1);
+    EXPECT_EQ(r.run.settings.maxmsg, 20);
     // The message directory and the log's directory are created, outermost first.
     EXPECT_EQ(r.terminal.texts, (std::vector<std::string>{
                                     "\nReading Garvelin configuration file.",
@@ -272,7 +272,7 @@ TEST(Config, ReportLimit) {
     for (const auto &[config, expected] : cases) {
         ConfigRun r;
         r.read(config);
-        EXPECT_EQ(r.run.settings.MAXMSG, expected) << config;
+        EXPECT_EQ(r.run.settings.maxmsg, expected) << config;
     }
 }
 
@@ -294,7 +294,7 @@ TEST(Config, Address) {
         ConfigRun r;
         r.read("ADDRESS \"" + c.address + "\"\n");
         const Settings &s = r.run.settings;
-        EXPECT_EQ(std::vector<int>({s.ZONE, s.NET, s.NODE, s.POINT}),
+        EXPECT_EQ(std::vector<int>({s.zone, s.net, s.node, s.point}),
                   std::vector<int>({c.zone, c.net, c.node, c.point}))
             << c.address;
     }
@@ -375,7 +375,7 @@ TEST_P(TicPasswordLines, AddressAndPassword) {
     r.read(c.config);
     EXPECT_EQ(r.exitcode, c.exitcode);
     std::vector<std::string> passwords;
-    for (const TicPassword &p : r.run.settings.TICPASSWORDS)
+    for (const TicPassword &p : r.run.settings.ticpasswords)
         passwords.push_back(std::to_string(p.address.zone) + ":" + std::to_string(p.address.net) +
                             "/" + std::to_string(p.address.node) + "." +
                             std::to_string(p.address.point) + " " + p.password);
@@ -426,7 +426,7 @@ TEST(Config, SettingsOfArrivingTicksDefaultToOff) {
     EXPECT_EQ(r.value(HOLDMISSING), "0");
     EXPECT_EQ(r.value(REPLACES), "N");
     EXPECT_EQ(r.value(LDESC), "N");
-    EXPECT_TRUE(r.run.settings.TICPASSWORDS.empty());
+    EXPECT_TRUE(r.run.settings.ticpasswords.empty());
     r.read("HOLDMISSING 12\nREPLACES Y\nLDESC Y\n");
     EXPECT_EQ(r.value(HOLDMISSING), "12");
     EXPECT_EQ(r.value(REPLACES), "Y");

@@ -118,7 +118,7 @@ std::vector<std::string> screenafter1() {
 
 class ConsoleTest : public testing::Test {
   protected:
-    void set(int slot, const std::string &value) { run.settings.DEFAULT[slot].NAME = value; }
+    void set(int slot, const std::string &value) { run.settings.set(slot, value); }
     const Screen &screen() const { return run.console.screen; }
 
     void expectrows(const std::vector<std::string> &rows) {
@@ -209,9 +209,9 @@ TEST_F(ConsoleTest, PacketRowFollowsPkt) {
         FixedClock fresh{DateTime{}};
         NullTerminal none;
         ::Run r{fresh, none};
-        r.settings.DEFAULT[PKT].NAME = c.pkt;
-        r.settings.DEFAULT[INBOUND].NAME = "C:\\IN\\";
-        r.settings.DEFAULT[MESSAGEBASE].NAME = "C:\\MAIL\\";
+        r.settings.set(PKT, c.pkt);
+        r.settings.set(INBOUND, "C:\\IN\\");
+        r.settings.set(MESSAGEBASE, "C:\\MAIL\\");
         setupscreen1(r.console);
         setupscreen2(r.console, shownsettings(r.settings));
         EXPECT_EQ(r.console.screen.rowtext(5),
@@ -362,7 +362,7 @@ TEST_F(ConsoleTest, PauseWaits) {
         FixedClock fresh{DateTime{}};
         NullTerminal none;
         ::Run r{fresh, none};
-        r.settings.DEFAULT[PAUSE].NAME = c.pause;
+        r.settings.set(PAUSE, c.pause);
         r.intake.ticks.push_back(Tick{});
         setupscreen1(r.console);
         setupscreen2(r.console, shownsettings(r.settings));
@@ -409,8 +409,8 @@ TEST_F(LogTest, TwoRunsAppendTheShownTexts) {
         FixedClock fresh{DateTime{}};
         RecordingTerminal shown;
         ::Run r{fresh, shown};
-        r.settings.DEFAULT[LOG].NAME = "y";
-        r.settings.DEFAULT[LOGFILE].NAME = "C:\\Garvelin.log";
+        r.settings.set(LOG, "y");
+        r.settings.set(LOGFILE, "C:\\Garvelin.log");
         setupscreen1(r.console);
         // Before the log is open.
         printactivity(r.console, "\nReading Garvelin configuration file.");
@@ -441,8 +441,8 @@ TEST_F(LogTest, LogThatCannotBeOpenedIsReportedOnce) {
         FixedClock fresh{DateTime{}};
         RecordingTerminal shown;
         ::Run r{fresh, shown};
-        r.settings.DEFAULT[LOG].NAME = "Y";
-        r.settings.DEFAULT[LOGFILE].NAME = path;
+        r.settings.set(LOG, "Y");
+        r.settings.set(LOGFILE, path);
         setupscreen1(r.console);
         openlogfile(r.console, r.setting(LOGFILE));
         setupscreen2(r.console, shownsettings(r.settings));

@@ -67,7 +67,7 @@ class CrashmailTest : public AnnounceTest {
 const std::string EXPORT_OWN_ADDRESS = "NODE 2:300/45.6 \"\" \"\"\nEXPORT 2:300/45.6\n";
 
 TEST_F(CrashmailTest, TossesOurNetmailPacket) {
-    run.settings.DEFAULT[PKT].NAME = "Y";
+    run.settings.set(PKT, "Y");
     announce("AREA_A     1234 files\r\nsecond line\r\n", "Arrived files.");
     std::string output = toss();
     EXPECT_NE(output.find("Imported messages:      1"), std::string::npos) << output;
@@ -80,8 +80,8 @@ TEST_F(CrashmailTest, TossesOurNetmailPacket) {
 }
 
 TEST_F(CrashmailTest, TossesFourEchomailAnnouncementsOfOneSecondWithDupeChecking) {
-    run.settings.DEFAULT[PKT].NAME = "Y";
-    run.settings.DEFAULT[PKTAREA].NAME = "GARVELIN";
+    run.settings.set(PKT, "Y");
+    run.settings.set(PKTAREA, "GARVELIN");
     for (int i = 1; i <= 4; ++i)
         announce("report " + std::to_string(i) + "\r\n", "Arrived files.");
     std::string output = toss();
@@ -101,7 +101,7 @@ TEST_F(CrashmailTest, TossesFourEchomailAnnouncementsOfOneSecondWithDupeChecking
 }
 
 TEST_F(CrashmailTest, ReadsAndExportsOurStoredMessage) {
-    run.settings.DEFAULT[MESSAGEBASE].NAME = "C:\\cm\\netmail\\";
+    run.settings.set(MESSAGEBASE, "C:\\cm\\netmail\\");
     // crashmail keeps 1.msg of a message area for itself (the high-water mark) and reads from 2.
     dir.write("cm/netmail/1.msg", std::string(190, '\0'));
     announce("AREA_A     1234 files\r\n", "Arrived files.");
@@ -122,9 +122,9 @@ TEST_F(CrashmailTest, ReadsAndExportsOurStoredMessage) {
 TEST_F(CrashmailTest, TwoRunsOneSecondApartAsEchomailAreNoDupes) {
     site = std::make_unique<CrashmailSite>(dir.host("cm"), "2:300/45.6", "GARVELIN",
                                            dir.host("Inbound"), EXPORT_OWN_ADDRESS);
-    run.settings.DEFAULT[PKT].NAME = "Y";
-    run.settings.DEFAULT[PKTAREA].NAME = "GARVELIN";
-    run.settings.DEFAULT[PKTNAME].NAME = "HEX";
+    run.settings.set(PKT, "Y");
+    run.settings.set(PKTAREA, "GARVELIN");
+    run.settings.set(PKTNAME, "HEX");
     for (int i = 1; i <= 5; ++i)
         announce("first run " + std::to_string(i) + "\r\n", "Arrived files.");
     closepacket(run.announcer);
@@ -155,7 +155,7 @@ TEST_F(CrashmailTest, TwoRunsOneSecondApartAsEchomailAreNoDupes) {
 TEST_F(CrashmailTest, StoredMessagesStayAboveTheHighWaterMark) {
     site = std::make_unique<CrashmailSite>(dir.host("cm"), "2:300/45.6", "GARVELIN", "",
                                            "MSG_HIGHWATER\n");
-    run.settings.DEFAULT[MESSAGEBASE].NAME = "C:\\cm\\netmail\\";
+    run.settings.set(MESSAGEBASE, "C:\\cm\\netmail\\");
     for (int i = 1; i <= 3; ++i)
         announce("entry " + std::to_string(i) + "\r\n", "Arrived files.");
     EXPECT_EQ(ourmessages(), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
@@ -182,8 +182,8 @@ TEST_F(CrashmailTest, StoredMessagesStayAboveTheHighWaterMark) {
 TEST_F(CrashmailTest, HexNamedPacketIsTossedWhereItWasWritten) {
     site = std::make_unique<CrashmailSite>(dir.host("cm"), "2:300/45.6", "GARVELIN",
                                            dir.host("Inbound"));
-    run.settings.DEFAULT[PKT].NAME = "Y";
-    run.settings.DEFAULT[PKTNAME].NAME = "HEX";
+    run.settings.set(PKT, "Y");
+    run.settings.set(PKTNAME, "HEX");
     announce("AREA_A     1234 files\r\n", "Arrived files.");
     closepacket(run.announcer);
     ASSERT_EQ(names("Inbound"), std::vector<std::string>{"2d784bb7.pkt"});

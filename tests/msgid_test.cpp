@@ -185,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(Clock, HexNameStart,
 class HexPacketName : public AnnounceTest {
   protected:
     HexPacketName() {
-        run.settings.DEFAULT[PKT].NAME = "Y";
-        run.settings.DEFAULT[PKTNAME].NAME = "hex";
+        run.settings.set(PKT, "Y");
+        run.settings.set(PKTNAME, "hex");
     }
     void announce() {
         dir.write("KNOWN.$GV", "entry\r\n");

@@ -73,8 +73,8 @@ TEST_F(NetmailTest, EmptyReportGivesKludgesAndTearLineOnly) {
 }
 
 TEST_F(NetmailTest, NodeWithoutPointWritesZeroPointWordsAndKludges) {
-    run.settings.POINT = 0;
-    run.settings.DEFAULT[ADDRESS].NAME = "2:300/45";
+    run.settings.point = 0;
+    run.settings.set(ADDRESS, "2:300/45");
     announce("");
     std::string msg = dir.read("NetMail/2.msg");
     EXPECT_EQ(msg.substr(180, 4), bytes("\0\0\0\0"));
@@ -93,7 +93,7 @@ TEST_F(NetmailTest, JanuaryDateTextAndSerial) {
 }
 
 TEST_F(NetmailTest, PercentInNamesStaysPercent) {
-    run.settings.DEFAULT[SYSOP].NAME = "100%s Sysop%d";
+    run.settings.set(SYSOP, "100%s Sysop%d");
     announce("50%% done %s\r\n", "Files %s%n");
     std::string msg = dir.read("NetMail/2.msg");
     EXPECT_EQ(msg.substr(36, 36), "100%s Sysop%d" + std::string(23, '\0'));
@@ -105,7 +105,7 @@ TEST_F(NetmailTest, PercentInNamesStaysPercent) {
 TEST_F(NetmailTest, LongNamesAndSubjectAreCutToTheirFields) {
     std::string sysop(79, 'S');
     std::string subject(90, 'T');
-    run.settings.DEFAULT[SYSOP].NAME = sysop;
+    run.settings.set(SYSOP, sysop);
     announce("", subject);
     std::string msg = dir.read("NetMail/2.msg");
     EXPECT_EQ(msg.substr(36, 36), std::string(35, 'S') + std::string(1, '\0'));
@@ -212,7 +212,7 @@ TEST_F(NetmailTest, UnreadableReportIsReportedAndNothingWritten) {
 }
 
 TEST_F(NetmailTest, MessageThatCannotBeCreatedKeepsTheReport) {
-    run.settings.DEFAULT[MESSAGEBASE].NAME = "C:\\Missing\\";
+    run.settings.set(MESSAGEBASE, "C:\\Missing\\");
     announce("entry\r\n");
     EXPECT_EQ(terminal.all(), "\nAnnouncing Arrived files."
                               "\nCannot create message in directory C:\\Missing\\.");

@@ -52,7 +52,7 @@ const std::string END = bytes("\0\0");
 
 class PacketTest : public AnnounceTest {
   protected:
-    PacketTest() { run.settings.DEFAULT[PKT].NAME = "Y"; }
+    PacketTest() { run.settings.set(PKT, "Y"); }
 
     void announce(const std::string &report, const std::string &subject = "Arrived files.") {
         dir.write("KNOWN.$GV", report);
@@ -91,7 +91,7 @@ TEST_F(PacketTest, NetmailPacketWithEndMarkAndGvName) {
 
 TEST_F(PacketTest, NetmailInAnyCase) {
     for (const char *area : {"netmail", "NetMail"}) {
-        run.settings.DEFAULT[PKTAREA].NAME = area;
+        run.settings.set(PKTAREA, area);
         announce("");
     }
     closepacket(run.announcer);
@@ -100,7 +100,7 @@ TEST_F(PacketTest, NetmailInAnyCase) {
 }
 
 TEST_F(PacketTest, EchomailPacketOfSeveralReports) {
-    run.settings.DEFAULT[PKTAREA].NAME = "My_Echo";
+    run.settings.set(PKTAREA, "My_Echo");
     announce("one\r\n");
     clock.time = DateTime{1994, 3, 5, 9, 7, 4};
     announce("two\r\n", "Arrived dupe tick files!");
@@ -117,14 +117,14 @@ TEST_F(PacketTest, EchomailPacketOfSeveralReports) {
 }
 
 TEST_F(PacketTest, EmptyAreaNameIsAnEchomailArea) {
-    run.settings.DEFAULT[PKTAREA].NAME = "";
+    run.settings.set(PKTAREA, "");
     announce("");
     closepacket(run.announcer);
     EXPECT_EQ(dir.read("Inbound/GV1.pkt"), HEADER + echomail("", "30508037", NAMES, "") + END);
 }
 
 TEST_F(PacketTest, FourAnnouncementsOfOneSecondHaveFourSerials) {
-    run.settings.DEFAULT[PKTAREA].NAME = "ECHO";
+    run.settings.set(PKTAREA, "ECHO");
     for (int i = 0; i < 4; ++i)
         announce("");
     closepacket(run.announcer);
@@ -144,7 +144,7 @@ TEST_F(PacketTest, JanuaryIsMonthWordZeroWhileTheDateTextSaysJan) {
 }
 
 TEST_F(PacketTest, NodeWithoutPoint) {
-    run.settings.POINT = 0;
+    run.settings.point = 0;
     announce("");
     closepacket(run.announcer);
     std::string pkt = dir.read("Inbound/GV1.pkt");
@@ -155,7 +155,7 @@ TEST_F(PacketTest, NodeWithoutPoint) {
 }
 
 TEST_F(PacketTest, NamesAndSubjectAreCutPercentStays) {
-    run.settings.DEFAULT[SYSOP].NAME = std::string(30, 'S') + "%s%n%d" + std::string(40, 'S');
+    run.settings.set(SYSOP, std::string(30, 'S') + "%s%n%d" + std::string(40, 'S'));
     announce("", std::string(60, 'T') + "%s" + std::string(20, 'T'));
     closepacket(run.announcer);
     std::string pkt = dir.read("Inbound/GV1.pkt");
@@ -211,7 +211,7 @@ TEST_F(PacketTest, NoFreePacketNumberIsFatalAndCreatesNothing) {
 }
 
 TEST_F(PacketTest, PacketThatCannotBeCreatedKeepsTheReport) {
-    run.settings.DEFAULT[INBOUND].NAME = "C:\\Missing\\";
+    run.settings.set(INBOUND, "C:\\Missing\\");
     announce("entry\r\n");
     EXPECT_EQ(terminal.all(), "\nAnnouncing Arrived files."
                               "\nCannot create packet in directory C:\\Missing\\.");
@@ -257,8 +257,8 @@ struct Dispatch {
 class DispatchTest : public AnnounceTest, public ::testing::WithParamInterface<Dispatch> {};
 
 TEST_P(DispatchTest, AnnounceFilesAndPktChooseTheForm) {
-    run.settings.DEFAULT[ANNOUNCEFILES].NAME = GetParam().announcefiles;
-    run.settings.DEFAULT[PKT].NAME = GetParam().pkt;
+    run.settings.set(ANNOUNCEFILES, GetParam().announcefiles);
+    run.settings.set(PKT, GetParam().pkt);
     dir.write("KNOWN.$GV", "entry\r\n");
     makemessage(run.announcer, "KNOWN.$GV", "Arrived files.");
     closepacket(run.announcer);

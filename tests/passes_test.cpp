@@ -292,7 +292,7 @@ void tenbytefiles(PassRun &r, int count) {
 TEST(KnownPass, FullReportsAreAnnouncedAndBegunAnew) {
     PassRun r;
     r.set(ANNOUNCEFILES, "Y");
-    r.run.settings.MAXMSG = 20;
+    r.run.settings.maxmsg = 20;
     tenbytefiles(r, 45);
     EXPECT_EQ(processknown(r.stage), 0);
     writeallfileslists(r.run.lists);
@@ -315,7 +315,7 @@ TEST(KnownPass, FullReportsAreAnnouncedAndBegunAnew) {
 TEST(KnownPass, LimitOfOneAnnouncesEveryEntry) {
     PassRun r;
     r.set(ANNOUNCEFILES, "Y");
-    r.run.settings.MAXMSG = 1;
+    r.run.settings.maxmsg = 1;
     tenbytefiles(r, 3);
     EXPECT_EQ(processknown(r.stage), 0);
     writeallfileslists(r.run.lists);
@@ -402,7 +402,7 @@ TEST(KnownPass, PendingStageMovesAndListsWithoutReport) {
 TEST(KnownPass, ReportThatCannotBeCreatedLeavesTheMovesGoingOn) {
     PassRun r;
     r.set(ANNOUNCEFILES, "Y");
-    r.run.settings.MAXMSG = 1;
+    r.run.settings.maxmsg = 1;
     fs::create_directory(r.dir.host("KNOWN.$GV"));
     tenbytefiles(r, 2);
     EXPECT_EQ(processknown(r.stage), 1);
@@ -473,7 +473,7 @@ TEST(UnknownPass, TotalHoldsAtTheLimit) {
 TEST(UnknownPass, SplitRepeatsTheAreaHeader) {
     PassRun r;
     r.set(ANNOUNCEFILES, "Y");
-    r.run.settings.MAXMSG = 1;
+    r.run.settings.maxmsg = 1;
     r.tick("In", "U1.TIC", "GAMMA", "G1.ZIP", "First of gamma");
     r.tick("In", "U2.TIC", "GAMMA", "G2.ZIP", "Second of gamma");
     r.file("In", "G1.ZIP", 11);
@@ -618,7 +618,7 @@ TEST(DupePass, NamelessTicksLeaveOneForTheBadPass) {
 TEST(DupePass, SplitHasNoFooter) {
     PassRun r;
     r.set(ANNOUNCEFILES, "Y");
-    r.run.settings.MAXMSG = 2;
+    r.run.settings.maxmsg = 2;
     for (const char *t : {"T1.TIC", "T2.TIC", "T3.TIC", "T4.TIC"})
         r.tick("In", t, "ALPHA", "FILE.ZIP", t);
     r.scan(INBOUND);
@@ -762,7 +762,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BadPass, SplitAnnouncesFullReport) {
     PassRun r;
     r.set(ANNOUNCEFILES, "Y");
-    r.run.settings.MAXMSG = 2;
+    r.run.settings.maxmsg = 2;
     for (const char *t : {"G1.TIC", "G2.TIC", "G3.TIC"})
         r.tick("In", t, "ALPHA", std::string(t, 2) + ".ZIP", "Lost");
     r.scan(INBOUND);

@@ -27,7 +27,7 @@ struct ReportRun : TestRun {
         set(PAUSE, "N");
         set(LOG, "N");
     }
-    void set(int slot, const std::string &value) { run.settings.DEFAULT[slot].NAME = value; }
+    void set(int slot, const std::string &value) { run.settings.set(slot, value); }
 };
 
 struct HeaderCase {

@@ -214,7 +214,7 @@ TEST_F(AnsiTerminalTest, DrawsTheLayoutAndEveryChange) {
     expectshows(model, run.console.screen.cells());
     EXPECT_FALSE(model.cursorvisible);
 
-    run.settings.DEFAULT[SYSOP].NAME = "Jorinde Vasquel";
+    run.settings.set(SYSOP, "Jorinde Vasquel");
     setupscreen2(run.console, shownsettings(run.settings));
     update();
     expectshows(model, run.console.screen.cells());

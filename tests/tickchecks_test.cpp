@@ -64,7 +64,7 @@ struct Arrival : TestRun {
                                                        {ANNOUNCEFILES, "N"},
                                                        {DELETETICK, "Y"},
                                                        {ANNOUNCEPERAREA, "N"}})
-            run.settings.DEFAULT[slot].NAME = value;
+            run.settings.set(slot, value);
         dir.write("FileEcho.cfg",
                   "ALPHA \"Files of alpha\" C:\\Files\\ALPHA\\ C:\\Lists\\ALPHA.LST\n");
         dir.write("In/.keep", "");
@@ -190,7 +190,7 @@ TEST_P(Sender, MustBeKnownAndGiveItsPassword) {
     const SenderCase &c = GetParam();
     Arrival a;
     for (const auto &[address, password] : c.passwords)
-        a.run.settings.TICPASSWORDS.push_back({*parsenodeaddress(address), password});
+        a.run.settings.ticpasswords.push_back({*parsenodeaddress(address), password});
     a.tick("In", "FOX.TXT", c.lines);
     a.file("In/FOX.TXT", FOX);
     a.scan(INBOUND);
@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
 // files of this run's FILE_ID step are the system's own.
 TEST(TicPassword, OnlyArrivingTicksOfOthersAreChecked) {
     Arrival a;
-    a.run.settings.TICPASSWORDS.push_back({*parsenodeaddress("2:280/1"), "Secret"});
+    a.run.settings.ticpasswords.push_back({*parsenodeaddress("2:280/1"), "Secret"});
     a.tick("Pending", "FOX.TXT", "");
     a.file("Pending/FOX.TXT", FOX);
     a.scan(UNKNOWNAREA);

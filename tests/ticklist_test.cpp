@@ -14,7 +14,7 @@ namespace {
 class TickList : public ::testing::Test, protected TestRun {
   protected:
     TickList() {
-        run.settings.DEFAULT[INBOUND].NAME = "C:\\In\\";
+        run.settings.set(INBOUND, "C:\\In\\");
         run.intake.directory = INBOUND;
         std::filesystem::create_directories(dir.host("In"));
     }

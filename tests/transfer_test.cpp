@@ -83,10 +83,10 @@ class Transfer : public ::testing::Test {
     // The tick whose file and tick file the tests move: their names are the names shown.
     Tick tick;
 
-    Moved move(const std::string &SOURCE, const std::string &TARGET, int TYPEFILE = 0) {
+    Moved move(const std::string &sourcepath, const std::string &targetpath, int typefile = 0) {
         return copyorrename(run.disk, run.console,
-                            TYPEFILE == 1 ? tick.tickfilename : tick.filename, SOURCE, TARGET,
-                            TYPEFILE);
+                            typefile == 1 ? tick.tickfilename : tick.filename, sourcepath,
+                            targetpath, typefile);
     }
 };
 

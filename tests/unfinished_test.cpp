@@ -17,8 +17,8 @@ class Unfinished : public ::testing::Test, protected TestRun {
             {INBOUND, "C:\\In\\"},    {MESSAGEBASE, "C:\\Mail\\"}, {UNKNOWNAREA, "C:\\Pending\\"},
             {TICKDEST, "C:\\Tick\\"}, {BADTICKS, "C:\\Bad\\"},     {DUPES, "C:\\Dupes\\"}};
         for (const auto &[slot, directory] : directories)
-            run.settings.DEFAULT[slot].NAME = directory;
-        run.settings.DEFAULT[FILEAREADESC].NAME = "C:\\FileEcho.cfg";
+            run.settings.set(slot, directory);
+        run.settings.set(FILEAREADESC, "C:\\FileEcho.cfg");
     }
 };
 

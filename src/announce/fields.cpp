@@ -64,7 +64,7 @@ std::string msgidandpid(Announcer &announcer, const DateTime &t) {
 std::string pointkludges(const Announcer &announcer) {
     return format("\x01"
                   "FMPT %d\r\x01TOPT %d\r",
-                  announcer.settings.POINT, announcer.settings.POINT);
+                  announcer.settings.point, announcer.settings.point);
 }
 
 void dropnewline(std::string &line) {

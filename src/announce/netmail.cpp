@@ -33,11 +33,11 @@ std::string header(const Announcer &announcer, const std::string &subject, const
     writemsg(h, cutto(subject, SUBJECT_ROOM), 72);
     writemsg(h, datetext(t), 20);
     writemsg(h, "", 2); // timesRead
-    writehighlowbit(h, static_cast<std::uint16_t>(s.NODE), 2);
+    writehighlowbit(h, static_cast<std::uint16_t>(s.node), 2);
     writemsg(h, "", 2); // cost
-    writehighlowbit(h, static_cast<std::uint16_t>(s.NET), 2);
-    writehighlowbit(h, static_cast<std::uint16_t>(s.ZONE), 2);
-    writehighlowbit(h, static_cast<std::uint16_t>(s.POINT), 2);
+    writehighlowbit(h, static_cast<std::uint16_t>(s.net), 2);
+    writehighlowbit(h, static_cast<std::uint16_t>(s.zone), 2);
+    writehighlowbit(h, static_cast<std::uint16_t>(s.point), 2);
     writemsg(h, "", 2);            // replyTo
     writehighlowbit(h, 0x0105, 1); // Private, Recd, Local
     writemsg(h, "", 2);            // nextReply

@@ -32,7 +32,7 @@ std::uint16_t word(int value) {
 std::string header(const Announcer &announcer, const DateTime &t) {
     const Settings &s = announcer.settings;
     std::string h;
-    writehighlowbit(h, word(s.NODE), 2); // origNode, destNode
+    writehighlowbit(h, word(s.node), 2); // origNode, destNode
     writehighlowbit(h, word(t.year), 1);
     writehighlowbit(h, word(t.month - 1), 1);
     writehighlowbit(h, word(t.day), 1);
@@ -41,16 +41,16 @@ std::string header(const Announcer &announcer, const DateTime &t) {
     writehighlowbit(h, word(t.second), 1);
     writehighlowbit(h, 0, 1);             // baud
     writehighlowbit(h, 2, 1);             // packetType
-    writehighlowbit(h, word(s.NET), 2);   // origNet, destNet
+    writehighlowbit(h, word(s.net), 2);   // origNet, destNet
     h.append(2, '\0');                    // productCode low, revision major
     h.append(8, '\0');                    // password
-    writehighlowbit(h, word(s.ZONE), 2);  // qmOrigZone, qmDestZone
-    writehighlowbit(h, word(s.NET), 1);   // auxNet
+    writehighlowbit(h, word(s.zone), 2);  // qmOrigZone, qmDestZone
+    writehighlowbit(h, word(s.net), 1);   // auxNet
     writehighlowbit(h, 0x0100, 1);        // capWordValidate: bytes 00 01
     h.append(2, '\0');                    // productCode high, revision minor
     writehighlowbit(h, 0x0001, 1);        // capWord: type 2+
-    writehighlowbit(h, word(s.ZONE), 2);  // origZone, destZone
-    writehighlowbit(h, word(s.POINT), 2); // origPoint, destPoint
+    writehighlowbit(h, word(s.zone), 2);  // origZone, destZone
+    writehighlowbit(h, word(s.point), 2); // origPoint, destPoint
     h.append("XPKT");
     return h;
 }
@@ -85,8 +85,8 @@ std::string messageheader(const Announcer &announcer, const std::string &subject
     const Settings &s = announcer.settings;
     std::string m;
     writehighlowbit(m, 2, 1); // messageType
-    writehighlowbit(m, word(s.NODE), 2);
-    writehighlowbit(m, word(s.NET), 2);
+    writehighlowbit(m, word(s.node), 2);
+    writehighlowbit(m, word(s.net), 2);
     writehighlowbit(m, isnetmail(announcer) ? 0x0001 : 0, 1); // Private for netmail
     writehighlowbit(m, 0, 1);                                 // cost
     std::string date = datetext(t);

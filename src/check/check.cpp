@@ -73,12 +73,12 @@ bool readconfiguration(Check &check, Settings &settings) {
     bool anyfault = false;
     readconfiglines(
         settings, config,
-        [&](int LINENUMBER, const std::string &message) {
-            check.line(format("  line %d: %s", LINENUMBER, plain(message).c_str()));
+        [&](int linenumber, const std::string &message) {
+            check.line(format("  line %d: %s", linenumber, plain(message).c_str()));
             anyfault = true;
         },
-        [&](int LINENUMBER) {
-            check.fatal(format("  line %d: faulty line, a run ends here", LINENUMBER));
+        [&](int linenumber) {
+            check.fatal(format("  line %d: faulty line, a run ends here", linenumber));
             anyfault = true;
         });
     if (!anyfault)
@@ -126,10 +126,10 @@ void showtickchecks(Check &check, const Settings &settings) {
             check.line(format("  %-12s %s", keyword, settings[slot].c_str()));
             continue;
         }
-        if (settings.TICPASSWORDS.empty())
+        if (settings.ticpasswords.empty())
             check.line(format("  %-12s none", keyword));
         // A password is a secret: only that one is set is shown.
-        for (const TicPassword &p : settings.TICPASSWORDS)
+        for (const TicPassword &p : settings.ticpasswords)
             check.line(format("  %-12s %u:%u/%u.%u set", keyword, p.address.zone, p.address.net,
                               p.address.node, p.address.point));
     }

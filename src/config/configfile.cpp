@@ -133,7 +133,7 @@ Parsed readticpassword(Settings &settings, LineCursor &cursor, const std::string
         cursor.show(format("\nTICPASSWORD %s has no password.", address.c_str()));
         return Parsed::faulty;
     }
-    std::vector<TicPassword> &passwords = settings.TICPASSWORDS;
+    std::vector<TicPassword> &passwords = settings.ticpasswords;
     std::erase_if(passwords, [&](const TicPassword &p) { return p.address == *node; });
     passwords.push_back(TicPassword{*node, password});
     return Parsed::stored;
@@ -141,9 +141,9 @@ Parsed readticpassword(Settings &settings, LineCursor &cursor, const std::string
 
 } // namespace
 
-int validkeyword(const std::string &KEY) {
+int validkeyword(const std::string &key) {
     for (int slot = 1; slot <= LAST_KEYWORD; ++slot)
-        if (equalsignorecase(KEY, KEYWORDS[slot]))
+        if (equalsignorecase(key, KEYWORDS[slot]))
             return slot;
     return 0;
 }
@@ -152,17 +152,17 @@ const char *validkeywordname(int slot) {
     return slot >= 1 && slot <= LAST_KEYWORD ? KEYWORDS[slot] : "";
 }
 
-std::size_t checklineconfig(const ConfigMessage &show, std::size_t COUNTER, std::size_t length) {
-    if (COUNTER + 1 < length)
-        return COUNTER + 1;
+std::size_t checklineconfig(const ConfigMessage &show, std::size_t counter, std::size_t length) {
+    if (counter + 1 < length)
+        return counter + 1;
     show("\nError in configfile, unknown keyword!");
     return 0;
 }
 
-int readkeywords(Settings &settings, const std::string &CONFIGLINE, const ConfigMessage &show) {
-    if (CONFIGLINE.empty())
+int readkeywords(Settings &settings, const std::string &configline, const ConfigMessage &show) {
+    if (configline.empty())
         return 0;
-    LineCursor cursor{CONFIGLINE, show};
+    LineCursor cursor{configline, show};
     if (!cursor.skipblanks())
         return 1;
     if (cursor.here() == ';' || cursor.here() == '\n')
@@ -178,8 +178,8 @@ int readkeywords(Settings &settings, const std::string &CONFIGLINE, const Config
             return 1;
     }
 
-    int KY = validkeyword(keyword);
-    if (KY == 0) {
+    int slot = validkeyword(keyword);
+    if (slot == 0) {
         show(format("\nUnknown keyword %-50s", keyword.c_str()));
         return 1;
     }
@@ -195,14 +195,14 @@ int readkeywords(Settings &settings, const std::string &CONFIGLINE, const Config
     bool over = toolong(show, keyword, value, VALUE_ROOM);
     if (!value.empty() && value.back() == '\\')
         value.pop_back();
-    if (!over && isdirectorysetting(KY))
+    if (!over && isdirectorysetting(slot))
         over = toolong(show, keyword, completeddirectory(value), VALUE_ROOM);
     if (over)
         return 1;
 
-    if (KY == TICPASSWORD)
+    if (slot == TICPASSWORD)
         return readticpassword(settings, cursor, value) == Parsed::faulty ? 1 : 0;
-    settings.DEFAULT[KY].NAME = value;
+    settings.set(slot, value);
     return 0;
 }
 
@@ -227,36 +227,36 @@ void deriveaddress(Settings &settings, const std::string &address) {
                 point = address.substr(dot + 1);
         }
     }
-    settings.ZONE = part(zone);
-    settings.NET = part(net);
-    settings.NODE = part(node);
+    settings.zone = part(zone);
+    settings.net = part(net);
+    settings.node = part(node);
     if (!point.empty())
-        settings.POINT = part(point);
+        settings.point = part(point);
 }
 
 void readconfiglines(Settings &settings, TextReader &config, const NumberedMessage &show,
-                     const std::function<void(int LINENUMBER)> &faulty) {
-    int LINENUMBER = 0;
-    ConfigMessage showhere = [&](const std::string &text) { show(LINENUMBER, text); };
+                     const std::function<void(int linenumber)> &faulty) {
+    int linenumber = 0;
+    ConfigMessage showhere = [&](const std::string &text) { show(linenumber, text); };
     std::string line;
     while (config.getline(line, CONFIG_LINE_ROOM)) {
-        ++LINENUMBER;
+        ++linenumber;
         if (line[0] == ';' || line[0] == '\n')
             continue;
         if (readkeywords(settings, line, showhere) != 0)
-            faulty(LINENUMBER);
+            faulty(linenumber);
     }
 }
 
 void finishsettings(Settings &settings) {
     for (int slot : DIRECTORY_SETTINGS)
-        settings.DEFAULT[slot].NAME = completeddirectory(settings[slot]);
+        settings.set(slot, completeddirectory(settings[slot]));
     deriveaddress(settings, settings[ADDRESS]);
-    settings.MAXMSG = textnumber(settings[MAXNUMBER]);
-    if (settings.MAXMSG == 0)
-        settings.MAXMSG = 20;
-    if (settings.MAXMSG < 1)
-        settings.MAXMSG = 1; // a limit below 1 works as 1
+    settings.maxmsg = textnumber(settings[MAXNUMBER]);
+    if (settings.maxmsg == 0)
+        settings.maxmsg = 20;
+    if (settings.maxmsg < 1)
+        settings.maxmsg = 1; // a limit below 1 works as 1
 }
 
 void readconfigfile(Settings &settings, Disk &disk, Activity &activity) {
@@ -270,8 +270,8 @@ void readconfigfile(Settings &settings, Disk &disk, Activity &activity) {
     readconfiglines(
         settings, config,
         [&activity](int, const std::string &text) { printactivity(activity, text); },
-        [&](int LINENUMBER) {
-            printactivity(activity, format("\nError Linenumber %d", LINENUMBER));
+        [&](int linenumber) {
+            printactivity(activity, format("\nError Linenumber %d", linenumber));
             config.close();
             endrun(1);
         });

@@ -23,23 +23,23 @@ void readconfigfile(Settings &settings, Disk &disk, Activity &activity);
 // Where the reader's messages go: the Activity box in a run.
 using ConfigMessage = std::function<void(const std::string &text)>;
 // The same with the number of the line that the message is about.
-using NumberedMessage = std::function<void(int LINENUMBER, const std::string &text)>;
+using NumberedMessage = std::function<void(int linenumber, const std::string &text)>;
 
 // Parses one line; 0 when taken or ignored, 1 when faulty. Stores at most one value, or one
 // password of a TICPASSWORD line.
-int readkeywords(Settings &settings, const std::string &CONFIGLINE, const ConfigMessage &show);
+int readkeywords(Settings &settings, const std::string &configline, const ConfigMessage &show);
 // Reads every line of the open configuration file into the settings; `faulty` is called with
 // the number of each faulty line (and may end the run).
 void readconfiglines(Settings &settings, TextReader &config, const NumberedMessage &show,
-                     const std::function<void(int LINENUMBER)> &faulty);
+                     const std::function<void(int linenumber)> &faulty);
 // After the last line: the backslash of the directory settings, the address and MAXMSG.
 void finishsettings(Settings &settings);
-// Slot 1..20 of the keyword that equals KEY ignoring case, 0 for none.
-int validkeyword(const std::string &KEY);
+// Slot 1..20 of the keyword that equals key ignoring case, 0 for none.
+int validkeyword(const std::string &key);
 // The keyword of slot 1..LAST_KEYWORD, "" for any other slot.
 const char *validkeywordname(int slot);
-// COUNTER + 1 while that position is inside the line, else 0 with the error message.
-std::size_t checklineconfig(const ConfigMessage &show, std::size_t COUNTER, std::size_t length);
+// counter + 1 while that position is inside the line, else 0 with the error message.
+std::size_t checklineconfig(const ConfigMessage &show, std::size_t counter, std::size_t length);
 
 // A number as strtoll reads it: leading white space, sign, digits; 0 without digits.
 std::int64_t textnumber(const std::string &text);

@@ -8,24 +8,24 @@ namespace {
 
 // The longest prefix that the walk below looks at: up to the last separator that has a
 // character before it and is not the first character.
-std::string lastprefix(const std::string &DIRNAME) {
-    for (std::size_t p = DIRNAME.size(); p > 1; --p)
-        if (isseparator(DIRNAME[p - 1]))
-            return DIRNAME.substr(0, p - 1);
+std::string lastprefix(const std::string &dirname) {
+    for (std::size_t p = dirname.size(); p > 1; --p)
+        if (isseparator(dirname[p - 1]))
+            return dirname.substr(0, p - 1);
     return std::string();
 }
 
 } // namespace
 
-void scandir(Disk &disk, Activity &activity, const std::string &DIRNAME) {
+void scandir(Disk &disk, Activity &activity, const std::string &dirname) {
     // Every file moved looks at its directory: when the whole path is there, so is each part.
-    std::string whole = lastprefix(DIRNAME);
+    std::string whole = lastprefix(dirname);
     if (!whole.empty() && dosdirexists(disk, whole))
         return;
     std::string prefix;
-    for (std::size_t p = 0; p + 1 < DIRNAME.size(); ++p) {
-        prefix += DIRNAME[p];
-        char next = DIRNAME[p + 1];
+    for (std::size_t p = 0; p + 1 < dirname.size(); ++p) {
+        prefix += dirname[p];
+        char next = dirname[p + 1];
         if (!isseparator(next))
             continue;
         if (dosdirexists(disk, prefix))

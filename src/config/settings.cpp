@@ -32,7 +32,7 @@ Settings::Settings() {
         "",
     };
     for (int slot = 0; slot < NUMBER_OF_SLOTS; ++slot)
-        DEFAULT[slot].NAME = defaults[slot];
+        set(slot, defaults[slot]);
 }
 
 bool switchon(const std::string &value, char letter) {
@@ -45,5 +45,5 @@ bool switchon(const std::string &value, char letter) {
 }
 
 bool Settings::on(int slot, char letter) const {
-    return switchon(DEFAULT[slot].NAME, letter);
+    return switchon(values[slot], letter);
 }

@@ -40,10 +40,6 @@ enum Keyword {
 constexpr int NUMBER_OF_SLOTS = 28;    // the keywords and an empty slot on either side
 constexpr std::size_t VALUE_ROOM = 79; // characters of one setting value
 
-struct KEYWORDCODE {
-    std::string NAME;
-};
-
 // The password that ticks from one address must carry (a TICPASSWORD line). Its slot in the
 // settings table stays empty: a password is kept here only, never in a text that is shown.
 struct TicPassword {
@@ -53,12 +49,13 @@ struct TicPassword {
 
 struct Settings {
     Settings();
-    std::array<KEYWORDCODE, NUMBER_OF_SLOTS> DEFAULT;
-    std::int16_t ZONE = 0, NET = 0, NODE = 0, POINT = 0;
-    std::int64_t MAXMSG = 20;
-    std::vector<TicPassword> TICPASSWORDS;
+    std::array<std::string, NUMBER_OF_SLOTS> values; // by keyword slot, preset with the defaults
+    std::int16_t zone = 0, net = 0, node = 0, point = 0; // of the ADDRESS setting
+    std::int64_t maxmsg = 20;                            // entries per announcement (MAXNUMBER)
+    std::vector<TicPassword> ticpasswords;
 
-    const std::string &operator[](int slot) const { return DEFAULT[slot].NAME; }
+    const std::string &operator[](int slot) const { return values[slot]; }
+    void set(int slot, std::string value) { values[slot] = std::move(value); }
     // The yes/no setting of `slot` (see switchon).
     bool on(int slot, char letter = 'Y') const;
 };

@@ -122,7 +122,7 @@ void announcerecords(Run &run, const ReportKind &kind,
         bool newarea = first || !equalsignorecase(r->areaname, lastarea);
         if (kind.kind == RecordKind::known && newarea) {
             if (!first && run.on(ANNOUNCEPERAREA))
-                reports.numbermsg = run.settings.MAXMSG;
+                reports.numbermsg = run.settings.maxmsg;
             else
                 writeheaderknown(reports, r->areaname, r->area);
         } else if (kind.kind == RecordKind::unknown && newarea) {

@@ -68,7 +68,7 @@ int processknown(Stage &stage) {
                 // entry writer announce the previous area and begin anew with this area's
                 // header.
                 if (!lastarea.empty() && settings.on(ANNOUNCEPERAREA))
-                    reports.numbermsg = settings.MAXMSG;
+                    reports.numbermsg = settings.maxmsg;
                 else
                     writeheaderknown(reports, tick.areaname, *area);
             }

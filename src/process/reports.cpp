@@ -33,7 +33,7 @@ void announcefull(Reports &reports, FileWriter &stream, const char *name,
 }
 
 bool full(const Reports &reports) {
-    return reports.numbermsg >= reports.settings.MAXMSG;
+    return reports.numbermsg >= reports.settings.maxmsg;
 }
 
 // Shows the tick and puts its values into the journal; its entry goes into `report`.
@@ -225,10 +225,10 @@ void writerecordedentry(Reports &reports, const std::string &report,
     ++reports.numbermsg;
 }
 
-void footer(std::int64_t SIZE, FileWriter &towrite) {
+void footer(std::int64_t size, FileWriter &towrite) {
     put(towrite, SEPARATOR);
     put(towrite,
-        format("\n> Total bytes of announced files : %lld\n", static_cast<long long>(SIZE)));
+        format("\n> Total bytes of announced files : %lld\n", static_cast<long long>(size)));
 }
 
 void announcereport(Reports &reports, int closed, const char *report, const char *subject) {

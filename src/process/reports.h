@@ -89,8 +89,8 @@ void writeunknownmessy(Reports &reports, const ReportEntry &entry);
 void writedupemessy(Reports &reports, const ReportEntry &entry);
 void writebadmessy(Reports &reports, const std::string &errormessage, const ReportEntry &entry);
 
-// The separator line and the byte total SIZE.
-void footer(std::int64_t SIZE, FileWriter &towrite);
+// The separator line and the byte total size.
+void footer(std::int64_t size, FileWriter &towrite);
 
 // The entry of a record into `report` (one of the four names) from its values, as an
 // interrupted run recorded them: the tick is neither shown nor read again.

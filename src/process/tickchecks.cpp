@@ -42,7 +42,7 @@ std::optional<std::uint64_t> number(std::string_view text, int base, std::size_t
 } // namespace
 
 const char *senderfault(const Settings &settings, const Tick &tick) {
-    const std::vector<TicPassword> &passwords = settings.TICPASSWORDS;
+    const std::vector<TicPassword> &passwords = settings.ticpasswords;
     if (passwords.empty())
         return nullptr;
     std::optional<NodeAddress> from;

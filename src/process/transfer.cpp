@@ -17,17 +17,18 @@ namespace {
 constexpr std::size_t COPY_BUFFER = 64 * 1024;
 
 // Both paths carry a drive letter and the letters differ.
-bool differentdrives(const std::string &SOURCE, const std::string &TARGET) {
-    return SOURCE.size() >= 2 && TARGET.size() >= 2 &&
-           lowerascii(SOURCE[0]) != lowerascii(TARGET[0]) && SOURCE[1] == ':' && TARGET[1] == ':';
+bool differentdrives(const std::string &sourcepath, const std::string &targetpath) {
+    return sourcepath.size() >= 2 && targetpath.size() >= 2 &&
+           lowerascii(sourcepath[0]) != lowerascii(targetpath[0]) && sourcepath[1] == ':' &&
+           targetpath[1] == ':';
 }
 
 // Opens the source, showing the message when it cannot be found.
-Result<void> opensource(Activity &activity, BinaryReader &source, const std::string &SOURCE,
+Result<void> opensource(Activity &activity, BinaryReader &source, const std::string &sourcepath,
                         bool update) {
-    Result<void> opened = source.open(SOURCE, update);
+    Result<void> opened = source.open(sourcepath, update);
     if (!opened)
-        printactivity(activity, format("\nError could not find file : %s!", SOURCE.c_str()));
+        printactivity(activity, format("\nError could not find file : %s!", sourcepath.c_str()));
     return opened;
 }
 
@@ -40,8 +41,8 @@ Moved failedfor(Moved moved, const Failure &failure) {
 
 // The size and date of a described file, from the open source.
 void recordfile(Moved &moved, const BinaryReader &source, const std::optional<FileTime> &time,
-                int TYPEFILE) {
-    if (TYPEFILE == 1)
+                int typefile) {
+    if (typefile == 1)
         return;
     if (time)
         moved.date =
@@ -52,13 +53,13 @@ void recordfile(Moved &moved, const BinaryReader &source, const std::optional<Fi
 
 // True when the look-up of a target found its directory there, so that making the target's
 // directories would find each of them too: a plain name below a directory that is there.
-bool indirectory(const std::string &TARGET, const std::optional<Disk::Found> &found) {
-    std::string name = TARGET.substr(dosdirectory(TARGET).size());
+bool indirectory(const std::string &targetpath, const std::optional<Disk::Found> &found) {
+    std::string name = targetpath.substr(dosdirectory(targetpath).size());
     return found && !name.empty() && name != "." && name != ".." && found->indirectory();
 }
 
-void showoverwriting(Activity &activity, const std::string &TARGET) {
-    printactivity(activity, format("\nOverwriting %s with newer file.", TARGET.c_str()));
+void showoverwriting(Activity &activity, const std::string &targetpath) {
+    printactivity(activity, format("\nOverwriting %s with newer file.", targetpath.c_str()));
 }
 
 // Writes the whole source into the open temporary file; a failed write shows when the file is
@@ -79,28 +80,28 @@ Result<void> copybytes(BinaryReader &source, FileWriter &temporary) {
 } // namespace
 
 Moved copyorrename(Disk &disk, Activity &activity, const std::string &name,
-                   const std::string &SOURCE, const std::string &TARGET, int TYPEFILE) {
-    printactivity(activity, format("\n%s moving to %s", name.c_str(), TARGET.c_str()));
+                   const std::string &sourcepath, const std::string &targetpath, int typefile) {
+    printactivity(activity, format("\n%s moving to %s", name.c_str(), targetpath.c_str()));
     // Two spellings of one host file are never copied onto themselves.
-    if (differentdrives(SOURCE, TARGET) && !dossamefile(disk, SOURCE, TARGET))
-        return copyfile(disk, activity, SOURCE, TARGET, TYPEFILE);
-    return renamefile(disk, activity, SOURCE, TARGET, TYPEFILE);
+    if (differentdrives(sourcepath, targetpath) && !dossamefile(disk, sourcepath, targetpath))
+        return copyfile(disk, activity, sourcepath, targetpath, typefile);
+    return renamefile(disk, activity, sourcepath, targetpath, typefile);
 }
 
-Moved renamefile(Disk &disk, Activity &activity, const std::string &SOURCE,
-                 const std::string &TARGET, int TYPEFILE) {
+Moved renamefile(Disk &disk, Activity &activity, const std::string &sourcepath,
+                 const std::string &targetpath, int typefile) {
     Moved moved;
     BinaryReader source;
-    if (Result<void> opened = opensource(activity, source, SOURCE, true); !opened)
+    if (Result<void> opened = opensource(activity, source, sourcepath, true); !opened)
         return failedfor(moved, opened.failure());
-    recordfile(moved, source, source.modified(), TYPEFILE);
+    recordfile(moved, source, source.modified(), typefile);
     // One look-up of the target serves the check, the rename and the look at its directory;
     // only a target whose directory it did not find has its directories made (a target that is
     // the source itself has them already) and is looked up again.
-    std::optional<Disk::Found> found = disk.find(TARGET);
-    if (!indirectory(TARGET, found)) {
-        scandir(disk, activity, TARGET);
-        found = disk.find(TARGET);
+    std::optional<Disk::Found> found = disk.find(targetpath);
+    if (!indirectory(targetpath, found)) {
+        scandir(disk, activity, targetpath);
+        found = disk.find(targetpath);
     }
     // A file that already is its own target stays where it is.
     BinaryReader::Named target = source.named(found);
@@ -113,9 +114,9 @@ Moved renamefile(Disk &disk, Activity &activity, const std::string &SOURCE,
     Result<void> renamed =
         found ? disk.rename(source.hostpath(), *found) : Result<void>(systemfailure(ENOENT));
     if (!renamed && crossdevice(renamed.failure()))
-        return copyfile(disk, activity, SOURCE, TARGET, TYPEFILE);
+        return copyfile(disk, activity, sourcepath, targetpath, typefile);
     if (existed)
-        showoverwriting(activity, TARGET);
+        showoverwriting(activity, targetpath);
     if (renamed) {
         moved.status = 0;
         return moved;
@@ -125,21 +126,22 @@ Moved renamefile(Disk &disk, Activity &activity, const std::string &SOURCE,
     return failedfor(moved, renamed.failure());
 }
 
-Moved copyfile(Disk &disk, Activity &activity, const std::string &SOURCE, const std::string &TARGET,
-               int TYPEFILE) {
+Moved copyfile(Disk &disk, Activity &activity, const std::string &sourcepath,
+               const std::string &targetpath, int typefile) {
     Moved moved;
     BinaryReader source;
-    if (Result<void> opened = opensource(activity, source, SOURCE, false); !opened)
+    if (Result<void> opened = opensource(activity, source, sourcepath, false); !opened)
         return failedfor(moved, opened.failure());
     std::optional<FileTime> time = source.modified();
-    recordfile(moved, source, time, TYPEFILE);
-    scandir(disk, activity, TARGET);
-    if (dosexists(disk, TARGET))
-        showoverwriting(activity, TARGET);
+    recordfile(moved, source, time, typefile);
+    scandir(disk, activity, targetpath);
+    if (dosexists(disk, targetpath))
+        showoverwriting(activity, targetpath);
     // The copy goes into a hidden file beside the target, which replaces the target only when
     // every byte has been written.
     FileWriter temporary;
-    if (Result<void> opened = temporary.opentemporary(disk, dosdirectory(TARGET), false); !opened)
+    if (Result<void> opened = temporary.opentemporary(disk, dosdirectory(targetpath), false);
+        !opened)
         return failedfor(moved, opened.failure());
     std::string temporaryname = temporary.path();
     Result<void> copied = copybytes(source, temporary);
@@ -151,11 +153,11 @@ Moved copyfile(Disk &disk, Activity &activity, const std::string &SOURCE, const 
     }
     if (time)
         dossetfiletime(temporaryname, *time);
-    if (Result<void> renamed = dosrename(disk, temporaryname, TARGET); !renamed) {
+    if (Result<void> renamed = dosrename(disk, temporaryname, targetpath); !renamed) {
         dosremove(disk, temporaryname);
         return failedfor(moved, renamed.failure());
     }
-    Result<void> removed = dosremove(disk, SOURCE);
+    Result<void> removed = dosremove(disk, sourcepath);
     if (!removed) {
         moved.status = 2;
         return failedfor(moved, removed.failure());

@@ -21,18 +21,18 @@ struct Moved {
     bool done() const { return status == 0; }
 };
 
-// TYPEFILE 1: a tick file; 0: a described file, whose size and date are recorded. `name` is the
-// name shown. done() when the move is known to have left nothing at SOURCE to move again;
+// typefile 1: a tick file; 0: a described file, whose size and date are recorded. `name` is the
+// name shown. done() when the move is known to have left nothing at sourcepath to move again;
 // otherwise it failed or may have left the source, which only a look at the disk can tell.
 Moved copyorrename(Disk &disk, Activity &activity, const std::string &name,
-                   const std::string &SOURCE, const std::string &TARGET, int TYPEFILE);
+                   const std::string &sourcepath, const std::string &targetpath, int typefile);
 // Moves by renaming; a move across host file systems is made by copyfile.
-Moved renamefile(Disk &disk, Activity &activity, const std::string &SOURCE,
-                 const std::string &TARGET, int TYPEFILE);
-// Copies SOURCE to TARGET and deletes SOURCE; on failure source and any earlier target stay as
-// they were.
-Moved copyfile(Disk &disk, Activity &activity, const std::string &SOURCE, const std::string &TARGET,
-               int TYPEFILE);
+Moved renamefile(Disk &disk, Activity &activity, const std::string &sourcepath,
+                 const std::string &targetpath, int typefile);
+// Copies sourcepath to targetpath and deletes sourcepath; on failure source and any earlier target
+// stay as they were.
+Moved copyfile(Disk &disk, Activity &activity, const std::string &sourcepath,
+               const std::string &targetpath, int typefile);
 // The file date as "%s-%2u-%u" (month name, day, year); "-1" for a month outside 1..12.
 std::string storefiledate(unsigned m, unsigned d, unsigned y);
 // After the move of the file of `tick`: when it left the file where it was (the move failed, or

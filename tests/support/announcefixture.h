@@ -18,20 +18,20 @@ class AnnounceTest : public ::testing::Test, protected TestRun {
   protected:
     AnnounceTest() : TestRun(DateTime{1994, 3, 5, 9, 7, 3}) {
         Settings &s = run.settings;
-        s.DEFAULT[SYSOP].NAME = "Sysop Name";
-        s.DEFAULT[ADDRESS].NAME = "2:300/45.6";
-        s.DEFAULT[ORIGIN].NAME = "My origin";
-        s.DEFAULT[MESSAGEBASE].NAME = "C:\\NetMail\\";
-        s.DEFAULT[INBOUND].NAME = "C:\\Inbound\\";
-        s.DEFAULT[ANNOUNCEFILES].NAME = "Y";
-        s.DEFAULT[PKT].NAME = "N";
-        s.DEFAULT[PKTAREA].NAME = "NETMAIL";
-        s.DEFAULT[PAUSE].NAME = "N";
-        s.DEFAULT[LOG].NAME = "N";
-        s.ZONE = 2;
-        s.NET = 300;
-        s.NODE = 45;
-        s.POINT = 6;
+        s.set(SYSOP, "Sysop Name");
+        s.set(ADDRESS, "2:300/45.6");
+        s.set(ORIGIN, "My origin");
+        s.set(MESSAGEBASE, "C:\\NetMail\\");
+        s.set(INBOUND, "C:\\Inbound\\");
+        s.set(ANNOUNCEFILES, "Y");
+        s.set(PKT, "N");
+        s.set(PKTAREA, "NETMAIL");
+        s.set(PAUSE, "N");
+        s.set(LOG, "N");
+        s.zone = 2;
+        s.net = 300;
+        s.node = 45;
+        s.point = 6;
         std::filesystem::create_directories(dir.host("NetMail"));
         std::filesystem::create_directories(dir.host("Inbound"));
     }

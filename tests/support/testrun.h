@@ -15,7 +15,7 @@ struct TestRun {
     TestRun(const TestRun &) = delete;
     TestRun &operator=(const TestRun &) = delete;
 
-    void set(int slot, const std::string &value) { run.settings.DEFAULT[slot].NAME = value; }
+    void set(int slot, const std::string &value) { run.settings.set(slot, value); }
     // Every file name in a directory below the temporary root, hidden ones included, sorted.
     std::vector<std::string> names(const std::string &relative) const;
 
