@@ -3,7 +3,7 @@
 set -euo pipefail
 # groff and man-db render the manual pages; dpkg-dev and file make the Debian package.
 packages=(g++ cmake ninja-build libgtest-dev tmux faketime crashmail strace clang libclang-rt-dev
-          groff man-db dpkg-dev file)
+          groff man-db dpkg-dev file libarchive-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
