@@ -3,6 +3,7 @@
 FILE_ID.DIZ reader takes, each holding a FILE_ID.DIZ beside another file. zip and tar come from
 Python's modules; lha, cab, rar and 7z are laid out here byte by byte, stored (uncompressed).
 Run from anywhere; writes fuzz/corpus/archivediz/."""
+import gzip
 import io
 import os
 import struct
@@ -116,7 +117,7 @@ SEEDS = {
     "stored.zip": zipped(zipfile.ZIP_STORED),
     "deflated.zip": zipped(zipfile.ZIP_DEFLATED),
     "plain.tar": tarred("w"),
-    "dotslash.tar.gz": tarred("w:gz", "./"),
+    "dotslash.tar.gz": gzip.compress(tarred("w", "./"), mtime=0),  # no time: same bytes each run
     "archive.tar.bz2": tarred("w:bz2"),
     "archive.tar.xz": tarred("w:xz"),
     "stored.lzh": lha(),
