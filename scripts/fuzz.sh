@@ -9,11 +9,12 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build-fuzz
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-config ticklist arealookup fileid allfiles description journal}
+targets=${FUZZ_TARGETS:-config ticklist arealookup fileid allfiles description journal archivediz}
 
-# Longest input per target: a few times what a realistic file of its kind holds.
+# Longest input per target: a few times what a realistic file of its kind holds (an archive: room
+# for a few entries and for a compressed DIZ that expands past its room).
 declare -A maxlen=([config]=4096 [ticklist]=4096 [arealookup]=2048 [fileid]=2048
-                   [allfiles]=8192 [description]=1200 [journal]=8192)
+                   [allfiles]=8192 [description]=1200 [journal]=8192 [archivediz]=16384)
 
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -2,9 +2,9 @@
 # Installs the Debian packages that building and testing Garvelin needs (run as root).
 set -euo pipefail
 # groff and man-db render the manual pages; dpkg-dev and file make the Debian package; zlib1g-dev
-# computes the CRC-32.
+# computes the CRC-32; libarchive-dev reads FILE_ID.DIZ from archives.
 packages=(g++ cmake ninja-build libgtest-dev tmux faketime crashmail strace clang libclang-rt-dev
-          groff man-db dpkg-dev file zlib1g-dev)
+          groff man-db dpkg-dev file zlib1g-dev libarchive-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

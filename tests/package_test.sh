@@ -40,6 +40,18 @@ programs=$(grep -c '^\./usr/bin/.' "$work/contents")
 [ "$programs" -eq 1 ] || fail "$programs files in /usr/bin, expected only garvelin"
 
 dpkg-deb -x "$deb" "$work/unpacked"
+# Each shared library the program needs (libarchive among them once it reads archives) comes
+# from a package that the dependencies name.
+for soname in $(readelf -d "$work/unpacked/usr/bin/garvelin" |
+    sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    library=$(ldconfig -p | awk -v name="$soname" '$1 == name { print $NF; exit }')
+    [ -n "$library" ] || fail "no $soname on this system"
+    owner=$(dpkg -S "$library" 2>/dev/null || dpkg -S "$(realpath "$library")") ||
+        fail "no package holds $library"
+    owner=${owner%%:*}
+    [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
+        fail "Depends lacks $owner, the package of $soname: $depends"
+done
 version=$("$work/unpacked/usr/bin/garvelin" --version)
 [ "$version" = "Garvelin v1.00" ] || fail "--version printed '$version'"
 echo "package $(basename "$deb") made, listed and unpacked"
