@@ -33,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     values.description = description;
 
     FileWriter out;
-    require(out.open("C:\\entry.txt", WriteMode::truncate, false), "the entry file can be made");
+    require(bool(out.open("C:\\entry.txt", WriteMode::truncate, false)),
+            "the entry file can be made");
     writedescription(out, filename, values);
-    require(out.close(), "the entry is written");
+    require(bool(out.close()), "the entry is written");
 
     // The head in its columns, then the description's words in order: nothing of it is lost.
     std::string entry = readfile("entry.txt");
