@@ -14,25 +14,7 @@
 #include "driver/run.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
-
-namespace {
-// A tick of the tick list with the names the Tick Info box shows.
-Tick namedtick(const std::string &tickfilename, const std::string &filename,
-               const std::string &areaname) {
-    Tick tick;
-    tick.tickfilename = tickfilename;
-    tick.filename = filename;
-    tick.areaname = areaname;
-    return tick;
-}
-
-// Shows tick `y` of the tick list with the status and description given.
-void showtick(Run &run, const std::string &description, int y) {
-    const Tick &tick = run.intake.ticks[static_cast<std::size_t>(y)];
-    printtick(run.console,
-              {run.intake.status, tick.tickfilename, tick.areaname, tick.filename, description});
-}
-} // namespace
+#include "support/shownticks.h"
 
 namespace {
 
