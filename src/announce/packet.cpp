@@ -104,8 +104,8 @@ std::string messageheader(const Announcer &announcer, const std::string &subject
 Result<void> makepacketheader(Announcer &announcer, long limit) {
     if (!hexnames(announcer) && freenumber(announcer.disk, packetname(announcer), 1, limit) == 0) {
         showtoomany(announcer);
-        endrun(1, format("Too many messages in directory %s.",
-                         announcer.settings[INBOUND].c_str()));
+        endrun(1,
+               format("Too many messages in directory %s.", announcer.settings[INBOUND].c_str()));
     }
     FileWriter &pkt = announcer.pktstream;
     Result<void> opened = pkt.opentemporary(announcer.disk, announcer.settings[INBOUND], false);
@@ -126,10 +126,9 @@ void makepacket(Announcer &announcer, const std::string &source, const std::stri
     const std::string &inbound = announcer.settings[INBOUND];
     if (Result<void> opened = pkt.isopen() ? succeeded() : makepacketheader(announcer, limit);
         !opened) {
-        printfailure(announcer.activity,
-                     format("\nCannot create packet in directory %s.", inbound.c_str()),
-                     format("Cannot create packet in directory %s", inbound.c_str()),
-                     opened.failure());
+        printfailure(
+            announcer.activity, format("\nCannot create packet in directory %s.", inbound.c_str()),
+            format("Cannot create packet in directory %s", inbound.c_str()), opened.failure());
         return;
     }
 

@@ -128,8 +128,8 @@ int checkline(Activity &activity, int counter, int length) {
 std::optional<Area> seekarea(AreaList &areas, Activity &activity, const std::string &areaname) {
     const std::vector<std::string> *lines = arealistlines(areas);
     if (lines == nullptr) {
-        std::string text = format("Cannot find or open file %s.",
-                                  areas.settings[FILEAREADESC].c_str());
+        std::string text =
+            format("Cannot find or open file %s.", areas.settings[FILEAREADESC].c_str());
         printfailure(activity, "\n" + text);
         endrun(1, text);
     }

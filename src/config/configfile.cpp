@@ -291,10 +291,9 @@ void readconfigfile(Settings &settings, Disk &disk, Activity &activity) {
         [&](int linenumber) {
             printfailure(activity, format("\nError Linenumber %d", linenumber));
             config.close();
-            endrun(1, lastmessage.empty()
-                          ? format("Error in line %d of Garvelin.cfg.", linenumber)
-                          : format("Error in line %d of Garvelin.cfg: %s", linenumber,
-                                   lastmessage.c_str()));
+            endrun(1, lastmessage.empty() ? format("Error in line %d of Garvelin.cfg.", linenumber)
+                                          : format("Error in line %d of Garvelin.cfg: %s",
+                                                   linenumber, lastmessage.c_str()));
         });
     finishsettings(settings);
     scandir(disk, activity, settings[MESSAGEBASE]);

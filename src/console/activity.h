@@ -16,8 +16,7 @@ class Activity {
   public:
     // Shows `toscreen` in the Activity box and logs it. The detailed log and the system log take
     // `detail` in its place when it is not empty, at `severity`.
-    virtual void print(std::string_view toscreen, std::string_view detail,
-                       Severity severity) = 0;
+    virtual void print(std::string_view toscreen, std::string_view detail, Severity severity) = 0;
     // A line for the detailed log and the system log only: nothing is shown, the plain log does
     // not take it.
     virtual void note(std::string_view detail, Severity severity) = 0;

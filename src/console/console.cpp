@@ -139,9 +139,9 @@ void openlogfile(Console &console, const std::string &path, bool detailed) {
     console.detailedlog = detailed;
     Result<void> opened = console.logstream.open(path, WriteMode::append, !detailed);
     if (!opened)
-        printfailure(console, format("\nCannot open log file %s.", path.c_str()),
-                     format("Cannot open log file %s: %s.", path.c_str(),
-                            opened.failure().reason.c_str()));
+        printfailure(
+            console, format("\nCannot open log file %s.", path.c_str()),
+            format("Cannot open log file %s: %s.", path.c_str(), opened.failure().reason.c_str()));
 }
 
 void Console::print(std::string_view toscreen, std::string_view detail, Severity severity) {

@@ -44,7 +44,7 @@ class Console final : public Activity {
     Terminal &terminal;
     Screen screen;
     SavedConsole ti;
-    FileWriter logstream; // open from openlogfile to the end of the run, or not open
+    FileWriter logstream;           // open from openlogfile to the end of the run, or not open
     bool detailedlog = false;       // its lines begin with the time and end in a line feed
     SystemLog *systemlog = nullptr; // takes the detailed lines as well, when set
     // Asked at each text, as the settings may change while the configuration is read.

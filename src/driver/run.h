@@ -38,8 +38,7 @@ struct Run {
     Tally tally;
 
     Stage stage() {
-        return Stage{settings, disk,  clock, console, journal,
-                     intake,   areas, lists, reports, tally};
+        return Stage{settings, disk, clock, console, journal, intake, areas, lists, reports, tally};
     }
     const std::string &setting(int slot) const { return settings[slot]; }
     bool on(int slot, char letter = 'Y') const { return settings.on(slot, letter); }

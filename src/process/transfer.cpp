@@ -161,8 +161,8 @@ Moved copyfile(Disk &disk, Activity &activity, const std::string &sourcepath,
     Result<void> closed = temporary.close();
     if (!closed || !copied) {
         dosremove(disk, temporaryname);
-        return copyfailed(activity, moved, copied ? closed.failure() : copied.failure(),
-                          sourcepath, targetpath);
+        return copyfailed(activity, moved, copied ? closed.failure() : copied.failure(), sourcepath,
+                          targetpath);
     }
     if (time)
         dossetfiletime(temporaryname, *time);
