@@ -6,12 +6,15 @@
 #include "driver/driver.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
+#include "platform/systemlog.h"
 #include "platform/terminal.h"
 #include "platform/workdir.h"
 
 int main(int argc, char **argv) {
-    if (!preparestandardprocess())
+    if (!preparestandardprocess()) {
+        std::fputs("garvelin: Cannot open /dev/null for a closed standard descriptor.\n", stderr);
         return 1;
+    }
     CommandLine command = parsecommandline(argc, argv);
     switch (command.action) {
     case Action::help:
@@ -35,9 +38,14 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
-    if (command.action == Action::check)
-        return checkconfiguration();
+    if (command.action == Action::check) {
+        int code = checkconfiguration();
+        if (code == 1)
+            std::fputs("garvelin: A run would fail.\n", stderr);
+        return code;
+    }
     SystemClock clock;
     auto terminal = openterminal();
-    return garvelin(clock, *terminal);
+    auto systemlog = opensystemlog();
+    return garvelin(clock, *terminal, *systemlog);
 }

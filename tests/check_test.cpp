@@ -94,6 +94,10 @@ TEST(Check, BundledExampleCouldRun) {
                   "  REPLACES     N\n"
                   "  LDESC        N\n"
                   "\n"
+                  "Logs:\n"
+                  "  LOGSTYLE     SPEC\n"
+                  "  SYSLOG       N\n"
+                  "\n"
                   "A run could work.\n");
     EXPECT_EQ(tree(dir.path()), before);
 }
@@ -163,6 +167,10 @@ TEST(Check, FaultyConfigurationShowsEveryFault) {
                   "  HOLDMISSING  12\n"
                   "  REPLACES     N\n"
                   "  LDESC        N\n"
+                  "\n"
+                  "Logs:\n"
+                  "  LOGSTYLE     SPEC\n"
+                  "  SYSLOG       N\n"
                   "\n"
                   "A run would fail.\n");
     EXPECT_EQ(tree(dir.path()), before);

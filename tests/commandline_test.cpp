@@ -112,6 +112,9 @@ TEST(CommandLine, Program) {
     const std::string usage = EXPECTED_USAGE;
     const std::string noconfig =
         "\nCannot find or open file Garvelin.cfg.\nExit with DOS-errorlevel 1.\n";
+    // A stop with exit code 1 says why on standard error, for cron and systemd.
+    const std::string whynot =
+        "garvelin: Cannot find or open file Garvelin.cfg: No such file or directory.\n";
     const std::vector<ProgramCase> cases = {
         {{"--help"}, 0, usage, "", ""},
         {{"-h"}, 0, usage, "", ""},
@@ -129,10 +132,10 @@ TEST(CommandLine, Program) {
          "",
          "garvelin: cannot change to directory 'missing': No such file or directory\n",
          ""},
-        {{}, 1, noconfig, "", "."},
+        {{}, 1, noconfig, whynot, "."},
         // A run in the directory named: its configuration is looked for there.
-        {{"-C", "point"}, 1, noconfig, "", "point"},
-        {{"-C", "point", "-C", "inner"}, 1, noconfig, "", "point/inner"},
+        {{"-C", "point"}, 1, noconfig, whynot, "point"},
+        {{"-C", "point", "-C", "inner"}, 1, noconfig, whynot, "point/inner"},
     };
     for (const ProgramCase &c : cases) {
         TempDir dir;

@@ -19,9 +19,10 @@ NumberedName messagename(const Announcer &announcer) {
 }
 
 [[noreturn]] void toomanymessages(Announcer &announcer) {
-    printactivity(announcer.activity, format("\nFatal error : Too many messages in directory %s",
-                                             announcer.settings[MESSAGEBASE].c_str()));
-    endrun(1);
+    const char *directory = announcer.settings[MESSAGEBASE].c_str();
+    printfailure(announcer.activity,
+                 format("\nFatal error : Too many messages in directory %s", directory));
+    endrun(1, format("Too many messages in directory %s.", directory));
 }
 
 // The 190-byte header of a stored message.
@@ -72,18 +73,21 @@ void makenetmailmsg(Announcer &announcer, const std::string &source, const std::
         return;
     }
 
+    const char *directory = announcer.settings[MESSAGEBASE].c_str();
     FileWriter netmail;
-    if (!netmail.opentemporary(announcer.disk, announcer.settings[MESSAGEBASE], false)) {
-        printactivity(announcer.activity, format("\nCannot create message in directory %s.",
-                                                 announcer.settings[MESSAGEBASE].c_str()));
+    if (Result<void> opened = netmail.opentemporary(announcer.disk, directory, false); !opened) {
+        printfailure(announcer.activity,
+                     format("\nCannot create message in directory %s.", directory),
+                     format("Cannot create message in directory %s", directory), opened.failure());
         return;
     }
     netmail.write(msg);
     std::string temporary = netmail.path();
-    if (!netmail.close()) {
+    if (Result<void> closed = netmail.close(); !closed) {
         dosremove(announcer.disk, temporary);
-        printactivity(announcer.activity, format("\nCannot write message in directory %s.",
-                                                 announcer.settings[MESSAGEBASE].c_str()));
+        printfailure(announcer.activity,
+                     format("\nCannot write message in directory %s.", directory),
+                     format("Cannot write message %s", temporary.c_str()), closed.failure());
         return;
     }
     journalpublishing(announcer.journal, temporary, announcer.journal.announcing);
@@ -93,8 +97,8 @@ void makenetmailmsg(Announcer &announcer, const std::string &source, const std::
         dosremove(announcer.disk, temporary);
         if (n == 0)
             toomanymessages(announcer);
-        printactivity(announcer.activity, format("\nCannot create message in directory %s.",
-                                                 announcer.settings[MESSAGEBASE].c_str()));
+        printfailure(announcer.activity,
+                     format("\nCannot create message in directory %s.", directory));
         return;
     }
     journalpublished(announcer.journal, announcer.journal.announcing);

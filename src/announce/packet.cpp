@@ -21,8 +21,8 @@ NumberedName packetname(const Announcer &announcer) {
 }
 
 void showtoomany(Announcer &announcer) {
-    printactivity(announcer.activity, format("\nFatal error : Too many messages in directory %s",
-                                             announcer.settings[INBOUND].c_str()));
+    printfailure(announcer.activity, format("\nFatal error : Too many messages in directory %s",
+                                            announcer.settings[INBOUND].c_str()));
 }
 
 std::uint16_t word(int value) {
@@ -101,15 +101,17 @@ std::string messageheader(const Announcer &announcer, const std::string &subject
 
 } // namespace
 
-void makepacketheader(Announcer &announcer, long limit) {
+Result<void> makepacketheader(Announcer &announcer, long limit) {
     if (!hexnames(announcer) && freenumber(announcer.disk, packetname(announcer), 1, limit) == 0) {
         showtoomany(announcer);
-        endrun(1);
+        endrun(1,
+               format("Too many messages in directory %s.", announcer.settings[INBOUND].c_str()));
     }
     FileWriter &pkt = announcer.pktstream;
-    if (!pkt.opentemporary(announcer.disk, announcer.settings[INBOUND], false))
-        return;
-    pkt.write(header(announcer, announcer.clock.now()));
+    Result<void> opened = pkt.opentemporary(announcer.disk, announcer.settings[INBOUND], false);
+    if (opened)
+        pkt.write(header(announcer, announcer.clock.now()));
+    return opened;
 }
 
 void makepacket(Announcer &announcer, const std::string &source, const std::string &text,
@@ -121,11 +123,12 @@ void makepacket(Announcer &announcer, const std::string &source, const std::stri
     }
     printactivity(announcer.activity, format("\nAnnouncing %s", text.c_str()));
     FileWriter &pkt = announcer.pktstream;
-    if (!pkt.isopen())
-        makepacketheader(announcer, limit);
-    if (!pkt.isopen()) {
-        printactivity(announcer.activity, format("\nCannot create packet in directory %s.",
-                                                 announcer.settings[INBOUND].c_str()));
+    const std::string &inbound = announcer.settings[INBOUND];
+    if (Result<void> opened = pkt.isopen() ? succeeded() : makepacketheader(announcer, limit);
+        !opened) {
+        printfailure(
+            announcer.activity, format("\nCannot create packet in directory %s.", inbound.c_str()),
+            format("Cannot create packet in directory %s", inbound.c_str()), opened.failure());
         return;
     }
 
@@ -153,8 +156,9 @@ void makepacket(Announcer &announcer, const std::string &source, const std::stri
         pkt.flush();
     }
     if (!pkt.ok()) {
-        printactivity(announcer.activity, format("\nCannot write packet in directory %s.",
-                                                 announcer.settings[INBOUND].c_str()));
+        printfailure(announcer.activity,
+                     format("\nCannot write packet in directory %s.", inbound.c_str()),
+                     format("Cannot write packet %s", pkt.path().c_str()), *pkt.failure());
         return;
     }
     // Its entries are announced when the packet is named.
@@ -171,10 +175,12 @@ void closepacket(Announcer &announcer) {
         return;
     pkt.write(std::string_view("\0\0", 2));
     std::string temporary = pkt.path();
-    if (!pkt.close()) {
-        printactivity(announcer.activity,
-                      format("\nCannot write packet in directory %s; %s is not handed on.",
-                             announcer.settings[INBOUND].c_str(), temporary.c_str()));
+    if (Result<void> closed = pkt.close(); !closed) {
+        printfailure(announcer.activity,
+                     format("\nCannot write packet in directory %s; %s is not handed on.",
+                            announcer.settings[INBOUND].c_str(), temporary.c_str()),
+                     format("Cannot write packet %s, it is not handed on", temporary.c_str()),
+                     closed.failure());
         return;
     }
     journalpublishing(announcer.journal, temporary, announcer.journal.inpacket);

@@ -7,6 +7,7 @@
 #include "announce/numbering.h"
 
 #include "announce/announcer.h"
+#include "platform/result.h"
 
 // Appends one packed message with the report `source` as its text and subject `text` to the
 // run's packet, creating the packet first when none is open, then deletes the report.
@@ -14,4 +15,4 @@
 void makepacket(Announcer &announcer, const std::string &source, const std::string &text,
                 long limit = PACKET_NUMBER_LIMIT);
 // Creates the packet under a hidden temporary name and writes its 58-byte header.
-void makepacketheader(Announcer &announcer, long limit = PACKET_NUMBER_LIMIT);
+Result<void> makepacketheader(Announcer &announcer, long limit = PACKET_NUMBER_LIMIT);

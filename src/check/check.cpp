@@ -135,6 +135,12 @@ void showtickchecks(Check &check, const Settings &settings) {
     }
 }
 
+void showlogsettings(Check &check, const Settings &settings) {
+    check.line("\nLogs:");
+    for (int slot : {LOGSTYLE, SYSLOG})
+        check.line(format("  %-12s %s", validkeywordname(slot), settings[slot].c_str()));
+}
+
 } // namespace
 
 int checkconfiguration() {
@@ -146,6 +152,7 @@ int checkconfiguration() {
         showdirectories(check, settings);
         showareas(check, settings);
         showtickchecks(check, settings);
+        showlogsettings(check, settings);
     }
     check.line(check.runcanwork ? "\nA run could work." : "\nA run would fail.");
     std::fputs(check.text.c_str(), stdout);

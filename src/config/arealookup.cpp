@@ -128,9 +128,10 @@ int checkline(Activity &activity, int counter, int length) {
 std::optional<Area> seekarea(AreaList &areas, Activity &activity, const std::string &areaname) {
     const std::vector<std::string> *lines = arealistlines(areas);
     if (lines == nullptr) {
-        printactivity(activity, format("\nCannot find or open file %s.",
-                                       areas.settings[FILEAREADESC].c_str()));
-        endrun(1);
+        std::string text =
+            format("Cannot find or open file %s.", areas.settings[FILEAREADESC].c_str());
+        printfailure(activity, "\n" + text);
+        endrun(1, text);
     }
     for (const std::string &STRING : *lines) {
         Cursor line{&activity, STRING};

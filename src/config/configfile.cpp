@@ -42,8 +42,10 @@ const char *const KEYWORDS[] = {
     "HOLDMISSING",
     "REPLACES",
     "LDESC",
+    "LOGSTYLE",
+    "SYSLOG",
 };
-constexpr int LAST_KEYWORD = LDESC;
+constexpr int LAST_KEYWORD = SYSLOG;
 
 const int DIRECTORY_SETTINGS[] = {DUPES, INBOUND, TICKDEST, BADTICKS, UNKNOWNAREA, MESSAGEBASE};
 
@@ -259,21 +261,39 @@ void finishsettings(Settings &settings) {
         settings.maxmsg = 1; // a limit below 1 works as 1
 }
 
+namespace {
+
+// The message of a text shown: without its line feeds and the blanks that pad it.
+std::string messageof(const std::string &text) {
+    std::size_t first = text.find_first_not_of('\n');
+    std::size_t last = text.find_last_not_of(' ');
+    return first == std::string::npos || last < first ? "" : text.substr(first, last - first + 1);
+}
+
+} // namespace
+
 void readconfigfile(Settings &settings, Disk &disk, Activity &activity) {
     TextReader config;
-    if (!config.open(CONFIG_FILE)) {
-        printactivity(activity, "\nCannot find or open file Garvelin.cfg.");
+    if (Result<void> opened = config.open(CONFIG_FILE); !opened) {
+        printfailure(activity, "\nCannot find or open file Garvelin.cfg.");
         printactivity(activity, "\nExit with DOS-errorlevel 1.");
-        endrun(1);
+        endrun(1, format("Cannot find or open file Garvelin.cfg: %s.",
+                         opened.failure().reason.c_str()));
     }
     printactivity(activity, "\nReading Garvelin configuration file.");
+    std::string lastmessage; // of the line being read, which tells what is wrong with it
     readconfiglines(
         settings, config,
-        [&activity](int, const std::string &text) { printactivity(activity, text); },
+        [&](int, const std::string &text) {
+            printactivity(activity, text);
+            lastmessage = messageof(text);
+        },
         [&](int linenumber) {
-            printactivity(activity, format("\nError Linenumber %d", linenumber));
+            printfailure(activity, format("\nError Linenumber %d", linenumber));
             config.close();
-            endrun(1);
+            endrun(1, lastmessage.empty() ? format("Error in line %d of Garvelin.cfg.", linenumber)
+                                          : format("Error in line %d of Garvelin.cfg: %s",
+                                                   linenumber, lastmessage.c_str()));
         });
     finishsettings(settings);
     scandir(disk, activity, settings[MESSAGEBASE]);

@@ -30,9 +30,11 @@ void scandir(Disk &disk, Activity &activity, const std::string &dirname) {
             continue;
         if (dosdirexists(disk, prefix))
             continue;
-        if (dosmkdir(disk, prefix))
+        if (Result<void> made = dosmkdir(disk, prefix); made)
             printactivity(activity, format("\nDirectory %s created.", prefix.c_str()));
         else
-            printactivity(activity, format("\nUnable to create directory %s.", prefix.c_str()));
+            printfailure(activity, format("\nUnable to create directory %s.", prefix.c_str()),
+                         format("Unable to create directory %s: %s.", prefix.c_str(),
+                                made.failure().reason.c_str()));
     }
 }

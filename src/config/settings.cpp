@@ -1,5 +1,7 @@
 #include "config/settings.h"
 
+#include "platform/asciicase.h"
+
 Settings::Settings() {
     static const char *const defaults[NUMBER_OF_SLOTS] = {
         "",
@@ -29,6 +31,8 @@ Settings::Settings() {
         "0",
         "N",
         "N",
+        "SPEC",
+        "N",
         "",
     };
     for (int slot = 0; slot < NUMBER_OF_SLOTS; ++slot)
@@ -46,4 +50,8 @@ bool switchon(const std::string &value, char letter) {
 
 bool Settings::on(int slot, char letter) const {
     return switchon(values[slot], letter);
+}
+
+bool Settings::detailedlog() const {
+    return equalsignorecase(values[LOGSTYLE], "DETAIL");
 }

@@ -35,9 +35,11 @@ enum Keyword {
     HOLDMISSING,
     REPLACES,
     LDESC,
+    LOGSTYLE,
+    SYSLOG,
 };
 
-constexpr int NUMBER_OF_SLOTS = 28;    // the keywords and an empty slot on either side
+constexpr int NUMBER_OF_SLOTS = 30;    // the keywords and an empty slot on either side
 constexpr std::size_t VALUE_ROOM = 79; // characters of one setting value
 
 // The password that ticks from one address must carry (a TICPASSWORD line). Its slot in the
@@ -58,6 +60,8 @@ struct Settings {
     void set(int slot, std::string value) { values[slot] = std::move(value); }
     // The yes/no setting of `slot` (see switchon).
     bool on(int slot, char letter = 'Y') const;
+    // LOGSTYLE DETAIL: log lines with times, reasons and a summary (any other value: SPEC).
+    bool detailedlog() const;
 };
 
 // The yes/no convention: true when the first character of the value is `letter` in either case.

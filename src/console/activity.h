@@ -1,7 +1,11 @@
 #pragma once
 // What the rooms below the driver see of the console: the texts of the Activity box (which go to
 // the log too) and the tick shown in the Tick Info box.
+#include <string>
 #include <string_view>
+
+#include "platform/result.h"
+#include "platform/systemlog.h"
 
 // The fields of the Tick Info box.
 struct ShownTick {
@@ -10,7 +14,12 @@ struct ShownTick {
 
 class Activity {
   public:
-    virtual void print(std::string_view text) = 0;
+    // Shows `toscreen` in the Activity box and logs it. The detailed log and the system log take
+    // `detail` in its place when it is not empty, at `severity`.
+    virtual void print(std::string_view toscreen, std::string_view detail, Severity severity) = 0;
+    // A line for the detailed log and the system log only: nothing is shown, the plain log does
+    // not take it.
+    virtual void note(std::string_view detail, Severity severity) = 0;
     virtual void showtick(const ShownTick &tick) = 0;
 
   protected:
@@ -19,7 +28,25 @@ class Activity {
 
 // Shows a text in the Activity box and appends it to the log.
 inline void printactivity(Activity &activity, std::string_view toscreen) {
-    activity.print(toscreen);
+    activity.print(toscreen, {}, Severity::info);
+}
+
+// As printactivity, with the fuller text that the detailed log and the system log take.
+inline void printactivity(Activity &activity, std::string_view toscreen, std::string_view detail) {
+    activity.print(toscreen, detail, Severity::info);
+}
+
+// A text that tells of a failure: as printactivity, an error in the system log.
+inline void printfailure(Activity &activity, std::string_view toscreen,
+                         std::string_view detail = {}) {
+    activity.print(toscreen, detail, Severity::error);
+}
+
+// A failure with the system's reason: the screen and the plain log show `toscreen`, the detailed
+// log and the system log "<what>: <reason>.".
+inline void printfailure(Activity &activity, std::string_view toscreen, const std::string &what,
+                         const Failure &failure) {
+    printfailure(activity, toscreen, what + ": " + failure.reason + ".");
 }
 
 // Shows a tick and its description in the Tick Info box.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/format.h"
 
@@ -66,6 +67,21 @@ void drawbox(Console &console, int top, int bottom) {
     writeat(console, 2, bottom, bottomborder());
 }
 
+// The lines of a text without their line ends and the blanks that pad them; empty lines are
+// left out.
+std::vector<std::string_view> textlines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        std::size_t end = text.find_first_of("\r\n");
+        std::string_view line = text.substr(0, end);
+        line = line.substr(0, line.find_last_not_of(' ') + 1);
+        if (!line.empty())
+            lines.push_back(line);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
 } // namespace
 
 void setupscreen1(Console &console) {
@@ -119,24 +135,55 @@ void setupscreen2(Console &console, const ShownSettings &settings) {
     refreshscreen(console);
 }
 
-void openlogfile(Console &console, const std::string &path) {
-    if (!console.logstream.open(path, WriteMode::append, true))
-        console.print(format("\nCannot open log file %s.", path.c_str()));
+void openlogfile(Console &console, const std::string &path, bool detailed) {
+    console.detailedlog = detailed;
+    Result<void> opened = console.logstream.open(path, WriteMode::append, !detailed);
+    if (!opened)
+        printfailure(
+            console, format("\nCannot open log file %s.", path.c_str()),
+            format("Cannot open log file %s: %s.", path.c_str(), opened.failure().reason.c_str()));
 }
 
-void Console::print(std::string_view toscreen) {
+void Console::print(std::string_view toscreen, std::string_view detail, Severity severity) {
     screen.textcolor(LIGHTCYAN);
     screen.window(4, 18, 77, 23);
     screen.gotoxy(1, 6);
     write(*this, toscreen);
-    if (logging() && logstream.isopen()) {
+    if (logging() && logstream.isopen() && !detailedlog) {
         logstream.write(toscreen);
         logstream.flush();
     }
+    logdetail(detail.empty() ? toscreen : detail, severity);
     terminal.activity(toscreen);
     refreshscreen(*this);
     if (pausing())
         clock.wait(ACTIVITY_PAUSE);
+}
+
+void Console::note(std::string_view detail, Severity severity) {
+    logdetail(detail, severity);
+}
+
+// Each line of the text (the empty ones left out) as a line of the detailed log, after the
+// local time, and as a line of the system log.
+void Console::logdetail(std::string_view detail, Severity severity) {
+    bool tolog = detailedlog && logging() && logstream.isopen();
+    if (!tolog && systemlog == nullptr)
+        return;
+    DateTime t = clock.now();
+    std::string stamp = format("%04d-%02d-%02d %02d:%02d:%02d ", t.year, t.month, t.day, t.hour,
+                               t.minute, t.second);
+    for (std::string_view line : textlines(detail)) {
+        if (tolog) {
+            logstream.write(stamp);
+            logstream.write(line);
+            logstream.write("\n");
+        }
+        if (systemlog != nullptr)
+            systemlog->send(severity, line);
+    }
+    if (tolog)
+        logstream.flush();
 }
 
 void Console::showtick(const ShownTick &tick) {

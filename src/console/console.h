@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "platform/clock.h"
 #include "platform/dostext.h"
+#include "platform/systemlog.h"
 #include "platform/terminal.h"
 
 #include "platform/version.h"
@@ -31,8 +32,11 @@ class Console final : public Activity {
     Console(const Console &) = delete;
     Console &operator=(const Console &) = delete;
 
-    // Shows a text in the Activity box, appends it to the log when logging, pauses when pausing.
-    void print(std::string_view toscreen) override;
+    // Shows a text in the Activity box, appends it (or in the detailed log its detail) to the log
+    // when logging and to the system log when one is set, pauses when pausing.
+    void print(std::string_view toscreen, std::string_view detail, Severity severity) override;
+    // Appends a line to the detailed log and the system log only.
+    void note(std::string_view detail, Severity severity) override;
     // Shows the tick in the Tick Info box.
     void showtick(const ShownTick &tick) override;
 
@@ -40,15 +44,22 @@ class Console final : public Activity {
     Terminal &terminal;
     Screen screen;
     SavedConsole ti;
-    FileWriter logstream; // open from openlogfile to the end of the run, or not open
+    FileWriter logstream;           // open from openlogfile to the end of the run, or not open
+    bool detailedlog = false;       // its lines begin with the time and end in a line feed
+    SystemLog *systemlog = nullptr; // takes the detailed lines as well, when set
     // Asked at each text, as the settings may change while the configuration is read.
     std::function<bool()> logging = [] { return false; };
     std::function<bool()> pausing = [] { return false; };
+
+  private:
+    void logdetail(std::string_view detail, Severity severity);
 };
 
 void setupscreen1(Console &console);
 void setupscreen2(Console &console, const ShownSettings &settings);
-void openlogfile(Console &console, const std::string &path);
+// Opens the log for appending: the activity texts as they are shown, in DOS text, or with
+// `detailed` one line per text, each beginning with the local time and ending in a line feed.
+void openlogfile(Console &console, const std::string &path, bool detailed);
 // Draws the virtual screen on the terminal (changed cells only).
 void refreshscreen(Console &console);
 // Records the console's active window and attribute in console.ti, before anything is drawn.

@@ -32,12 +32,14 @@ void showdateline(Run &run) {
 
 namespace {
 
-void runsteps(Run &run) {
+void runsteps(Run &run, SystemLog &systemlog) {
     saveconsole(run.console);
     setupscreen1(run.console);
     readconfigfile(run.settings, run.disk, run.console);
+    if (run.on(SYSLOG))
+        run.console.systemlog = &systemlog;
     if (run.on(LOG))
-        openlogfile(run.console, run.setting(LOGFILE));
+        openlogfile(run.console, run.setting(LOGFILE), run.settings.detailedlog());
     setupscreen2(run.console, shownsettings(run.settings));
     showdateline(run);
     stopifasked(run.console);
@@ -58,6 +60,12 @@ void say(const std::string &text) {
     std::fflush(stdout);
 }
 
+// The line of a stop with exit code 1 on standard error, for cron and systemd.
+void complain(const std::string &reason) {
+    std::fprintf(stderr, "garvelin: %s\n", reason.c_str());
+    std::fflush(stderr);
+}
+
 // One run at a time in this directory; a second run waits for the first to end. 0 when the
 // lock is held, else the exit code of a run that ends before it begins.
 int takerunlock(RunLock &lock) {
@@ -75,14 +83,17 @@ int takerunlock(RunLock &lock) {
         return 128 + stoprequested();
     default:
         std::string problem = opened ? "The file system cannot lock it" : opened.failure().reason;
-        say(format("\nCannot lock %s: %s. Nothing was done.\n", RUN_LOCK_FILE, problem.c_str()));
+        std::string text =
+            format("Cannot lock %s: %s. Nothing was done.", RUN_LOCK_FILE, problem.c_str());
+        say("\n" + text + "\n");
+        complain(text);
         return 1;
     }
 }
 
 } // namespace
 
-int garvelin(Clock &clock, Terminal &terminal) {
+int garvelin(Clock &clock, Terminal &terminal, SystemLog &systemlog) {
     if (!enoughfreespace(dosfreespace())) {
         say("\nOops, clean up your disk first, not enough MB free!");
         return 0;
@@ -91,12 +102,14 @@ int garvelin(Clock &clock, Terminal &terminal) {
     if (int ended = takerunlock(lock); ended != 0)
         return ended;
     Run run(clock, terminal);
-    int code = 0;
+    RunEnded ended{0, ""};
     try {
-        runsteps(run);
-    } catch (const RunEnded &ended) {
-        code = ended.code;
+        runsteps(run, systemlog);
+    } catch (const RunEnded &stop) {
+        ended = stop;
     }
     cleanup(run);
-    return code;
+    if (ended.code == 1)
+        complain(ended.reason);
+    return ended.code;
 }

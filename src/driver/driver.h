@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/clock.h"
+#include "platform/systemlog.h"
 #include "platform/terminal.h"
 
 #include "driver/run.h"
@@ -15,5 +16,6 @@ constexpr const char *RUN_LOCK_FILE = "Garvelin.lck";
 bool enoughfreespace(std::optional<std::uint64_t> freebytes);
 // Shows "Date: ..." with the current date and time.
 void showdateline(Run &run);
-// Runs Garvelin in the current directory and gives the exit code.
-int garvelin(Clock &clock, Terminal &terminal);
+// Runs Garvelin in the current directory and gives the exit code. With SYSLOG Y the detailed
+// lines go to `systemlog` too.
+int garvelin(Clock &clock, Terminal &terminal, SystemLog &systemlog);

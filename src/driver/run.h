@@ -13,6 +13,7 @@
 #include "platform/terminal.h"
 #include "process/reports.h"
 #include "process/stage.h"
+#include "process/tally.h"
 
 struct Run {
     Run(Clock &c, Terminal &t) : clock(c), terminal(t), console(c, t) {
@@ -34,9 +35,10 @@ struct Run {
     FileLists lists{disk, console, journal, directories};
     Announcer announcer{settings, disk, clock, console, journal};
     Reports reports{settings, disk, console, journal, announcer};
+    Tally tally;
 
     Stage stage() {
-        return Stage{settings, disk, clock, console, journal, intake, areas, lists, reports};
+        return Stage{settings, disk, clock, console, journal, intake, areas, lists, reports, tally};
     }
     const std::string &setting(int slot) const { return settings[slot]; }
     bool on(int slot, char letter = 'Y') const { return settings.on(slot, letter); }

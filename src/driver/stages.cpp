@@ -38,6 +38,10 @@ void pendingstage(Run &run) {
     run.intake.status = "Was UNKNOWN now KNOWN!";
     processknown(stage);
     writeallfileslists(run.lists);
+    // What no pass took still waits for its area to be listed.
+    for (const Tick &tick : run.intake.ticks)
+        if (!tick.processed)
+            ++run.tally.waiting;
 }
 
 void fileidstep(Run &run) {

@@ -197,10 +197,10 @@ int getnewnameandopentic(Intake &intake, const std::string &idname) {
         ++n;
         if (n == NUMBER_LIMIT) {
             closeidtic(intake);
-            printactivity(intake.activity,
-                          format("\nFatal error : Too many GRVL????.TIC files in directory %s",
-                                 inbound.c_str()));
-            endrun(1);
+            printfailure(intake.activity,
+                         format("\nFatal error : Too many GRVL????.TIC files in directory %s",
+                                inbound.c_str()));
+            endrun(1, format("Too many GRVL????.TIC files in directory %s.", inbound.c_str()));
         }
         // Something that is not a file (a directory, a link) may hold the name: the next number.
         if (!found && !dosexists(intake.disk, name))

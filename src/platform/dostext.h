@@ -119,6 +119,8 @@ class FileWriter {
     void put(char c) { write(std::string_view(&c, 1)); }
     // False once any write has failed.
     bool ok() const { return !failed; }
+    // The first write or close that failed, none while every one succeeded.
+    const std::optional<Failure> &failure() const { return failed; }
     void flush();
     // Closes the file; succeeded when every write and the close did (a failure when not open).
     Result<void> close();

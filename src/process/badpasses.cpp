@@ -65,6 +65,11 @@ int processdupes(Stage &stage) {
             }
             EntryValues values{0, "", tick.origin, tick.description, ""};
             tick.processed = true;
+            ++stage.tally.dupes;
+            stage.activity.note(format("Dupe tick %s, area %s: its file %s came with tick %s too.",
+                                       tick.tickfilename.c_str(), tick.areaname.c_str(),
+                                       tick.filename.c_str(), ticks[i - 1].tickfilename.c_str()),
+                                Severity::info);
             if (inbound) {
                 journaltick(stage.journal, tickrecord(stage, RecordKind::dupe, tick, tickorigin,
                                                       tickdestination, "", ""));
@@ -107,8 +112,12 @@ int processbadtickfiles(Stage &stage) {
             printactivity(stage.activity, format("\n%s waits for its file %s.",
                                                  tick.tickfilename.c_str(), tick.filename.c_str()));
             tick.processed = true;
+            ++stage.tally.left;
             continue;
         }
+        stage.activity.note(format("Bad tick %s, area %s, file %s: %s", tick.tickfilename.c_str(),
+                                   tick.areaname.c_str(), tick.filename.c_str(), reason),
+                            Severity::info);
         if (inbound && !bad) {
             openbadstream(reports);
             bad = true;
@@ -125,11 +134,14 @@ int processbadtickfiles(Stage &stage) {
             moved = copyorrename(stage.disk, stage.activity, tick.filename, fileorigin,
                                  filedestination, 0);
             if (tickleftfornextrun(stage.disk, stage.activity, stage.journal, tick, fileorigin,
-                                   filedestination, moved.done()))
+                                   filedestination, moved.done())) {
+                ++stage.tally.left;
                 continue;
+            }
         }
         EntryValues values{moved.size, moved.date, tick.origin, tick.description, ""};
         tick.processed = true;
+        ++stage.tally.bad;
         if (inbound)
             writebadmessy(reports, reason, {tick, tickorigin, stage.intake.status, values});
         else

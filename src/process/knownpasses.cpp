@@ -48,8 +48,11 @@ int processknown(Stage &stage) {
         Moved moved =
             copyorrename(stage.disk, stage.activity, tick.filename, fileorigin, filedestination, 0);
         if (tickleftfornextrun(stage.disk, stage.activity, stage.journal, tick, fileorigin,
-                               filedestination, moved.done()))
+                               filedestination, moved.done())) {
+            ++stage.tally.left;
             continue;
+        }
+        ++stage.tally.filed;
         std::string replaced =
             settings.on(REPLACES) ? replaceolderfile(stage.lists, tick, *area) : "";
         EntryValues values = entryvalues(tick, moved, replaced);
@@ -111,8 +114,10 @@ int processunknown(Stage &stage) {
         Moved moved =
             copyorrename(stage.disk, stage.activity, tick.filename, fileorigin, filedestination, 0);
         if (tickleftfornextrun(stage.disk, stage.activity, stage.journal, tick, fileorigin,
-                               filedestination, moved.done()))
+                               filedestination, moved.done())) {
+            ++stage.tally.left;
             continue;
+        }
         if (!unknown) {
             openunknownstream(reports);
             unknown = true;
@@ -121,6 +126,7 @@ int processunknown(Stage &stage) {
             writeheaderunknown(reports, tick.areaname);
         EntryValues values = entryvalues(tick, moved, "");
         tick.processed = true;
+        ++stage.tally.waiting;
         writeunknownmessy(reports, {tick, tickorigin, stage.intake.status, values});
         lastarea = tick.areaname;
         reports.totalsizeunknown = addsaturating(reports.totalsizeunknown, values.size);

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/disk.h"
 #include "process/reports.h"
+#include "process/tally.h"
 
 struct Stage {
     const Settings &settings;
@@ -20,6 +21,7 @@ struct Stage {
     AreaList &areas;
     FileLists &lists;
     Reports &reports;
+    Tally &tally;
 
     bool inbound() const { return intake.directory == INBOUND; }
     const std::string &workdir() const { return intake.workdir(); }

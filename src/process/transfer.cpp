@@ -28,7 +28,8 @@ Result<void> opensource(Activity &activity, BinaryReader &source, const std::str
                         bool update) {
     Result<void> opened = source.open(sourcepath, update);
     if (!opened)
-        printactivity(activity, format("\nError could not find file : %s!", sourcepath.c_str()));
+        printfailure(activity, format("\nError could not find file : %s!", sourcepath.c_str()),
+                     format("Cannot open file %s", sourcepath.c_str()), opened.failure());
     return opened;
 }
 
@@ -37,6 +38,15 @@ Moved failedfor(Moved moved, const Failure &failure) {
     moved.status = moved.status == 0 ? 1 : moved.status;
     moved.failure = failure;
     return moved;
+}
+
+// A copy that failed for `failure`, told in the detailed log (the screen shows no copy failure).
+Moved copyfailed(Activity &activity, Moved moved, const Failure &failure,
+                 const std::string &sourcepath, const std::string &targetpath) {
+    activity.note(format("Cannot copy %s to %s: %s.", sourcepath.c_str(), targetpath.c_str(),
+                         failure.reason.c_str()),
+                  Severity::error);
+    return failedfor(moved, failure);
 }
 
 // The size and date of a described file, from the open source.
@@ -121,7 +131,9 @@ Moved renamefile(Disk &disk, Activity &activity, const std::string &sourcepath,
         moved.status = 0;
         return moved;
     }
-    printactivity(activity, "\nError renaming file!");
+    printfailure(activity, "\nError renaming file!",
+                 format("Error renaming file %s to %s", sourcepath.c_str(), targetpath.c_str()),
+                 renamed.failure());
     moved.size = -1;
     return failedfor(moved, renamed.failure());
 }
@@ -142,24 +154,28 @@ Moved copyfile(Disk &disk, Activity &activity, const std::string &sourcepath,
     FileWriter temporary;
     if (Result<void> opened = temporary.opentemporary(disk, dosdirectory(targetpath), false);
         !opened)
-        return failedfor(moved, opened.failure());
+        return copyfailed(activity, moved, opened.failure(), sourcepath, targetpath);
     std::string temporaryname = temporary.path();
     Result<void> copied = copybytes(source, temporary);
     source.close();
     Result<void> closed = temporary.close();
     if (!closed || !copied) {
         dosremove(disk, temporaryname);
-        return failedfor(moved, copied ? closed.failure() : copied.failure());
+        return copyfailed(activity, moved, copied ? closed.failure() : copied.failure(), sourcepath,
+                          targetpath);
     }
     if (time)
         dossetfiletime(temporaryname, *time);
     if (Result<void> renamed = dosrename(disk, temporaryname, targetpath); !renamed) {
         dosremove(disk, temporaryname);
-        return failedfor(moved, renamed.failure());
+        return copyfailed(activity, moved, renamed.failure(), sourcepath, targetpath);
     }
     Result<void> removed = dosremove(disk, sourcepath);
     if (!removed) {
         moved.status = 2;
+        activity.note(format("Copied %s to %s but cannot remove it: %s.", sourcepath.c_str(),
+                             targetpath.c_str(), removed.failure().reason.c_str()),
+                      Severity::error);
         return failedfor(moved, removed.failure());
     }
     moved.status = 0;

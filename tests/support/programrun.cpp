@@ -3,7 +3,10 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sys/wait.h>
+#include <unistd.h>
 
 std::string shellquote(const std::string &text) {
     std::string quoted = "'";
@@ -50,11 +53,19 @@ ProgramResult rungarvelin(const std::string &directory, const std::string &froze
     command += shellquote(GARVELIN_BINARY);
     for (const std::string &argument : arguments)
         command += " " + shellquote(argument);
-    command += " </dev/null";
+    // Standard error goes to a file outside the tree, so that the tree holds what the run made.
+    char errorsfile[] = "/tmp/garvelin-stderr-XXXXXX";
+    int errorsfd = mkstemp(errorsfile);
+    if (errorsfd >= 0)
+        close(errorsfd);
+    command += " </dev/null 2>" + shellquote(errorsfile);
 
     ProgramResult result;
     int status;
     result.output = readcommand(command, status);
     result.exitcode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream errors(errorsfile, std::ios::binary);
+    result.errors.assign(std::istreambuf_iterator<char>(errors), {});
+    unlink(errorsfile);
     return result;
 }

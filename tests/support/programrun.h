@@ -6,6 +6,7 @@
 struct ProgramResult {
     int exitcode = -1;
     std::string output; // standard output
+    std::string errors; // standard error
 };
 
 // Runs garvelin in `directory` with GARVELIN_DRIVE_C set to it. With `frozentime`
