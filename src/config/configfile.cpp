@@ -42,8 +42,9 @@ const char *const KEYWORDS[] = {
     "HOLDMISSING",
     "REPLACES",
     "LDESC",
+    "SYNC",
 };
-constexpr int LAST_KEYWORD = LDESC;
+constexpr int LAST_KEYWORD = SYNC;
 
 const int DIRECTORY_SETTINGS[] = {DUPES, INBOUND, TICKDEST, BADTICKS, UNKNOWNAREA, MESSAGEBASE};
 

@@ -36,6 +36,7 @@ void runsteps(Run &run) {
     saveconsole(run.console);
     setupscreen1(run.console);
     readconfigfile(run.settings, run.disk, run.console);
+    run.disk.setsyncing(run.on(SYNC));
     if (run.on(LOG))
         openlogfile(run.console, run.setting(LOGFILE));
     setupscreen2(run.console, shownsettings(run.settings));
