@@ -44,8 +44,9 @@ const char *const KEYWORDS[] = {
     "LDESC",
     "LOGSTYLE",
     "SYSLOG",
+    "SYNC",
 };
-constexpr int LAST_KEYWORD = SYSLOG;
+constexpr int LAST_KEYWORD = SYNC;
 
 const int DIRECTORY_SETTINGS[] = {DUPES, INBOUND, TICKDEST, BADTICKS, UNKNOWNAREA, MESSAGEBASE};
 

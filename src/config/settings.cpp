@@ -33,6 +33,7 @@ Settings::Settings() {
         "N",
         "SPEC",
         "N",
+        "Y",
         "",
     };
     for (int slot = 0; slot < NUMBER_OF_SLOTS; ++slot)

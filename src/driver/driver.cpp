@@ -38,6 +38,7 @@ void runsteps(Run &run, SystemLog &systemlog) {
     readconfigfile(run.settings, run.disk, run.console);
     if (run.on(SYSLOG))
         run.console.systemlog = &systemlog;
+    run.disk.setsyncing(run.on(SYNC));
     if (run.on(LOG))
         openlogfile(run.console, run.setting(LOGFILE), run.settings.detailedlog());
     setupscreen2(run.console, shownsettings(run.settings));

@@ -14,12 +14,13 @@ void showfailed(Journal &journal) {
     printactivity(journal.activity, format("\nCould not write journal %s.", JOURNAL_FILE));
 }
 
-// One line, written through at once: a kill right after loses nothing of it.
+// One line, written through at once: a kill right after loses nothing of it. It is on the disk
+// before the next change the run makes (one sync for the lines written since the last change).
 void append(Journal &journal, const std::string &line) {
     FileWriter &file = journal.file;
     if (file.isopen() && file.ok()) {
         file.write(line);
-        file.flush();
+        file.holdchanges(journal.disk);
     }
     if (!file.isopen() || !file.ok())
         showfailed(journal);
@@ -91,8 +92,10 @@ bool rewrite(Journal &journal) {
     for (const auto &[path, own] : journal.ownticks)
         temporary.write(owntickline(path, own));
     std::string name = temporary.path();
-    if (temporary.close() && dosrename(journal.disk, name, JOURNAL_FILE))
+    if (temporary.close() && dosrename(journal.disk, name, JOURNAL_FILE)) {
+        journal.disk.syncchanges();
         return true;
+    }
     dosremove(journal.disk, name);
     return false;
 }
@@ -132,14 +135,19 @@ void openjournal(Journal &journal) {
     }
     if (!journal.file.open(journal.disk, JOURNAL_FILE, WriteMode::append, false))
         showfailed(journal);
+    // A new journal's name is on the disk before the changes its records announce.
+    journal.disk.syncchanges();
 }
 
 void closejournal(Journal &journal) {
     if (!journal.active)
         return;
+    journal.disk.holdchanges(-1);
     journal.file.close();
     journal.active = false;
     forgetgoneownticks(journal);
+    // Every change of the run is on the disk before the journal that tells of it goes.
+    journal.disk.syncchanges();
     if (unfinishedrecords(journal).empty() && journal.conversions.empty() &&
         journal.ownticks.empty()) {
         dosremove(journal.disk, JOURNAL_FILE);
@@ -199,6 +207,8 @@ void journalreplacing(Journal &journal, const std::string &older) {
 void journallisting(Journal &journal, const std::vector<long> &ids, const std::string &temporary) {
     if (!journal.active)
         return;
+    // The files the list names are in place on the disk before it is.
+    journal.disk.syncchanges();
     for (long id : ids)
         if (journal.records.count(id))
             append(journal, listingline(id, temporary));
@@ -207,6 +217,8 @@ void journallisting(Journal &journal, const std::vector<long> &ids, const std::s
 void journallisted(Journal &journal, const std::vector<long> &ids) {
     if (!journal.active)
         return;
+    // The list's new name is on the disk before the marks that rely on it.
+    journal.disk.syncchanges();
     for (long id : ids)
         if (auto found = journal.records.find(id); found != journal.records.end()) {
             found->second.listed = true;
@@ -299,6 +311,8 @@ void journalannouncing(Journal &journal, const std::string &report) {
 
 void journalpublishing(Journal &journal, const std::string &temporary,
                        const std::vector<long> &ids) {
+    // The files an announcement tells of are in place on the disk before it is.
+    journal.disk.syncchanges();
     if (journal.active && !ids.empty())
         append(journal, publishingline(temporary, ids));
 }

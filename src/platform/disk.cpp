@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -234,6 +235,9 @@ Result<void> Disk::change(const std::string &gone, const std::string &made,
                           const std::function<bool()> &operation, std::optional<DirStamp> madedir) {
     HostName from = gone.empty() ? HostName{} : splithostpath(gone);
     HostName to = made.empty() ? HostName{} : splithostpath(made);
+    // The records that announce this change are on the disk before it.
+    if (held >= 0)
+        syncfile(std::exchange(held, -1));
     bool samedir = !gone.empty() && !made.empty() && from.dir == to.dir;
     Listing *fromlisting = gone.empty() ? nullptr : current(from.dir);
     Listing *tolisting = samedir ? fromlisting : made.empty() ? nullptr : current(to.dir, madedir);
@@ -246,6 +250,12 @@ Result<void> Disk::change(const std::string &gone, const std::string &made,
             listings.erase(to.dir);
         errno = error;
         return systemfailure(error);
+    }
+    if (syncs) {
+        if (!gone.empty())
+            unsynced.insert(from.dir);
+        if (!made.empty())
+            unsynced.insert(to.dir);
     }
     bool regular = fromlisting && forgetentry(fromlisting->entries, from.name);
     if (tolisting)
@@ -305,4 +315,30 @@ int Disk::create(const std::string &path, int flags, unsigned mode) {
         return fd >= 0;
     });
     return fd;
+}
+
+Result<void> Disk::syncfile(int fd) {
+    if (!syncs || fdatasync(fd) == 0)
+        return succeeded();
+    return systemfailure();
+}
+
+Result<void> Disk::syncdirectory(const std::string &dir) {
+    if (!syncs)
+        return succeeded();
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return systemfailure();
+    bool synced = fsync(fd) == 0;
+    int error = errno;
+    ::close(fd);
+    return synced ? succeeded() : systemfailure(error);
+}
+
+Result<void> Disk::syncchanges() {
+    Result<void> all = succeeded();
+    for (const std::string &dir : std::exchange(unsynced, {}))
+        if (Result<void> synced = syncdirectory(dir); !synced && all)
+            all = synced;
+    return all;
 }

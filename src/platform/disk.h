@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,22 @@ class Disk {
     // open(2) with O_CREAT in `flags`; the descriptor, or -1 with errno.
     int create(const std::string &path, int flags, unsigned mode);
 
+    // Durability (SYNC Y). While syncing is on, the Disk keeps the directories that its changes
+    // touched until they are synced, so that a group of changes costs one sync per directory;
+    // off (the default, and SYNC N) the syncs below do nothing.
+    void setsyncing(bool on) { syncs = on; }
+    bool syncing() const { return syncs; }
+    // Puts the bytes written to the open file `fd` on the disk.
+    Result<void> syncfile(int fd);
+    // Puts the entries of host directory `dir` on the disk.
+    Result<void> syncdirectory(const std::string &dir);
+    // Syncs, once each, the directories changed through this Disk since their last sync.
+    Result<void> syncchanges();
+    // The open file `fd` holds records that must be on the disk before the next change made
+    // through this Disk (-1: none any more). It is synced once for all its records written
+    // before that change.
+    void holdchanges(int fd) { held = fd; }
+
     // How many times a directory has been read, for tests.
     std::size_t directoryreads() const { return reads; }
 
@@ -132,4 +149,7 @@ class Disk {
 
     std::map<std::string, Listing> listings;
     std::size_t reads = 0;
+    bool syncs = false;
+    std::set<std::string> unsynced; // host directories changed since their last sync
+    int held = -1;                  // the file synced before the next change, -1 for none
 };

@@ -252,6 +252,17 @@ bool dossetfiletime(const std::string &path, const FileTime &time) {
     return utimensat(AT_FDCWD, host->c_str(), times, 0) == 0;
 }
 
+Result<void> dossamemode(const std::string &source, const std::string &target) {
+    Disk disk;
+    std::optional<struct stat> st = statof(disk, source);
+    std::optional<std::string> host = hostpath(target);
+    if (!st || !host)
+        return systemfailure(ENOENT);
+    if (chmod(host->c_str(), st->st_mode & 0777) != 0)
+        return systemfailure();
+    return succeeded();
+}
+
 namespace {
 
 std::optional<FileStamp> regularstamp(const struct stat &st) {

@@ -105,6 +105,8 @@ std::optional<FileTime> dosfiletime(const std::string &path);
 // The FileTime of a host time stamp; none when it cannot be shown in local time.
 std::optional<FileTime> filetimeof(std::int64_t seconds, std::int64_t nanoseconds);
 bool dossetfiletime(const std::string &path, const FileTime &time);
+// Gives the file `target` the permission bits of the file `source`.
+Result<void> dossamemode(const std::string &source, const std::string &target);
 
 // What tells whether a file's contents may have changed without reading them: its identity, its
 // size and its modification and change times (in nanoseconds).

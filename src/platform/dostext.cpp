@@ -187,7 +187,7 @@ void TextBlockReader::close() {
 FileWriter::FileWriter(FileWriter &&other) noexcept
     : fd(other.fd), buffer(std::move(other.buffer)), used(other.used), name(std::move(other.name)),
       translate(other.translate), failed(std::move(other.failed)), unnamed(other.unnamed),
-      owner(std::move(other.owner)) {
+      durable(other.durable), owner(std::move(other.owner)) {
     other.fd = -1;
     other.used = 0;
 }
@@ -202,6 +202,7 @@ FileWriter &FileWriter::operator=(FileWriter &&other) noexcept {
         translate = other.translate;
         failed = std::move(other.failed);
         unnamed = other.unnamed;
+        durable = other.durable;
         owner = std::move(other.owner);
         other.fd = -1;
         other.used = 0;
@@ -221,7 +222,8 @@ bool overwritesamelength(Disk &disk, const std::string &path, std::string_view b
     bool fits = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                 static_cast<std::size_t>(st.st_size) == bytes.size();
     bool written =
-        fits && pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+        fits && pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+        disk.syncfile(fd);
     return ::close(fd) == 0 && written;
 }
 
@@ -249,6 +251,7 @@ Result<void> FileWriter::openhost(Disk &disk, const std::string &path, const std
     fd = openforwriting(disk, host, mode);
     if (fd < 0)
         return systemfailure();
+    durable = disk.syncing();
     if (!buffer)
         buffer = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
     return succeeded();
@@ -376,6 +379,7 @@ Result<void> FileWriter::openunnamed(Disk &disk, const std::string &directory, b
         return systemfailure();
     }
     fd = made;
+    durable = disk.syncing();
     if (!buffer)
         buffer = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
     used = 0;
@@ -401,19 +405,33 @@ Result<void> FileWriter::publish(Disk &disk, const std::string &target) {
             named = dosrenamenoreplace(disk, temporary, target);
         if (!named)
             dosremove(disk, temporary);
+        else
+            disk.syncchanges();
         return named;
     }
     drain();
+    if (durable && !failed && fdatasync(fd) != 0)
+        fail(systemfailure());
     std::optional<std::string> host = disk.hostpath(target);
     Result<void> named = failed ? Result<void>(*failed)
                          : host ? disk.linkopenfile(fd, *host)
                                 : Result<void>(systemfailure(ENOENT));
+    durable = false; // synced before it was named
     Result<void> closed = close();
     if (!closed && named) {
         dosremove(disk, target);
         named = closed;
     }
+    if (named)
+        disk.syncchanges();
     return named;
+}
+
+void FileWriter::holdchanges(Disk &disk) {
+    if (fd < 0)
+        return;
+    drain();
+    disk.holdchanges(fd);
 }
 
 std::optional<FileStamp> FileWriter::stamp() {
@@ -427,10 +445,13 @@ Result<void> FileWriter::close() {
     if (fd < 0)
         return systemfailure(EBADF);
     drain();
+    if (durable && !failed && fdatasync(fd) != 0)
+        fail(systemfailure());
     if (::close(fd) != 0)
         fail(systemfailure());
     fd = -1;
     unnamed = false;
+    durable = false;
     if (failed)
         return *failed;
     return succeeded();

@@ -123,7 +123,11 @@ class FileWriter {
     const std::optional<Failure> &failure() const { return failed; }
     void flush();
     // Closes the file; succeeded when every write and the close did (a failure when not open).
+    // A file opened through a syncing Disk has its bytes put on the disk first.
     Result<void> close();
+    // What is written so far goes out and must be on the disk before the next change made
+    // through `disk` (see Disk::holdchanges).
+    void holdchanges(Disk &disk);
     // The open file's stamp with everything written so far; none when not open or unknown.
     std::optional<FileStamp> stamp();
 
@@ -143,5 +147,6 @@ class FileWriter {
     bool translate = false;
     std::optional<Failure> failed; // the first write or close that failed
     bool unnamed = false;          // made by openunnamed without a temporary name
+    bool durable = false;          // opened through a syncing Disk: synced at close
     OwnerLock owner;               // held on a hidden temporary file
 };

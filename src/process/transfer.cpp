@@ -157,6 +157,9 @@ Moved copyfile(Disk &disk, Activity &activity, const std::string &sourcepath,
         return copyfailed(activity, moved, opened.failure(), sourcepath, targetpath);
     std::string temporaryname = temporary.path();
     Result<void> copied = copybytes(source, temporary);
+    // The copy keeps the permission bits of its source: a kept tick holds a password.
+    if (copied)
+        copied = dossamemode(sourcepath, temporaryname);
     source.close();
     Result<void> closed = temporary.close();
     if (!closed || !copied) {
@@ -169,6 +172,12 @@ Moved copyfile(Disk &disk, Activity &activity, const std::string &sourcepath,
     if (Result<void> renamed = dosrename(disk, temporaryname, targetpath); !renamed) {
         dosremove(disk, temporaryname);
         return copyfailed(activity, moved, renamed.failure(), sourcepath, targetpath);
+    }
+    // The source goes only once the copy and its name are on the disk; a copy that cannot be
+    // made durable goes again, the source staying the one copy.
+    if (Result<void> synced = disk.syncchanges(); !synced) {
+        dosremove(disk, targetpath);
+        return failedfor(moved, synced.failure());
     }
     Result<void> removed = dosremove(disk, sourcepath);
     if (!removed) {

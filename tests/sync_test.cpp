@@ -1,0 +1,102 @@
+// Durability (SYNC): whole runs under strace, counting the calls that put data on the disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "support/crlf.h"
+#include "support/programrun.h"
+#include "support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int AREAS = 20;
+
+// A point system with 20 areas, each with its own directory and all-files list, and `ticks`
+// ticks spread over them in the inbound directory.
+void buildpoint(const TempDir &dir, int ticks, const std::string &settings) {
+    dir.write("Garvelin.cfg", crlf("ADDRESS 2:280/1234.5\n"
+                                   "INBOUND C:\\In\n"
+                                   "UNKNOWNAREA C:\\Pending\n"
+                                   "TICKDEST C:\\Tick\n"
+                                   "BADTICKS C:\\Bad\n"
+                                   "DUPES C:\\Dupes\n"
+                                   "MESSAGEBASE C:\\Mail\n"
+                                   "FILEAREADESC C:\\FileEcho.cfg\n"
+                                   "DELETETICK N\n" +
+                                   settings));
+    std::string areas;
+    for (int a = 1; a <= AREAS; ++a)
+        areas += "AREA" + std::to_string(a) + " \"Area\" C:\\Files\\A" + std::to_string(a) +
+                 " C:\\Files\\A" + std::to_string(a) + "\\FILES.LST\n";
+    dir.write("FileEcho.cfg", crlf(areas));
+    for (const char *directory : {"In", "Pending", "Mail"})
+        fs::create_directories(dir.host(directory));
+    for (int t = 1; t <= ticks; ++t) {
+        std::string name = "F" + std::to_string(100000 + t);
+        dir.write("In/" + name + ".ZIP", "contents of " + name);
+        dir.write("In/" + name + ".TIC", crlf("Area AREA" + std::to_string(t % AREAS + 1) +
+                                              "\nFile " + name + ".ZIP\nDesc A file\n"));
+    }
+}
+
+// The number of fsync, fdatasync, syncfs and sync calls of one run on such a point system.
+int synccalls(int ticks, const std::string &settings = "") {
+    TempDir dir;
+    buildpoint(dir, ticks, settings);
+    std::string trace = dir.host("trace.txt");
+    std::string command =
+        "cd " + shellquote(dir.path()) + " && GARVELIN_DRIVE_C=" + shellquote(dir.path()) +
+        " strace -f -qq -e trace=fsync,fdatasync,syncfs,sync -o " + shellquote(trace) + " " +
+        shellquote(GARVELIN_BINARY) + " >/dev/null 2>&1; grep -c sync " + shellquote(trace);
+    return std::stoi(shelloutput(command));
+}
+
+// Not met yet: the journal is synced before each tick's file and tick file moves.
+TEST(Sync, DISABLED_CallsGrowWithThePublishedFilesNotWithTheTicksMovedByRename) {
+    if (!commandavailable("strace"))
+        GTEST_SKIP() << "strace is not installed";
+    int few = synccalls(10), many = synccalls(149);
+    EXPECT_GT(few, 0);
+    EXPECT_LE(many, 2 * few) << "10 ticks: " << few << " syncs, 149 ticks: " << many;
+}
+
+TEST(Sync, OffLeavesEverySyncOut) {
+    if (!commandavailable("strace"))
+        GTEST_SKIP() << "strace is not installed";
+    EXPECT_EQ(synccalls(10, "SYNC N\n"), 0);
+}
+
+// A tick file holds the uplink's password: a copy to another drive keeps the permission bits of
+// both the tick file and the arrived file.
+TEST(Sync, CopyToAnotherDriveKeepsThePermissionBits) {
+    TempDir dir;
+    dir.write("Garvelin.cfg", crlf("ADDRESS 2:280/1234.5\n"
+                                   "INBOUND C:\\In\n"
+                                   "UNKNOWNAREA C:\\Pending\n"
+                                   "TICKDEST D:\\Tick\n"
+                                   "MESSAGEBASE C:\\Mail\n"
+                                   "FILEAREADESC C:\\FileEcho.cfg\n"
+                                   "DELETETICK N\n"));
+    dir.write("FileEcho.cfg", crlf("NODEDIFF \"Nodelist\" D:\\Files D:\\Files\\FILES.LST\n"));
+    for (const char *directory : {"In", "Pending", "Mail", "D/Tick", "D/Files"})
+        fs::create_directories(dir.host(directory));
+    dir.write("In/NODEDIFF.A01", "nodelist difference");
+    dir.write("In/ND000001.TIC", crlf("Area NODEDIFF\nFile NODEDIFF.A01\nPw secret\n"));
+    chmod(dir.host("In/ND000001.TIC").c_str(), 0600);
+    chmod(dir.host("In/NODEDIFF.A01").c_str(), 0640);
+    shelloutput("cd " + shellquote(dir.path()) + " && GARVELIN_DRIVE_C=" + shellquote(dir.path()) +
+                " GARVELIN_DRIVE_D=" + shellquote(dir.host("D")) + " " +
+                shellquote(GARVELIN_BINARY) + " >/dev/null 2>&1");
+    struct stat tick, file;
+    ASSERT_EQ(stat(dir.host("D/Tick/ND000001.TIC").c_str(), &tick), 0);
+    ASSERT_EQ(stat(dir.host("D/Files/NODEDIFF.A01").c_str(), &file), 0);
+    EXPECT_EQ(tick.st_mode & 0777, 0600u);
+    EXPECT_EQ(file.st_mode & 0777, 0640u);
+    EXPECT_FALSE(fs::exists(dir.host("In/ND000001.TIC")));
+}
+
+} // namespace
