@@ -133,7 +133,8 @@ TEST_F(CrashmailTest, TwoRunsOneSecondApartAsEchomailAreNoDupes) {
         makemessage(second.announcer, "KNOWN.$GV", "Arrived files.");
     }
     closepacket(second.announcer);
-    EXPECT_EQ(names("Inbound"), (std::vector<std::string>{"2d784bb7.pkt", "2d784bb8.pkt"}));
+    // Each packet's name is the serial after its messages'.
+    EXPECT_EQ(names("Inbound"), (std::vector<std::string>{"3050803c.pkt", "30508042.pkt"}));
 
     std::string output = crashmail("TOSS");
     EXPECT_NE(output.find("Duplicate messages:      0"), std::string::npos) << output;
@@ -142,7 +143,7 @@ TEST_F(CrashmailTest, TwoRunsOneSecondApartAsEchomailAreNoDupes) {
     std::vector<StoredMessage> echo = messages("echo");
     ASSERT_EQ(echo.size(), 10u) << output;
     const char *serials[] = {"30508037", "30508038", "30508039", "3050803a", "3050803b",
-                             "3050803c", "3050803d", "3050803e", "3050803f", "30508040"};
+                             "3050803d", "3050803e", "3050803f", "30508040", "30508041"};
     for (int i = 0; i < 10; ++i)
         expectours(echo[i], "Arrived files.", serials[i],
                    (i < 5 ? "first run " : "second run ") + std::to_string(i % 5 + 1) + "\r");
@@ -175,7 +176,7 @@ TEST_F(CrashmailTest, HexNamedPacketIsTossedWhereItWasWritten) {
     run.settings.set(PKTNAME, "HEX");
     announce("AREA_A     1234 files\r\n", "Arrived files.");
     closepacket(run.announcer);
-    ASSERT_EQ(names("Inbound"), std::vector<std::string>{"2d784bb7.pkt"});
+    ASSERT_EQ(names("Inbound"), std::vector<std::string>{"30508038.pkt"});
     std::string output = crashmail("TOSS");
     EXPECT_NE(output.find("Imported messages:      1"), std::string::npos) << output;
     EXPECT_TRUE(names("Inbound").empty()); // tossed and removed by crashmail
