@@ -1,5 +1,6 @@
 #include "config/configfile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -52,6 +53,27 @@ bool isdirectorysetting(int slot) {
         if (directory == slot)
             return true;
     return false;
+}
+
+// The settings whose built-in defaults are paths on drive C:.
+const int PATH_SETTINGS[] = {INBOUND, TICKDEST,    BADTICKS, UNKNOWNAREA,
+                             DUPES,   MESSAGEBASE, LOGFILE,  FILEAREADESC};
+
+// A DOS default "C:\Files\Tick" as the same path under the working directory, "Files/Tick".
+std::string linuxform(const std::string &dospath) {
+    std::string path = dospath.substr(3);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+// Without drive C: a path setting left at its DOS default names the same place under the working
+// directory, so that a configuration in Linux paths needs only the settings it changes.
+void linuxdefaults(Settings &settings) {
+    if (hostpath("C:"))
+        return;
+    for (int slot : PATH_SETTINGS)
+        if (settings[slot] == builtindefault(slot))
+            settings.set(slot, linuxform(settings[slot]));
 }
 
 // A directory setting as every path is built from it: a DOS-style text (its one trailing
@@ -249,6 +271,7 @@ void readconfiglines(Settings &settings, TextReader &config, const NumberedMessa
 }
 
 void finishsettings(Settings &settings) {
+    linuxdefaults(settings);
     for (int slot : DIRECTORY_SETTINGS)
         settings.set(slot, completeddirectory(settings[slot]));
     deriveaddress(settings, settings[ADDRESS]);
@@ -277,6 +300,7 @@ void readconfigfile(Settings &settings, Disk &disk, Activity &activity) {
         });
     finishsettings(settings);
     scandir(disk, activity, settings[MESSAGEBASE]);
-    scandir(disk, activity, settings[LOGFILE]);
+    if (settings.on(LOG))
+        scandir(disk, activity, settings[LOGFILE]);
     config.close();
 }
