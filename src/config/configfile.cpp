@@ -181,7 +181,10 @@ std::size_t checklineconfig(const ConfigMessage &show, std::size_t counter, std:
     return 0;
 }
 
-int readkeywords(Settings &settings, const std::string &configline, const ConfigMessage &show) {
+int readkeywords(Settings &settings, const std::string &configline, const ConfigMessage &show,
+                 int *storedslot) {
+    if (storedslot != nullptr)
+        *storedslot = 0;
     if (configline.empty())
         return 0;
     LineCursor cursor{configline, show};
@@ -222,9 +225,15 @@ int readkeywords(Settings &settings, const std::string &configline, const Config
     if (over)
         return 1;
 
-    if (slot == TICPASSWORD)
-        return readticpassword(settings, cursor, value) == Parsed::faulty ? 1 : 0;
+    if (slot == TICPASSWORD) {
+        Parsed password = readticpassword(settings, cursor, value);
+        if (password == Parsed::stored && storedslot != nullptr)
+            *storedslot = slot;
+        return password == Parsed::faulty ? 1 : 0;
+    }
     settings.set(slot, value);
+    if (storedslot != nullptr)
+        *storedslot = slot;
     return 0;
 }
 
@@ -257,7 +266,7 @@ void deriveaddress(Settings &settings, const std::string &address) {
 }
 
 void readconfiglines(Settings &settings, TextReader &config, const NumberedMessage &show,
-                     const std::function<void(int linenumber)> &faulty) {
+                     const FaultyLine &faulty, const StoredLine &stored) {
     int linenumber = 0;
     ConfigMessage showhere = [&](const std::string &text) { show(linenumber, text); };
     std::string line;
@@ -265,8 +274,11 @@ void readconfiglines(Settings &settings, TextReader &config, const NumberedMessa
         ++linenumber;
         if (line[0] == ';' || line[0] == '\n')
             continue;
-        if (readkeywords(settings, line, showhere) != 0)
+        int slot = 0;
+        if (readkeywords(settings, line, showhere, &slot) != 0)
             faulty(linenumber);
+        else if (slot != 0 && stored)
+            stored(linenumber, slot);
     }
 }
 
