@@ -1,6 +1,7 @@
 # What `cmake --install` puts in place, and the Debian package made of the same by
-# `cpack -G DEB`: the program, its two manual pages, and the examples (the example point
-# system, a crontab line, a systemd service and timer) as documentation.
+# `cpack -G DEB`: the program, its two manual pages, and as documentation the README, the
+# Debian copyright file and the examples (the example point systems, a crontab line, a systemd
+# service and timer).
 include(GNUInstallDirs)
 
 install(TARGETS garvelin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -22,7 +23,8 @@ foreach(page ${GARVELIN_MANUAL_PAGES})
 endforeach()
 add_custom_target(manpages ALL DEPENDS ${GARVELIN_COMPRESSED_PAGES})
 
-install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_PACKAGE_NAME garvelin)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

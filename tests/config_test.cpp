@@ -236,16 +236,39 @@ TEST(Config, CommentsOnlyLeaveDefaultsAndFinishDirectories) {
     EXPECT_EQ(r.run.settings.node, 1);
     EXPECT_EQ(r.run.settings.point, 1);
     EXPECT_EQ(r.run.settings.maxmsg, 20);
-    // The message directory and the log's directory are created, outermost first.
+    // The message directory is created, outermost first; with LOG N the log's is not.
     EXPECT_EQ(r.terminal.texts, (std::vector<std::string>{
                                     "\nReading Garvelin configuration file.",
                                     "\nDirectory C:\\Binkley created.",
                                     "\nDirectory C:\\Binkley\\NetMail created.",
-                                    "\nDirectory C:\\Logs created.",
+                                }));
+    EXPECT_TRUE(r.dir.exists("Binkley/NetMail"));
+    EXPECT_FALSE(r.dir.exists("Logs"));
+}
+
+// Without drive C: the path settings left at their DOS defaults name the same places under the
+// working directory, the Linux way; a setting that is given, even as a DOS path, is kept.
+TEST(Config, WithoutDriveCDefaultsAreUnderTheWorkingDirectory) {
+    ConfigRun r;
+    unsetenv("GARVELIN_DRIVE_C");
+    r.read("TICKDEST /srv/fido/ticks\nBADTICKS C:\\Bad\nLOG Y\n");
+    EXPECT_EQ(r.exitcode, -1);
+    EXPECT_EQ(r.value(INBOUND), "Binkley/NetFile/");
+    EXPECT_EQ(r.value(UNKNOWNAREA), "Files/Pending/");
+    EXPECT_EQ(r.value(DUPES), "Files/Dupes/");
+    EXPECT_EQ(r.value(MESSAGEBASE), "Binkley/NetMail/");
+    EXPECT_EQ(r.value(LOGFILE), "Logs/Garvelin.log");
+    EXPECT_EQ(r.value(FILEAREADESC), "Garvelin/FileEcho.cfg");
+    EXPECT_EQ(r.value(TICKDEST), "/srv/fido/ticks/");
+    EXPECT_EQ(r.value(BADTICKS), "C:\\Bad\\");
+    EXPECT_EQ(r.terminal.texts, (std::vector<std::string>{
+                                    "\nReading Garvelin configuration file.",
+                                    "\nDirectory Binkley created.",
+                                    "\nDirectory Binkley/NetMail created.",
+                                    "\nDirectory Logs created.",
                                 }));
     EXPECT_TRUE(r.dir.exists("Binkley/NetMail"));
     EXPECT_TRUE(r.dir.exists("Logs"));
-    EXPECT_FALSE(r.dir.exists("Logs/Garvelin.log"));
 }
 
 TEST(Config, MissingFileEndsTheRun) {

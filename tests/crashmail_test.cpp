@@ -100,23 +100,19 @@ TEST_F(CrashmailTest, TossesFourEchomailAnnouncementsOfOneSecondWithDupeChecking
     EXPECT_NE(output.find("Duplicate messages:      4"), std::string::npos) << output;
 }
 
-TEST_F(CrashmailTest, ReadsAndExportsOurStoredMessage) {
+TEST_F(CrashmailTest, ScanLeavesOurStoredMessageWhereItIs) {
     run.settings.set(MESSAGEBASE, "C:\\cm\\netmail\\");
     // crashmail keeps 1.msg of a message area for itself (the high-water mark) and reads from 2.
     dir.write("cm/netmail/1.msg", std::string(190, '\0'));
     announce("AREA_A     1234 files\r\n", "Arrived files.");
     ASSERT_TRUE(dir.exists("cm/netmail/2.msg"));
-    // The message is addressed to crashmail's own address, so exporting it imports it again:
-    // the copy carries what crashmail read from ours.
+    // An announcement is mail delivered to the sysop, not mail written here to be sent: the scan
+    // exports nothing, so nothing is imported a second time.
     std::string output = crashmail("SCAN");
-    EXPECT_NE(output.find("Exporting message #2 from \"Garvelin v1.00\" to \"Sysop Name\" at "
-                          "2:300/45.6"),
-              std::string::npos)
-        << output;
+    EXPECT_NE(output.find("No messages exported"), std::string::npos) << output;
     std::vector<StoredMessage> netmail = messages("netmail");
-    ASSERT_EQ(netmail.size(), 3u) << output;
-    for (const StoredMessage &m : {netmail[1], netmail[2]})
-        expectours(m, "Arrived files.", "30508037", "AREA_A     1234 files");
+    ASSERT_EQ(netmail.size(), 2u) << output;
+    expectours(netmail[1], "Arrived files.", "30508037", "AREA_A     1234 files");
 }
 
 TEST_F(CrashmailTest, TwoRunsOneSecondApartAsEchomailAreNoDupes) {
@@ -137,7 +133,8 @@ TEST_F(CrashmailTest, TwoRunsOneSecondApartAsEchomailAreNoDupes) {
         makemessage(second.announcer, "KNOWN.$GV", "Arrived files.");
     }
     closepacket(second.announcer);
-    EXPECT_EQ(names("Inbound"), (std::vector<std::string>{"2d784bb7.pkt", "2d784bb8.pkt"}));
+    // Each packet's name is the serial after its messages'.
+    EXPECT_EQ(names("Inbound"), (std::vector<std::string>{"3050803c.pkt", "30508042.pkt"}));
 
     std::string output = crashmail("TOSS");
     EXPECT_NE(output.find("Duplicate messages:      0"), std::string::npos) << output;
@@ -146,7 +143,7 @@ TEST_F(CrashmailTest, TwoRunsOneSecondApartAsEchomailAreNoDupes) {
     std::vector<StoredMessage> echo = messages("echo");
     ASSERT_EQ(echo.size(), 10u) << output;
     const char *serials[] = {"30508037", "30508038", "30508039", "3050803a", "3050803b",
-                             "3050803c", "3050803d", "3050803e", "3050803f", "30508040"};
+                             "3050803d", "3050803e", "3050803f", "30508040", "30508041"};
     for (int i = 0; i < 10; ++i)
         expectours(echo[i], "Arrived files.", serials[i],
                    (i < 5 ? "first run " : "second run ") + std::to_string(i % 5 + 1) + "\r");
@@ -160,23 +157,16 @@ TEST_F(CrashmailTest, StoredMessagesStayAboveTheHighWaterMark) {
         announce("entry " + std::to_string(i) + "\r\n", "Arrived files.");
     EXPECT_EQ(ourmessages(), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
     std::string output = crashmail("SCAN");
-    for (const char *number : {"#2 ", "#3 ", "#4 "})
-        EXPECT_NE(output.find(std::string("Exporting message ") + number), std::string::npos)
-            << number << output;
-    // crashmail wrote its high-water mark into 1.msg and imported its exports again above ours;
-    // none of ours was overwritten.
-    EXPECT_EQ(ourmessages().size(), 3u + 3u);
-    for (const char *name : {"2.msg", "3.msg", "4.msg"})
-        EXPECT_EQ(readstoredmessage(site->path(std::string("netmail/") + name)).from,
-                  "Garvelin v1.00")
-            << name;
+    EXPECT_NE(output.find("No messages exported"), std::string::npos) << output;
+    // crashmail wrote its high-water mark into 1.msg; none of ours was overwritten or copied.
+    EXPECT_EQ(ourmessages(), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
 
     std::filesystem::remove(site->path("netmail/3.msg"));
     announce("entry 4\r\n", "Arrived files.");
     EXPECT_FALSE(std::filesystem::exists(site->path("netmail/3.msg"))); // not used again
-    ASSERT_TRUE(std::filesystem::exists(site->path("netmail/8.msg")));
+    EXPECT_EQ(ourmessages(), (std::vector<std::string>{"2.msg", "4.msg", "5.msg"}));
     output = crashmail("SCAN");
-    EXPECT_NE(output.find("Exporting message #8 "), std::string::npos) << output;
+    EXPECT_NE(output.find("No messages exported"), std::string::npos) << output;
 }
 
 TEST_F(CrashmailTest, HexNamedPacketIsTossedWhereItWasWritten) {
@@ -186,7 +176,7 @@ TEST_F(CrashmailTest, HexNamedPacketIsTossedWhereItWasWritten) {
     run.settings.set(PKTNAME, "HEX");
     announce("AREA_A     1234 files\r\n", "Arrived files.");
     closepacket(run.announcer);
-    ASSERT_EQ(names("Inbound"), std::vector<std::string>{"2d784bb7.pkt"});
+    ASSERT_EQ(names("Inbound"), std::vector<std::string>{"30508038.pkt"});
     std::string output = crashmail("TOSS");
     EXPECT_NE(output.find("Imported messages:      1"), std::string::npos) << output;
     EXPECT_TRUE(names("Inbound").empty()); // tossed and removed by crashmail

@@ -11,13 +11,20 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 DESTDIR=$work/root cmake --install "$build" --prefix /usr >"$work/install.log"
 usr=$work/root/usr
 
+doc=share/doc/garvelin
 for file in bin/garvelin share/man/man1/garvelin.1.gz share/man/man5/garvelin.cfg.5.gz \
-    share/doc/garvelin/README.md share/doc/garvelin/crontab \
-    share/doc/garvelin/systemd/garvelin.service share/doc/garvelin/systemd/garvelin.timer \
-    share/doc/garvelin/point/Garvelin.cfg share/doc/garvelin/point/Garvelin/FileEcho.cfg \
-    share/doc/garvelin/point/Mail/Inbound/ND000001.TIC; do
+    $doc/README.md $doc/copyright $doc/examples/README.md $doc/examples/crontab \
+    $doc/examples/systemd/garvelin.service $doc/examples/systemd/garvelin.timer \
+    $doc/examples/systemd/usr-local.conf \
+    $doc/examples/point/Garvelin.cfg $doc/examples/point/Garvelin/FileEcho.cfg \
+    $doc/examples/point/Mail/Inbound/ND000001.TIC $doc/examples/linuxpoint/Garvelin.cfg \
+    $doc/examples/linuxpoint/FileEcho.cfg $doc/examples/linuxpoint/inbound/ND000001.TIC; do
     [ -f "$usr/$file" ] || fail "not installed: $file"
 done
+# The package's README is the program's own, not the examples'.
+cmp -s "$usr/$doc/README.md" "$(dirname "$0")/../README.md" || fail "$doc/README.md is not the README"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+    "$usr/$doc/copyright" || fail "$doc/copyright is no Debian copyright file"
 [ -x "$usr/bin/garvelin" ] || fail "bin/garvelin is not executable"
 [ "$(ls "$usr/bin")" = garvelin ] || fail "more than the program in bin: $(ls "$usr/bin")"
 
@@ -30,7 +37,7 @@ done
 # The installed program on a copy of the installed example point system, started from another
 # directory with -C, as cron starts it.
 point=$work/point
-cp -r "$usr/share/doc/garvelin/point" "$point"
+cp -r "$usr/$doc/examples/point" "$point"
 set +e
 (cd / && GARVELIN_DRIVE_C=$point "$usr/bin/garvelin" -C "$point" >"$work/output" 2>&1)
 code=$?
@@ -50,4 +57,17 @@ left=$(find "$point/Mail/Inbound" -type f)
 # One announcement each: three known areas, the unknown area, the dupe, the bad tick.
 messages=$(find "$point/Mail/NetMail" -name '*.msg' | wc -l)
 [ "$messages" -eq 6 ] || fail "$messages stored messages, expected 6"
-echo "installed program ran the example point system"
+
+# The Linux example, without any drive, from another directory.
+linuxpoint=$work/linuxpoint
+cp -r "$usr/$doc/examples/linuxpoint" "$linuxpoint"
+set +e
+(cd / && env -u GARVELIN_DRIVE_C "$usr/bin/garvelin" -C "$linuxpoint" >"$work/output" 2>&1)
+code=$?
+set -e
+[ "$code" -eq 0 ] || fail "linuxpoint: exit code $code: $(cat "$work/output")"
+for file in files/nodediff/NODEDIFF.A12 files/fidonews/FNEWS401.ZIP files/local/README.TXT \
+    files/pending/DOOMFIX.ZIP files/dupes/FN000003.TIC inbound/BD000005.TIC log/garvelin.log; do
+    [ -f "$linuxpoint/$file" ] || fail "linuxpoint: missing after the run: $file"
+done
+echo "installed program ran the example point systems"

@@ -164,24 +164,6 @@ TEST_F(SerialAcrossRuns, FileThatCannotBeWrittenIsReportedAndTheMessageStillSent
     EXPECT_EQ(names("NetMail"), std::vector<std::string>{"2.msg"});
 }
 
-struct StartCase {
-    DateTime time;
-    std::uint32_t start;
-};
-
-class HexNameStart : public ::testing::TestWithParam<StartCase> {};
-
-TEST_P(HexNameStart, SecondsSince1970) {
-    EXPECT_EQ(hexnamestart(GetParam().time), GetParam().start);
-}
-
-INSTANTIATE_TEST_SUITE_P(Clock, HexNameStart,
-                         ::testing::Values(StartCase{{1970, 1, 1, 0, 0, 0}, 0},
-                                           StartCase{{1994, 3, 5, 9, 7, 3}, 0x2d784bb7},
-                                           StartCase{{2000, 2, 29, 23, 59, 59}, 0x38bc5d7f},
-                                           StartCase{{2026, 12, 22, 10, 11, 12}, 0x6b2a4cc0},
-                                           StartCase{{2106, 2, 7, 6, 28, 16}, 0})); // wraps
-
 class HexPacketName : public AnnounceTest {
   protected:
     HexPacketName() {
@@ -195,35 +177,55 @@ class HexPacketName : public AnnounceTest {
     }
 };
 
-TEST_F(HexPacketName, NamedFromTheClock) {
+TEST_F(HexPacketName, NamedWithTheSerialAfterItsMessages) {
     announce();
-    // 5 March 1994, 09:07:03 is 0x2d784bb7 seconds after 1 January 1970.
-    EXPECT_EQ(names("Inbound"), std::vector<std::string>{"2d784bb7.pkt"});
+    // The message took 30508037 (5 March, 09:07:03), the packet's name the next serial.
+    EXPECT_EQ(names("Inbound"), std::vector<std::string>{"30508038.pkt"});
+    EXPECT_EQ(dir.read("Garvelin.msgid"), "30508038\n");
     EXPECT_EQ(terminal.all(), "\nAnnouncing Arrived files.");
 }
 
-TEST_F(HexPacketName, CountsUpWhileANameIsTaken) {
-    dir.write("Inbound/2d784bb7.pkt", "theirs");
-    dir.write("Inbound/2D784BB8.PKT", "theirs");                           // in any case
-    std::filesystem::create_directories(dir.host("Inbound/2d784bb9.pkt")); // not a file
+TEST_F(HexPacketName, CountsUpWhileANameIsTakenAndKeepsTheNameTaken) {
+    dir.write("Inbound/30508038.pkt", "theirs");
+    dir.write("Inbound/30508039.PKT", "theirs");                           // in any case
+    std::filesystem::create_directories(dir.host("Inbound/3050803a.pkt")); // not a file
     announce();
-    EXPECT_EQ(names("Inbound"), (std::vector<std::string>{"2D784BB8.PKT", "2d784bb7.pkt",
-                                                          "2d784bb9.pkt", "2d784bba.pkt"}));
-    EXPECT_EQ(dir.read("Inbound/2d784bb7.pkt"), "theirs");
-    EXPECT_EQ(dir.read("Inbound/2D784BB8.PKT"), "theirs");
+    EXPECT_EQ(names("Inbound"), (std::vector<std::string>{"30508038.pkt", "30508039.PKT",
+                                                          "3050803a.pkt", "3050803b.pkt"}));
+    EXPECT_EQ(dir.read("Inbound/30508038.pkt"), "theirs");
+    EXPECT_EQ(dir.read("Inbound/30508039.PKT"), "theirs");
+    EXPECT_EQ(dir.read("Garvelin.msgid"), "3050803b\n");
+}
+
+TEST_F(HexPacketName, NoNameComesAgainInTheSameSecondOnceTheTosserRemovedIt) {
+    std::vector<std::string> seen;
+    for (int i = 0; i < 3; ++i) {
+        ::Run next{clock, terminal};
+        next.settings = run.settings;
+        dir.write("KNOWN.$GV", "entry\r\n");
+        makemessage(next.announcer, "KNOWN.$GV", "Arrived files.");
+        closepacket(next.announcer);
+        std::vector<std::string> now = names("Inbound");
+        ASSERT_EQ(now.size(), 1u);
+        seen.push_back(now[0]);
+        std::filesystem::remove(dir.host("Inbound/" + now[0])); // tossed
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"30508038.pkt", "3050803a.pkt", "3050803c.pkt"}));
 }
 
 TEST_F(HexPacketName, GvNamesAreNotLookedAt) {
     dir.write("Inbound/GV1.pkt", "old");
     announce();
-    EXPECT_EQ(names("Inbound"), (std::vector<std::string>{"2d784bb7.pkt", "GV1.pkt"}));
+    EXPECT_EQ(names("Inbound"), (std::vector<std::string>{"30508038.pkt", "GV1.pkt"}));
 }
 
 TEST(RenameToHexName, WrapsRoundAfterTheHighestName) {
     TempDir dir;
     dir.write("ffffffff.pkt", "theirs");
     dir.write(".packet", "ours");
-    EXPECT_EQ(renametohexname(".packet", "", 0xffffffff), Naming::named);
+    std::uint32_t number = 0xffffffff;
+    EXPECT_EQ(renametohexname(".packet", "", number), Naming::named);
+    EXPECT_EQ(number, 0u);
     EXPECT_EQ(dir.read("00000000.pkt"), "ours");
     EXPECT_EQ(dir.read("ffffffff.pkt"), "theirs");
 }
@@ -231,7 +233,8 @@ TEST(RenameToHexName, WrapsRoundAfterTheHighestName) {
 TEST(RenameToHexName, MissingDirectoryFails) {
     TempDir dir;
     dir.write(".packet", "ours");
-    EXPECT_EQ(renametohexname(".packet", "C:\\Missing\\", 1), Naming::failed);
+    std::uint32_t number = 1;
+    EXPECT_EQ(renametohexname(".packet", "C:\\Missing\\", number), Naming::failed);
     EXPECT_EQ(dir.read(".packet"), "ours");
 }
 

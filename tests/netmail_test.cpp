@@ -23,7 +23,7 @@ std::string expectedheader() {
                  "\x02\0\x02\0"                                    // 176 destZone, origZone
                  "\x06\0\x06\0"                                    // 180 destPoint, origPoint
                  "\0\0"                                            // 184 replyTo
-                 "\x05\x01"                                        // 186 Attribute
+                 "\x01\0"                                          // 186 Attribute: Private
                  "\0\0");                                          // 188 nextReply
 }
 

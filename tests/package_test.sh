@@ -28,18 +28,21 @@ for library in libc6 libstdc++6 libgcc-s1 zlib1g; do
 done
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
+doc=./usr/share/doc/garvelin
 for file in ./usr/bin/garvelin ./usr/share/man/man1/garvelin.1.gz \
-    ./usr/share/man/man5/garvelin.cfg.5.gz ./usr/share/doc/garvelin/README.md \
-    ./usr/share/doc/garvelin/crontab ./usr/share/doc/garvelin/systemd/garvelin.service \
-    ./usr/share/doc/garvelin/systemd/garvelin.timer \
-    ./usr/share/doc/garvelin/point/Garvelin.cfg \
-    ./usr/share/doc/garvelin/point/Garvelin/FileEcho.cfg; do
+    ./usr/share/man/man5/garvelin.cfg.5.gz $doc/README.md $doc/copyright \
+    $doc/examples/README.md $doc/examples/crontab $doc/examples/systemd/garvelin.service \
+    $doc/examples/systemd/garvelin.timer $doc/examples/systemd/usr-local.conf \
+    $doc/examples/point/Garvelin.cfg $doc/examples/point/Garvelin/FileEcho.cfg \
+    $doc/examples/linuxpoint/Garvelin.cfg; do
     grep -qxF "$file" "$work/contents" || fail "not in the package: $file"
 done
 programs=$(grep -c '^\./usr/bin/.' "$work/contents")
 [ "$programs" -eq 1 ] || fail "$programs files in /usr/bin, expected only garvelin"
 
 dpkg-deb -x "$deb" "$work/unpacked"
+cmp -s "$work/unpacked/$doc/README.md" "$(dirname "$0")/../README.md" ||
+    fail "the package's README.md is not the README"
 # Each shared library the program needs (libarchive among them once it reads archives) comes
 # from a package that the dependencies name.
 for soname in $(readelf -d "$work/unpacked/usr/bin/garvelin" |

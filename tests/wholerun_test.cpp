@@ -154,7 +154,7 @@ std::string storedmessage(const std::string &subject, const std::string &serial,
                           const std::vector<std::string> &lines) {
     return field("Garvelin v1.00", 36) + field("Ann Example", 36) + field(subject, 72) + DATE_TEXT +
            zeros(1) + zeros(2) + NODE + NODE + zeros(2) + NET + NET + ZONE + ZONE + POINT + POINT +
-           zeros(2) + "\x05\x01"s + zeros(2) + netmailtext(serial, lines, true) + zeros(1);
+           zeros(2) + "\x01\0"s + zeros(2) + netmailtext(serial, lines, true) + zeros(1);
 }
 
 const std::string PACKET_HEADER =

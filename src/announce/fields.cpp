@@ -34,24 +34,35 @@ std::uint32_t msgidserial(const DateTime &t) {
            seconds;
 }
 
-std::uint32_t nextserial(Announcer &announcer, const DateTime &t) {
-    Announcer &a = announcer;
-    if (!a.serialread) {
-        StoredSerial stored = readlastserial(LAST_SERIAL_FILE);
-        if (stored.unusable)
-            printactivity(
-                announcer.activity,
-                format("\nFile %s is unreadable or garbled, it is not used.", LAST_SERIAL_FILE));
-        a.lastserial = stored.serial;
-        a.serialread = true;
-    }
-    std::uint32_t serial = followingserial(a.lastserial, msgidserial(t));
+namespace {
+
+void readlastserialonce(Announcer &announcer) {
+    if (announcer.serialread)
+        return;
+    StoredSerial stored = readlastserial(LAST_SERIAL_FILE);
+    if (stored.unusable)
+        printactivity(
+            announcer.activity,
+            format("\nFile %s is unreadable or garbled, it is not used.", LAST_SERIAL_FILE));
+    announcer.lastserial = stored.serial;
+    announcer.serialread = true;
+}
+
+} // namespace
+
+void keepserial(Announcer &announcer, std::uint32_t serial) {
     // Kept before the announcement is published, so that no later run hands it out again.
     if (!writelastserial(announcer.disk, LAST_SERIAL_FILE, serial))
         printactivity(announcer.activity,
                       format("\nCannot write file %s, MSGID serial %08x may come again.",
                              LAST_SERIAL_FILE, static_cast<unsigned>(serial)));
-    a.lastserial = serial;
+    announcer.lastserial = serial;
+}
+
+std::uint32_t nextserial(Announcer &announcer, const DateTime &t) {
+    readlastserialonce(announcer);
+    std::uint32_t serial = followingserial(announcer.lastserial, msgidserial(t));
+    keepserial(announcer, serial);
     return serial;
 }
 

@@ -31,6 +31,8 @@ std::uint32_t msgidserial(const DateTime &t);
 // The serial of the next announcement: greater than the last one handed out in any run (kept in
 // Garvelin.msgid, which is brought up to date before the caller publishes the announcement).
 std::uint32_t nextserial(Announcer &announcer, const DateTime &t);
+// Makes `serial` the last one handed out (it was taken by a packet name counting up).
+void keepserial(Announcer &announcer, std::uint32_t serial);
 
 // ^A "MSGID: <address> <serial>\r" and ^A "PID: Garvelin v1.00\r\r".
 std::string msgidandpid(Announcer &announcer, const DateTime &t);

@@ -39,9 +39,11 @@ std::string header(const Announcer &announcer, const std::string &subject, const
     writehighlowbit(h, static_cast<std::uint16_t>(s.net), 2);
     writehighlowbit(h, static_cast<std::uint16_t>(s.zone), 2);
     writehighlowbit(h, static_cast<std::uint16_t>(s.point), 2);
-    writemsg(h, "", 2);            // replyTo
-    writehighlowbit(h, 0x0105, 1); // Private, Recd, Local
-    writemsg(h, "", 2);            // nextReply
+    writemsg(h, "", 2); // replyTo
+    // Private only, as a tosser delivers mail to a local user: without Local no scanner exports
+    // it again, without Recd a reader shows it as new.
+    writehighlowbit(h, 0x0001, 1);
+    writemsg(h, "", 2); // nextReply
     return h;
 }
 

@@ -63,10 +63,16 @@ bool hexnames(const Announcer &announcer) {
 // could not.
 bool namepacket(Announcer &announcer, const std::string &temporary) {
     if (hexnames(announcer)) {
-        Naming named = renametohexname(announcer.disk, temporary, announcer.settings[INBOUND],
-                                       hexnamestart(announcer.clock.now()));
+        // The name is an MSGID serial of its own, so no name comes again in a later run, even
+        // once the tosser has removed the packet.
+        std::uint32_t serial = nextserial(announcer, announcer.clock.now());
+        std::uint32_t number = serial;
+        Naming named =
+            renametohexname(announcer.disk, temporary, announcer.settings[INBOUND], number);
         if (named == Naming::nonefree)
             showtoomany(announcer);
+        if (named == Naming::named && number != serial)
+            keepserial(announcer, number);
         return named == Naming::named;
     }
     long n = renametofree(announcer.disk, temporary, packetname(announcer), PACKET_NUMBER_LIMIT);

@@ -1,5 +1,6 @@
 #include "config/configfile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -55,6 +56,27 @@ bool isdirectorysetting(int slot) {
         if (directory == slot)
             return true;
     return false;
+}
+
+// The settings whose built-in defaults are paths on drive C:.
+const int PATH_SETTINGS[] = {INBOUND, TICKDEST,    BADTICKS, UNKNOWNAREA,
+                             DUPES,   MESSAGEBASE, LOGFILE,  FILEAREADESC};
+
+// A DOS default "C:\Files\Tick" as the same path under the working directory, "Files/Tick".
+std::string linuxform(const std::string &dospath) {
+    std::string path = dospath.substr(3);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+// Without drive C: a path setting left at its DOS default names the same place under the working
+// directory, so that a configuration in Linux paths needs only the settings it changes.
+void linuxdefaults(Settings &settings) {
+    if (hostpath("C:"))
+        return;
+    for (int slot : PATH_SETTINGS)
+        if (settings[slot] == builtindefault(slot))
+            settings.set(slot, linuxform(settings[slot]));
 }
 
 // A directory setting as every path is built from it: a DOS-style text (its one trailing
@@ -162,7 +184,10 @@ std::size_t checklineconfig(const ConfigMessage &show, std::size_t counter, std:
     return 0;
 }
 
-int readkeywords(Settings &settings, const std::string &configline, const ConfigMessage &show) {
+int readkeywords(Settings &settings, const std::string &configline, const ConfigMessage &show,
+                 int *storedslot) {
+    if (storedslot != nullptr)
+        *storedslot = 0;
     if (configline.empty())
         return 0;
     LineCursor cursor{configline, show};
@@ -203,9 +228,15 @@ int readkeywords(Settings &settings, const std::string &configline, const Config
     if (over)
         return 1;
 
-    if (slot == TICPASSWORD)
-        return readticpassword(settings, cursor, value) == Parsed::faulty ? 1 : 0;
+    if (slot == TICPASSWORD) {
+        Parsed password = readticpassword(settings, cursor, value);
+        if (password == Parsed::stored && storedslot != nullptr)
+            *storedslot = slot;
+        return password == Parsed::faulty ? 1 : 0;
+    }
     settings.set(slot, value);
+    if (storedslot != nullptr)
+        *storedslot = slot;
     return 0;
 }
 
@@ -238,7 +269,7 @@ void deriveaddress(Settings &settings, const std::string &address) {
 }
 
 void readconfiglines(Settings &settings, TextReader &config, const NumberedMessage &show,
-                     const std::function<void(int linenumber)> &faulty) {
+                     const FaultyLine &faulty, const StoredLine &stored) {
     int linenumber = 0;
     ConfigMessage showhere = [&](const std::string &text) { show(linenumber, text); };
     std::string line;
@@ -246,12 +277,16 @@ void readconfiglines(Settings &settings, TextReader &config, const NumberedMessa
         ++linenumber;
         if (line[0] == ';' || line[0] == '\n')
             continue;
-        if (readkeywords(settings, line, showhere) != 0)
+        int slot = 0;
+        if (readkeywords(settings, line, showhere, &slot) != 0)
             faulty(linenumber);
+        else if (slot != 0 && stored)
+            stored(linenumber, slot);
     }
 }
 
 void finishsettings(Settings &settings) {
+    linuxdefaults(settings);
     for (int slot : DIRECTORY_SETTINGS)
         settings.set(slot, completeddirectory(settings[slot]));
     deriveaddress(settings, settings[ADDRESS]);
@@ -298,6 +333,7 @@ void readconfigfile(Settings &settings, Disk &disk, Activity &activity) {
         });
     finishsettings(settings);
     scandir(disk, activity, settings[MESSAGEBASE]);
-    scandir(disk, activity, settings[LOGFILE]);
+    if (settings.on(LOG))
+        scandir(disk, activity, settings[LOGFILE]);
     config.close();
 }

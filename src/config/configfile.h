@@ -26,12 +26,16 @@ using ConfigMessage = std::function<void(const std::string &text)>;
 using NumberedMessage = std::function<void(int linenumber, const std::string &text)>;
 
 // Parses one line; 0 when taken or ignored, 1 when faulty. Stores at most one value, or one
-// password of a TICPASSWORD line.
-int readkeywords(Settings &settings, const std::string &configline, const ConfigMessage &show);
-// Reads every line of the open configuration file into the settings; `faulty` is called with
-// the number of each faulty line (and may end the run).
+// password of a TICPASSWORD line; `storedslot`, when given, gets the slot stored (else 0).
+int readkeywords(Settings &settings, const std::string &configline, const ConfigMessage &show,
+                 int *storedslot = nullptr);
+// Called with the line number of each faulty line (and may end the run).
+using FaultyLine = std::function<void(int linenumber)>;
+// Called with the line number and the slot of each value stored.
+using StoredLine = std::function<void(int linenumber, int slot)>;
+// Reads every line of the open configuration file into the settings.
 void readconfiglines(Settings &settings, TextReader &config, const NumberedMessage &show,
-                     const std::function<void(int linenumber)> &faulty);
+                     const FaultyLine &faulty, const StoredLine &stored = {});
 // After the last line: the backslash of the directory settings, the address and MAXMSG.
 void finishsettings(Settings &settings);
 // Slot 1..20 of the keyword that equals key ignoring case, 0 for none.

@@ -2,42 +2,51 @@
 
 #include "platform/asciicase.h"
 
+namespace {
+
+const char *const DEFAULTS[NUMBER_OF_SLOTS] = {
+    "",
+    "Orvan Teklund Mariss.",
+    "1:1/1.1",
+    "Orvan Teklund Mariss.",
+    "C:\\Binkley\\NetFile",
+    "N",
+    "C:\\Logs\\Garvelin.log",
+    "Y",
+    "Y",
+    "C:\\Files\\Tick",
+    "C:\\Files\\BadTick",
+    "C:\\Garvelin\\FileEcho.cfg",
+    "C:\\Files\\Pending",
+    "20",
+    "C:\\Files\\Dupes",
+    "C:\\Binkley\\NetMail",
+    "Y",
+    "N",
+    "",
+    "NETMAIL",
+    "N",
+    "GV",
+    "N",
+    "",
+    "0",
+    "N",
+    "N",
+    "SPEC",
+    "N",
+    "Y",
+    "",
+};
+
+} // namespace
+
+const char *builtindefault(int slot) {
+    return slot >= 0 && slot < NUMBER_OF_SLOTS ? DEFAULTS[slot] : "";
+}
+
 Settings::Settings() {
-    static const char *const defaults[NUMBER_OF_SLOTS] = {
-        "",
-        "Orvan Teklund Mariss.",
-        "1:1/1.1",
-        "Orvan Teklund Mariss.",
-        "C:\\Binkley\\NetFile",
-        "N",
-        "C:\\Logs\\Garvelin.log",
-        "Y",
-        "Y",
-        "C:\\Files\\Tick",
-        "C:\\Files\\BadTick",
-        "C:\\Garvelin\\FileEcho.cfg",
-        "C:\\Files\\Pending",
-        "20",
-        "C:\\Files\\Dupes",
-        "C:\\Binkley\\NetMail",
-        "Y",
-        "N",
-        "",
-        "NETMAIL",
-        "N",
-        "GV",
-        "N",
-        "",
-        "0",
-        "N",
-        "N",
-        "SPEC",
-        "N",
-        "Y",
-        "",
-    };
     for (int slot = 0; slot < NUMBER_OF_SLOTS; ++slot)
-        set(slot, defaults[slot]);
+        set(slot, DEFAULTS[slot]);
 }
 
 bool switchon(const std::string &value, char letter) {

@@ -65,5 +65,8 @@ struct Settings {
     bool detailedlog() const;
 };
 
+// The built-in default of a slot.
+const char *builtindefault(int slot);
+
 // The yes/no convention: true when the first character of the value is `letter` in either case.
 bool switchon(const std::string &value, char letter = 'Y');

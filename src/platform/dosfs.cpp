@@ -301,3 +301,25 @@ std::optional<std::uint64_t> dosfreespace() {
         return std::nullopt;
     return static_cast<std::uint64_t>(st.f_bavail) * static_cast<std::uint64_t>(st.f_frsize);
 }
+
+bool doswritabledirectory(const std::string &path) {
+    std::optional<std::string> host = hostpath(path);
+    if (!host)
+        return false;
+    std::string directory = *host;
+    struct stat st;
+    while (::stat(directory.c_str(), &st) != 0) {
+        std::size_t slash = directory.find_last_of('/');
+        if (slash == std::string::npos)
+            directory.assign(1, '.');
+        else
+            directory.resize(slash == 0 ? 1 : slash);
+    }
+    return S_ISDIR(st.st_mode) && ::access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
+bool dosreadablebyeveryone(const std::string &path) {
+    std::optional<std::string> host = hostpath(path);
+    struct stat st;
+    return host && ::stat(host->c_str(), &st) == 0 && (st.st_mode & S_IROTH) != 0;
+}

@@ -134,3 +134,10 @@ std::optional<std::uint64_t> dosfreespace();
 // The directory part of a DOS path, up to and including its last separator; "X:" for a path
 // that is a drive and a name without a separator; "" when there is neither.
 std::string dosdirectory(const std::string &path);
+
+// Whether this user may make and remove files in the directory of a DOS path, or, when it is
+// missing, in the nearest directory above it that exists (where a run would create it); false
+// when its drive is not mapped.
+bool doswritabledirectory(const std::string &path);
+// Whether a file may be read by every user of the host (its "other" read permission).
+bool dosreadablebyeveryone(const std::string &path);
