@@ -414,7 +414,7 @@ TEST_F(LogTest, TwoRunsAppendTheShownTexts) {
         setupscreen1(r.console);
         // Before the log is open.
         printactivity(r.console, "\nReading Garvelin configuration file.");
-        openlogfile(r.console, r.setting(LOGFILE));
+        openlogfile(r.console, r.disk, r.setting(LOGFILE));
         setupscreen2(r.console, shownsettings(r.settings));
         printactivity(r.console, "\nDate: 09-Mar-05 Time: 14:05:07");
         printactivity(r.console, second);
@@ -429,7 +429,7 @@ TEST_F(LogTest, NothingIsLoggedWithLogOff) {
     set(LOG, "N");
     set(LOGFILE, "C:\\Garvelin.log");
     dir.write("Garvelin.log", "old\r\n");
-    openlogfile(run.console, run.setting(LOGFILE));
+    openlogfile(run.console, run.disk, run.setting(LOGFILE));
     printactivity(run.console, "\nShown only");
     run.console.logstream.close();
     EXPECT_EQ(dir.read("Garvelin.log"), "old\r\n");
@@ -444,7 +444,7 @@ TEST_F(LogTest, LogThatCannotBeOpenedIsReportedOnce) {
         r.settings.set(LOG, "Y");
         r.settings.set(LOGFILE, path);
         setupscreen1(r.console);
-        openlogfile(r.console, r.setting(LOGFILE));
+        openlogfile(r.console, r.disk, r.setting(LOGFILE));
         setupscreen2(r.console, shownsettings(r.settings));
         printactivity(r.console, "\nDate: 09-Mar-05 Time: 14:05:07");
         std::string message = "Cannot open log file " + path + ".";

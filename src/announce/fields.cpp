@@ -37,7 +37,7 @@ std::uint32_t msgidserial(const DateTime &t) {
 std::uint32_t nextserial(Announcer &announcer, const DateTime &t) {
     Announcer &a = announcer;
     if (!a.serialread) {
-        StoredSerial stored = readlastserial(LAST_SERIAL_FILE);
+        StoredSerial stored = readlastserial(announcer.disk, LAST_SERIAL_FILE);
         if (stored.unusable)
             printactivity(
                 announcer.activity,

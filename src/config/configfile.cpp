@@ -261,7 +261,7 @@ void finishsettings(Settings &settings) {
 
 void readconfigfile(Settings &settings, Disk &disk, Activity &activity) {
     TextReader config;
-    if (!config.open(CONFIG_FILE)) {
+    if (!config.open(disk, CONFIG_FILE)) {
         printactivity(activity, "\nCannot find or open file Garvelin.cfg.");
         printactivity(activity, "\nExit with DOS-errorlevel 1.");
         endrun(1);

@@ -119,8 +119,8 @@ void setupscreen2(Console &console, const ShownSettings &settings) {
     refreshscreen(console);
 }
 
-void openlogfile(Console &console, const std::string &path) {
-    if (!console.logstream.open(path, WriteMode::append, true))
+void openlogfile(Console &console, Disk &disk, const std::string &path) {
+    if (!console.logstream.open(disk, path, WriteMode::append, true))
         console.print(format("\nCannot open log file %s.", path.c_str()));
 }
 

@@ -48,7 +48,7 @@ class Console final : public Activity {
 
 void setupscreen1(Console &console);
 void setupscreen2(Console &console, const ShownSettings &settings);
-void openlogfile(Console &console, const std::string &path);
+void openlogfile(Console &console, Disk &disk, const std::string &path);
 // Draws the virtual screen on the terminal (changed cells only).
 void refreshscreen(Console &console);
 // Records the console's active window and attribute in console.ti, before anything is drawn.

@@ -37,7 +37,7 @@ void runsteps(Run &run) {
     setupscreen1(run.console);
     readconfigfile(run.settings, run.disk, run.console);
     if (run.on(LOG))
-        openlogfile(run.console, run.setting(LOGFILE));
+        openlogfile(run.console, run.disk, run.setting(LOGFILE));
     setupscreen2(run.console, shownsettings(run.settings));
     showdateline(run);
     stopifasked(run.console);

@@ -13,10 +13,14 @@ BinaryReader::~BinaryReader() {
 }
 
 Result<void> BinaryReader::open(const std::string &path, bool update) {
+    Disk disk;
+    return open(disk, path, update);
+}
+
+Result<void> BinaryReader::open(Disk &disk, const std::string &path, bool update) {
     close();
     error = false;
     int flags = (update ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    Disk disk;
     host.clear();
     fd = disk.open(path, flags, &host);
     if (fd < 0)

@@ -16,6 +16,7 @@ class BinaryReader {
 
     // Opens a regular file for reading, or for reading and writing when `update` is set (a
     // read-only file then fails). A symbolic link, a directory or a missing file fails.
+    Result<void> open(Disk &disk, const std::string &path, bool update = false);
     Result<void> open(const std::string &path, bool update = false);
     bool isopen() const { return fd >= 0; }
     // The host path where the file was found when it was opened (kept after close).

@@ -24,9 +24,9 @@ bool differentdrives(const std::string &sourcepath, const std::string &targetpat
 }
 
 // Opens the source, showing the message when it cannot be found.
-Result<void> opensource(Activity &activity, BinaryReader &source, const std::string &sourcepath,
-                        bool update) {
-    Result<void> opened = source.open(sourcepath, update);
+Result<void> opensource(Disk &disk, Activity &activity, BinaryReader &source,
+                        const std::string &sourcepath, bool update) {
+    Result<void> opened = source.open(disk, sourcepath, update);
     if (!opened)
         printactivity(activity, format("\nError could not find file : %s!", sourcepath.c_str()));
     return opened;
@@ -92,7 +92,7 @@ Moved renamefile(Disk &disk, Activity &activity, const std::string &sourcepath,
                  const std::string &targetpath, int typefile) {
     Moved moved;
     BinaryReader source;
-    if (Result<void> opened = opensource(activity, source, sourcepath, true); !opened)
+    if (Result<void> opened = opensource(disk, activity, source, sourcepath, true); !opened)
         return failedfor(moved, opened.failure());
     recordfile(moved, source, source.modified(), typefile);
     // One look-up of the target serves the check, the rename and the look at its directory;
@@ -130,7 +130,7 @@ Moved copyfile(Disk &disk, Activity &activity, const std::string &sourcepath,
                const std::string &targetpath, int typefile) {
     Moved moved;
     BinaryReader source;
-    if (Result<void> opened = opensource(activity, source, sourcepath, false); !opened)
+    if (Result<void> opened = opensource(disk, activity, source, sourcepath, false); !opened)
         return failedfor(moved, opened.failure());
     std::optional<FileTime> time = source.modified();
     recordfile(moved, source, time, typefile);
@@ -152,7 +152,7 @@ Moved copyfile(Disk &disk, Activity &activity, const std::string &sourcepath,
         return failedfor(moved, copied ? closed.failure() : copied.failure());
     }
     if (time)
-        dossetfiletime(temporaryname, *time);
+        dossetfiletime(disk, temporaryname, *time);
     if (Result<void> renamed = dosrename(disk, temporaryname, targetpath); !renamed) {
         dosremove(disk, temporaryname);
         return failedfor(moved, renamed.failure());
