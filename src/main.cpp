@@ -39,5 +39,5 @@ int main(int argc, char **argv) {
         return checkconfiguration();
     SystemClock clock;
     auto terminal = openterminal();
-    return garvelin(clock, *terminal);
+    return garvelin(clock, *terminal, command.dryrun);
 }

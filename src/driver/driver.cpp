@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "config/configfile.h"
@@ -59,9 +60,12 @@ void say(const std::string &text) {
 }
 
 // One run at a time in this directory; a second run waits for the first to end. 0 when the
-// lock is held, else the exit code of a run that ends before it begins.
-int takerunlock(RunLock &lock) {
-    Result<void> opened = lock.open();
+// lock is held, else the exit code of a run that ends before it begins. A dry run makes no lock
+// file: where there is none, no run is working.
+int takerunlock(RunLock &lock, bool dryrun) {
+    Result<void> opened = lock.open(!dryrun);
+    if (dryrun && !opened && opened.failure().error == ENOENT)
+        return 0;
     LockResult result = opened ? lock.trylock() : LockResult::failed;
     if (result == LockResult::busy) {
         say("\nAnother Garvelin run is working in this directory, waiting until it ends.");
@@ -82,15 +86,15 @@ int takerunlock(RunLock &lock) {
 
 } // namespace
 
-int garvelin(Clock &clock, Terminal &terminal) {
+int garvelin(Clock &clock, Terminal &terminal, bool dryrun) {
     if (!enoughfreespace(dosfreespace())) {
         say("\nOops, clean up your disk first, not enough MB free!");
         return 0;
     }
     RunLock lock(RUN_LOCK_FILE);
-    if (int ended = takerunlock(lock); ended != 0)
+    if (int ended = takerunlock(lock, dryrun); ended != 0)
         return ended;
-    Run run(clock, terminal);
+    Run run(clock, terminal, dryrun);
     int code = 0;
     try {
         runsteps(run);

@@ -15,5 +15,6 @@ constexpr const char *RUN_LOCK_FILE = "Garvelin.lck";
 bool enoughfreespace(std::optional<std::uint64_t> freebytes);
 // Shows "Date: ..." with the current date and time.
 void showdateline(Run &run);
-// Runs Garvelin in the current directory and gives the exit code.
-int garvelin(Clock &clock, Terminal &terminal);
+// Runs Garvelin in the current directory and gives the exit code. A dry run reads what the run
+// reads and shows what it shows, and leaves the disk as it was.
+int garvelin(Clock &clock, Terminal &terminal, bool dryrun = false);

@@ -11,18 +11,6 @@
 
 namespace {
 
-// A host path cut into its directory and its last name, as hostjoin put them together.
-struct HostName {
-    std::string dir, name;
-};
-
-HostName splithostpath(const std::string &path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {".", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 // What lstat tells of a host path, taken once for each host path in `looks` when it is given.
 template <typename Looks>
 std::optional<struct stat> lookat(Disk &disk, const std::string &host, Looks *looks) {
