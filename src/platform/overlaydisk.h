@@ -8,7 +8,7 @@
 // A host file opened for writing is first copied into memory. The failures a run can meet are
 // told as the host would tell them: a missing directory, a name taken, a directory the user
 // cannot write, a rename across file systems (so the run copies, as it would). A full disk is
-// not foreseen.
+// not foreseen. Nothing here needs to reach the disk, so a sync of it has nothing to do.
 #include <cstdint>
 #include <map>
 #include <memory>
