@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "journal/records.h"
 #include "support/crlf.h"
+#include "support/pointsystem.h"
 #include "support/programrun.h"
 #include "support/tempdir.h"
 
@@ -144,3 +146,60 @@ TEST_P(DryRun, PrintsWhatTheRunPrintsAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredMessagesAndPacket, DryRun, testing::Values("PKT N\n", "PKT Y\n"));
+
+// A tree that a killed run left: its journal holds a record whose file was filed but not yet
+// listed, followed by a line cut short. A new tick's area directory cannot be made (a plain
+// file stands in its way). The dry run finishes the record, sets the journal aside and fails
+// the move in memory as the real run does on the disk.
+TEST(DryRunOf, AnInterruptedRunAndAMoveThatFails) {
+    if (!commandavailable("faketime"))
+        GTEST_SKIP() << "faketime is not installed";
+    JournalRecord record;
+    record.id = 1;
+    record.announce = true;
+    record.tickfilename = "FN000001.TIC";
+    record.filename = "FNEWS401.ZIP";
+    record.areaname = "FIDONEWS";
+    record.tickorigin = "C:\\In\\FN000001.TIC";
+    record.tickdestination = "C:\\Tick\\FN000001.TIC";
+    record.fileorigin = "C:\\In\\FNEWS401.ZIP";
+    record.filedestination = "C:\\Files\\News\\FNEWS401.ZIP";
+    record.area = {"C:\\Files\\News\\", "The FidoNews", "C:\\Files\\ALLFILES.LST"};
+    record.hasvalues = true;
+    record.values.size = 5;
+    record.values.date = "Oct- 5-1996";
+    record.values.origin = "2:2/2";
+    record.values.description = "FidoNews 40-01";
+    const std::string journal = tickline(record) + valuesline(record) + "cut sh";
+    auto interrupted = [&](const PointSystem &point) {
+        point.tick("In/FN000001.TIC", "Area FIDONEWS\nFile FNEWS401.ZIP\nOrigin 2:2/2\n");
+        point.file("Files/News/FNEWS401.ZIP", "news!");
+        point.dir.write("Garvelin.jnl", journal);
+        point.tick("In/ND000002.TIC", "Area NODEDIFF\nFile NODEDIFF.A12\nOrigin 2:280/1\n");
+        point.file("In/NODEDIFF.A12", "0123456789");
+        point.dir.write("Files/Nodediff", "in the way");
+    };
+    PointSystem dry("FILEAREADESC C:\\Areas.cfg\n"), real("FILEAREADESC C:\\Areas.cfg\n");
+    for (const PointSystem *point : {&dry, &real}) {
+        point->dir.write(
+            "Areas.cfg",
+            crlf("NODEDIFF \"Nodelist\" C:\\Files\\Nodediff C:\\Files\\ALLFILES.LST\n"
+                 "FIDONEWS \"The FidoNews\" C:\\Files\\News\\ C:\\Files\\ALLFILES.LST\n"));
+        interrupted(*point);
+    }
+    const std::map<std::string, std::string> before = snapshot(dry.dir.path());
+
+    ProgramResult dryrun = rungarvelin(dry.dir.path(), FROZEN, {"--dry-run"});
+    ProgramResult run = real.run();
+
+    EXPECT_EQ(dryrun.exitcode, run.exitcode);
+    EXPECT_EQ(dryrun.output, run.output);
+    EXPECT_EQ(differences(before, snapshot(dry.dir.path())), std::vector<std::string>{});
+    for (const char *text : {"Journal Garvelin.jnl set aside as Garvelin.jnl.1.",
+                             "Finishing the records of an interrupted run (1).",
+                             "Unable to create directory C:\\Files\\Nodediff.",
+                             "Tick file ND000002.TIC is left for the next run."})
+        EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+    EXPECT_EQ(real.dir.read("Garvelin.jnl.1"), journal);
+    EXPECT_NE(real.dir.read("Files/ALLFILES.LST").find("FNEWS401.ZIP"), std::string::npos);
+}
