@@ -47,5 +47,5 @@ int main(int argc, char **argv) {
     SystemClock clock;
     auto terminal = openterminal();
     auto systemlog = opensystemlog();
-    return garvelin(clock, *terminal, *systemlog);
+    return garvelin(clock, *terminal, *systemlog, command.dryrun);
 }

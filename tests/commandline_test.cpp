@@ -15,7 +15,7 @@ namespace {
 const char EXPECTED_USAGE[] =
     "Garvelin v1.00  FidoNet tick file processor\n"
     "\n"
-    "Usage: garvelin [-C DIR] [--check]\n"
+    "Usage: garvelin [-C DIR] [--check | --dry-run]\n"
     "       garvelin -h | --help | --version\n"
     "\n"
     "Run in the directory that holds Garvelin.cfg, it processes the tick files\n"
@@ -23,6 +23,7 @@ const char EXPECTED_USAGE[] =
     "\n"
     "  -C DIR      work in DIR instead of the current directory\n"
     "  --check     check Garvelin.cfg and the file-area list, change nothing\n"
+    "  --dry-run   show what a run would do, change nothing on disk\n"
     "  -h, --help  show this text\n"
     "  --version   show the version\n"
     "\n"
@@ -40,6 +41,7 @@ struct ParseCase {
     Action action;
     std::vector<std::string> directories;
     std::string error;
+    bool dryrun = false;
 };
 
 TEST(CommandLine, Parsing) {
@@ -48,6 +50,12 @@ TEST(CommandLine, Parsing) {
         {{"--check"}, Action::check, {}, ""},
         {{"-C", "/srv/fido"}, Action::run, {"/srv/fido"}, ""},
         {{"-C", "a", "--check", "-C", "b"}, Action::check, {"a", "b"}, ""},
+        {{"--dry-run"}, Action::run, {}, "", true},
+        {{"--dry-run", "-C", "a"}, Action::run, {"a"}, "", true},
+        // A check changes nothing anyway.
+        {{"--dry-run", "--check"}, Action::check, {}, "", true},
+        {{"--dry-run", "--help"}, Action::help, {}, "", true},
+        {{"--dry"}, Action::usageerror, {}, "unknown option '--dry'"},
         // The word after -C is always the directory.
         {{"-C", "--help"}, Action::run, {"--help"}, ""},
         {{"-h"}, Action::help, {}, ""},
@@ -75,6 +83,7 @@ TEST(CommandLine, Parsing) {
         EXPECT_EQ(command.action, c.action) << shown;
         EXPECT_EQ(command.directories, c.directories) << shown;
         EXPECT_EQ(command.error, c.error) << shown;
+        EXPECT_EQ(command.dryrun, c.dryrun) << shown;
     }
 }
 

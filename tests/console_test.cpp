@@ -396,7 +396,7 @@ TEST_F(LogTest, TwoRunsAppendTheShownTexts) {
         setupscreen1(r.console);
         // Before the log is open.
         printactivity(r.console, "\nReading Garvelin configuration file.");
-        openlogfile(r.console, r.setting(LOGFILE), false);
+        openlogfile(r.console, r.disk, r.setting(LOGFILE), false);
         setupscreen2(r.console, shownsettings(r.settings));
         printactivity(r.console, "\nDate: 09-Mar-05 Time: 14:05:07");
         printactivity(r.console, second);
@@ -411,7 +411,7 @@ TEST_F(LogTest, NothingIsLoggedWithLogOff) {
     set(LOG, "N");
     set(LOGFILE, "C:\\Garvelin.log");
     dir.write("Garvelin.log", "old\r\n");
-    openlogfile(run.console, run.setting(LOGFILE), false);
+    openlogfile(run.console, run.disk, run.setting(LOGFILE), false);
     printactivity(run.console, "\nShown only");
     run.console.logstream.close();
     EXPECT_EQ(dir.read("Garvelin.log"), "old\r\n");
@@ -426,7 +426,7 @@ TEST_F(LogTest, LogThatCannotBeOpenedIsReportedOnce) {
         r.settings.set(LOG, "Y");
         r.settings.set(LOGFILE, path);
         setupscreen1(r.console);
-        openlogfile(r.console, r.setting(LOGFILE), false);
+        openlogfile(r.console, r.disk, r.setting(LOGFILE), false);
         setupscreen2(r.console, shownsettings(r.settings));
         printactivity(r.console, "\nDate: 09-Mar-05 Time: 14:05:07");
         std::string message = "Cannot open log file " + path + ".";

@@ -58,7 +58,7 @@ const char SHOWN[] = "\nDate: 09-Mar-05 Time: 14:05:07"
 
 TEST_F(DetailLogTest, LinesWithTimesReasonsAndLineFeeds) {
     dir.write("Garvelin.log", "earlier run\r\n");
-    openlogfile(run.console, run.setting(LOGFILE), true);
+    openlogfile(run.console, run.disk, run.setting(LOGFILE), true);
     tell();
     EXPECT_EQ(dir.read("Garvelin.log"),
               "earlier run\r\n"
@@ -74,7 +74,7 @@ TEST_F(DetailLogTest, LinesWithTimesReasonsAndLineFeeds) {
 }
 
 TEST_F(DetailLogTest, PlainLogKeepsTheShownTextsOnly) {
-    openlogfile(run.console, run.setting(LOGFILE), false);
+    openlogfile(run.console, run.disk, run.setting(LOGFILE), false);
     tell();
     EXPECT_EQ(dir.read("Garvelin.log"), "\r\nDate: 09-Mar-05 Time: 14:05:07"
                                         "\r\n\r\nTwo line feeds\r\nand a second line"
@@ -107,7 +107,7 @@ TEST_F(DetailLogTest, SystemLogTakesTheDetailedLinesWithTheirSeverity) {
         r.settings.set(LOG, c.log);
         r.settings.set(LOGFILE, "C:\\Garvelin.log");
         r.console.systemlog = &sent;
-        openlogfile(r.console, r.setting(LOGFILE), c.detailed);
+        openlogfile(r.console, r.disk, r.setting(LOGFILE), c.detailed);
         printactivity(r.console, "\nDate: 09-Mar-05 Time: 14:05:07");
         printactivity(r.console, "\n\nTwo line feeds\nand a second line");
         printactivity(r.console, "\nError renaming file!",
@@ -120,7 +120,7 @@ TEST_F(DetailLogTest, SystemLogTakesTheDetailedLinesWithTheirSeverity) {
 
 TEST_F(DetailLogTest, LogThatCannotBeOpenedReachesTheSystemLogWithItsReason) {
     run.console.systemlog = &systemlog;
-    openlogfile(run.console, "C:\\NoSuchDir\\Garvelin.log", true);
+    openlogfile(run.console, run.disk, "C:\\NoSuchDir\\Garvelin.log", true);
     EXPECT_EQ(terminal.all(), "\nCannot open log file C:\\NoSuchDir\\Garvelin.log.");
     ASSERT_EQ(systemlog.lines.size(), 1u);
     EXPECT_EQ(systemlog.lines[0],

@@ -14,7 +14,8 @@ done
 
 # Each option and each configuration keyword has its own entry (a tag line of its own).
 tags() { grep -A1 -E '^\.TP$' "$1" | grep -vxE '\.TP|--'; }
-for tag in '.BI \-C " dir"' '.B \-\-check' '.BR \-h ", " \-\-help' '.B \-\-version'; do
+for tag in '.BI \-C " dir"' '.B \-\-check' '.B \-\-dry\-run' '.BR \-h ", " \-\-help' \
+    '.B \-\-version'; do
     tags "$doc/garvelin.1" | grep -qxF "$tag" || fail "garvelin.1 has no entry $tag"
 done
 for keyword in SYSOP ADDRESS ORIGIN INBOUND LOG LOGFILE ANNOUNCEFILES DELETETICK TICKDEST \

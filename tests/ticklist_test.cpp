@@ -200,7 +200,7 @@ TEST_F(TickList, MissingDescriptionIsShownInTheTickBox) {
 }
 
 TEST_F(TickList, UnreadableTickFileLeavesEmptyValues) {
-    const Tick read = readtick("C:\\In\\NONE.TIC", false);
+    const Tick read = readtick(run.disk, "C:\\In\\NONE.TIC", false);
     EXPECT_EQ(readtickvalues(run.console, read, run.intake.status, "C:\\In\\NONE.TIC"), 1);
     EXPECT_EQ(read.origin, "");
     EXPECT_EQ(read.description, "");
@@ -210,7 +210,7 @@ TEST_F(TickList, UnreadableTickFileLeavesEmptyValues) {
 
 TEST_F(TickList, ReadErrorIsShown) {
     // Reading a process's memory at address 0 fails with EIO: a real read error.
-    const Tick read = readtick("/proc/self/mem", false);
+    const Tick read = readtick(run.disk, "/proc/self/mem", false);
     EXPECT_EQ(readtickvalues(run.console, read, run.intake.status, "/proc/self/mem"), 0);
     EXPECT_EQ(read.description, "No Description available.");
     EXPECT_EQ(terminal.texts,

@@ -39,7 +39,7 @@ namespace {
 void readlastserialonce(Announcer &announcer) {
     if (announcer.serialread)
         return;
-    StoredSerial stored = readlastserial(LAST_SERIAL_FILE);
+    StoredSerial stored = readlastserial(announcer.disk, LAST_SERIAL_FILE);
     if (stored.unusable)
         printactivity(
             announcer.activity,

@@ -28,11 +28,11 @@ std::optional<std::uint32_t> parseserial(const std::string &text) {
 
 } // namespace
 
-StoredSerial readlastserial(const std::string &path) {
-    if (!dosexists(path))
+StoredSerial readlastserial(Disk &disk, const std::string &path) {
+    if (!dosexists(disk, path))
         return {};
     BinaryReader file;
-    if (!file.open(path))
+    if (!file.open(disk, path))
         return {std::nullopt, true};
     // One byte more than the layout needs tells a longer file from a complete one.
     char buffer[SERIAL_DIGITS + 2];

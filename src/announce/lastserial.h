@@ -14,7 +14,11 @@ struct StoredSerial {
     bool unusable = false;               // the file is there but unreadable or garbled
 };
 
-StoredSerial readlastserial(const std::string &path);
+StoredSerial readlastserial(Disk &disk, const std::string &path);
+inline StoredSerial readlastserial(const std::string &path) {
+    Disk disk;
+    return readlastserial(disk, path);
+}
 // Writes the serial over the file's bytes when the file has the layout's length, else writes the
 // file complete under a hidden temporary name and renames it into place; false (and the old file
 // left as it was) on any failure.

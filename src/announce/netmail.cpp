@@ -51,7 +51,7 @@ std::string header(const Announcer &announcer, const std::string &subject, const
 
 void makenetmailmsg(Announcer &announcer, const std::string &source, const std::string &text) {
     TextReader report;
-    if (!report.open(source)) {
+    if (!report.open(announcer.disk, source)) {
         printactivity(announcer.activity, format("\nCannot open report file %s.", source.c_str()));
         return;
     }

@@ -123,7 +123,7 @@ Result<void> makepacketheader(Announcer &announcer, long limit) {
 void makepacket(Announcer &announcer, const std::string &source, const std::string &text,
                 long limit) {
     TextReader report;
-    if (!report.open(source)) {
+    if (!report.open(announcer.disk, source)) {
         printactivity(announcer.activity, format("\nCannot open report file %s.", source.c_str()));
         return;
     }

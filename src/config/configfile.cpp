@@ -310,7 +310,7 @@ std::string messageof(const std::string &text) {
 
 void readconfigfile(Settings &settings, Disk &disk, Activity &activity) {
     TextReader config;
-    if (Result<void> opened = config.open(CONFIG_FILE); !opened) {
+    if (Result<void> opened = config.open(disk, CONFIG_FILE); !opened) {
         printfailure(activity, "\nCannot find or open file Garvelin.cfg.");
         printactivity(activity, "\nExit with DOS-errorlevel 1.");
         endrun(1, format("Cannot find or open file Garvelin.cfg: %s.",

@@ -135,9 +135,9 @@ void setupscreen2(Console &console, const ShownSettings &settings) {
     refreshscreen(console);
 }
 
-void openlogfile(Console &console, const std::string &path, bool detailed) {
+void openlogfile(Console &console, Disk &disk, const std::string &path, bool detailed) {
     console.detailedlog = detailed;
-    Result<void> opened = console.logstream.open(path, WriteMode::append, !detailed);
+    Result<void> opened = console.logstream.open(disk, path, WriteMode::append, !detailed);
     if (!opened)
         printfailure(
             console, format("\nCannot open log file %s.", path.c_str()),

@@ -59,7 +59,7 @@ void setupscreen1(Console &console);
 void setupscreen2(Console &console, const ShownSettings &settings);
 // Opens the log for appending: the activity texts as they are shown, in DOS text, or with
 // `detailed` one line per text, each beginning with the local time and ending in a line feed.
-void openlogfile(Console &console, const std::string &path, bool detailed);
+void openlogfile(Console &console, Disk &disk, const std::string &path, bool detailed);
 // Draws the virtual screen on the terminal (changed cells only).
 void refreshscreen(Console &console);
 // Records the console's active window and attribute in console.ti, before anything is drawn.

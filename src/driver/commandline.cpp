@@ -5,7 +5,7 @@
 const char USAGE[] =
     "Garvelin v1.00  FidoNet tick file processor\n"
     "\n"
-    "Usage: garvelin [-C DIR] [--check]\n"
+    "Usage: garvelin [-C DIR] [--check | --dry-run]\n"
     "       garvelin -h | --help | --version\n"
     "\n"
     "Run in the directory that holds Garvelin.cfg, it processes the tick files\n"
@@ -13,6 +13,7 @@ const char USAGE[] =
     "\n"
     "  -C DIR      work in DIR instead of the current directory\n"
     "  --check     check Garvelin.cfg and the file-area list, change nothing\n"
+    "  --dry-run   show what a run would do, change nothing on disk\n"
     "  -h, --help  show this text\n"
     "  --version   show the version\n"
     "\n"
@@ -47,6 +48,8 @@ CommandLine parsecommandline(int argc, const char *const *argv) {
             version = true;
         else if (argument == "--check")
             check = true;
+        else if (argument == "--dry-run")
+            command.dryrun = true;
         else if (argument == "-C") {
             if (++i == argc)
                 return usageerror("option -C needs a directory");

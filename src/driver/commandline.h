@@ -9,7 +9,8 @@ struct CommandLine {
     Action action = Action::run;
     // The directories of the -C options, to be entered in turn (as make and git do).
     std::vector<std::string> directories;
-    std::string error; // what was wrong, for Action::usageerror
+    std::string error;   // what was wrong, for Action::usageerror
+    bool dryrun = false; // --dry-run: the run changes nothing on disk
 };
 
 CommandLine parsecommandline(int argc, const char *const *argv);

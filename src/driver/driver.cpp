@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "config/configfile.h"
@@ -38,9 +39,10 @@ void runsteps(Run &run, SystemLog &systemlog) {
     readconfigfile(run.settings, run.disk, run.console);
     if (run.on(SYSLOG))
         run.console.systemlog = &systemlog;
-    run.disk.setsyncing(run.on(SYNC));
+    // A dry run changes nothing on the disk, so it has nothing to sync.
+    run.disk.setsyncing(run.on(SYNC) && !run.dryrun);
     if (run.on(LOG))
-        openlogfile(run.console, run.setting(LOGFILE), run.settings.detailedlog());
+        openlogfile(run.console, run.disk, run.setting(LOGFILE), run.settings.detailedlog());
     setupscreen2(run.console, shownsettings(run.settings));
     showdateline(run);
     stopifasked(run.console);
@@ -68,9 +70,12 @@ void complain(const std::string &reason) {
 }
 
 // One run at a time in this directory; a second run waits for the first to end. 0 when the
-// lock is held, else the exit code of a run that ends before it begins.
-int takerunlock(RunLock &lock) {
-    Result<void> opened = lock.open();
+// lock is held, else the exit code of a run that ends before it begins. A dry run makes no lock
+// file: where there is none, no run is working.
+int takerunlock(RunLock &lock, bool dryrun) {
+    Result<void> opened = lock.open(!dryrun);
+    if (dryrun && !opened && opened.failure().error == ENOENT)
+        return 0;
     LockResult result = opened ? lock.trylock() : LockResult::failed;
     if (result == LockResult::busy) {
         say("\nAnother Garvelin run is working in this directory, waiting until it ends.");
@@ -94,15 +99,15 @@ int takerunlock(RunLock &lock) {
 
 } // namespace
 
-int garvelin(Clock &clock, Terminal &terminal, SystemLog &systemlog) {
+int garvelin(Clock &clock, Terminal &terminal, SystemLog &systemlog, bool dryrun) {
     if (!enoughfreespace(dosfreespace())) {
         say("\nOops, clean up your disk first, not enough MB free!");
         return 0;
     }
     RunLock lock(RUN_LOCK_FILE);
-    if (int ended = takerunlock(lock); ended != 0)
+    if (int ended = takerunlock(lock, dryrun); ended != 0)
         return ended;
-    Run run(clock, terminal);
+    Run run(clock, terminal, dryrun);
     RunEnded ended{0, ""};
     try {
         runsteps(run, systemlog);

@@ -17,5 +17,6 @@ bool enoughfreespace(std::optional<std::uint64_t> freebytes);
 // Shows "Date: ..." with the current date and time.
 void showdateline(Run &run);
 // Runs Garvelin in the current directory and gives the exit code. With SYSLOG Y the detailed
-// lines go to `systemlog` too.
-int garvelin(Clock &clock, Terminal &terminal, SystemLog &systemlog);
+// lines go to `systemlog` too. A dry run reads what the run reads and shows what it shows, and
+// leaves the disk as it was.
+int garvelin(Clock &clock, Terminal &terminal, SystemLog &systemlog, bool dryrun = false);

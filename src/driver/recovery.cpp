@@ -35,13 +35,13 @@ void settlemove(Run &run, JournalRecord &r) {
         return;
     }
     EntryValues values = r.values;
-    values.size = doslength(r.filedestination);
+    values.size = doslength(run.disk, r.filedestination);
     values.date = "-1";
-    if (std::optional<FileTime> time = dosfiletime(r.filedestination))
+    if (std::optional<FileTime> time = dosfiletime(run.disk, r.filedestination))
         values.date =
             storefiledate(static_cast<unsigned>(time->month), static_cast<unsigned>(time->day),
                           static_cast<unsigned>(time->year));
-    Tick read = readtick(r.tickorigin, run.on(LDESC));
+    Tick read = readtick(run.disk, r.tickorigin, run.on(LDESC));
     Tick tick = recordedtick(r);
     tick.opened = read.opened;
     tick.readfailed = read.readfailed;

@@ -1,5 +1,7 @@
 #pragma once
 // The rooms of one invocation, each wired to the rooms it works with.
+#include <memory>
+
 #include "announce/announcer.h"
 #include "config/arealookup.h"
 #include "config/settings.h"
@@ -10,13 +12,17 @@
 #include "platform/clock.h"
 #include "platform/dirlock.h"
 #include "platform/disk.h"
+#include "platform/overlaydisk.h"
 #include "platform/terminal.h"
 #include "process/reports.h"
 #include "process/stage.h"
 #include "process/tally.h"
 
 struct Run {
-    Run(Clock &c, Terminal &t) : clock(c), terminal(t), console(c, t) {
+    // A dry run keeps its changes in memory and leaves the disk as it was.
+    Run(Clock &c, Terminal &t, bool dry = false)
+        : clock(c), terminal(t), console(c, t), dryrun(dry),
+          keptdisk(dry ? std::make_unique<OverlayDisk>() : std::make_unique<Disk>()) {
         console.logging = [this] { return settings.on(LOG); };
         console.pausing = [this] { return settings.on(PAUSE); };
     }
@@ -27,7 +33,9 @@ struct Run {
     Terminal &terminal;
     Console console;
     Settings settings;
-    Disk disk;                  // the directories this run has read
+    bool dryrun;
+    std::unique_ptr<Disk> keptdisk;
+    Disk &disk = *keptdisk;     // the directories this run has read
     DirectoryLocks directories; // kept out of by runs of other working directories
     Journal journal{disk, console};
     AreaList areas{settings};

@@ -41,9 +41,9 @@ void lockinturn(Run &run, const Wanted &wanted) {
 void lockshareddirectories(Run &run) {
     std::vector<Wanted> wanted;
     for (int slot : {UNKNOWNAREA, INBOUND}) {
-        std::optional<std::string> host = hostpath(run.setting(slot));
+        std::optional<std::string> host = run.disk.hostpath(run.setting(slot));
         std::optional<DirectoryIdentity> identity =
-            host ? run.directories.open(*host) : std::nullopt;
+            host ? run.directories.open(run.disk, *host) : std::nullopt;
         bool again = identity && std::any_of(wanted.begin(), wanted.end(), [&](const Wanted &w) {
                          return w.identity == *identity;
                      });

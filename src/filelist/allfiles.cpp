@@ -88,11 +88,12 @@ class ListRead {
 // was last changed long enough before that any later change gives it another stamp, for its
 // spans. False when the filter cannot tell: the list cannot be read so, or a name field holds a
 // byte that reading the list as text would drop or stop at.
-bool readlist(NameFilter &names, std::vector<ListSpans> &spans, const std::string &allfiles) {
+bool readlist(Disk &disk, NameFilter &names, std::vector<ListSpans> &spans,
+              const std::string &allfiles) {
     std::erase_if(spans, [&](const ListSpans &s) { return s.list == allfiles; });
     TextBlockReader list;
-    if (!list.open(allfiles))
-        return !dosexists(allfiles);
+    if (!list.open(disk, allfiles))
+        return !dosexists(disk, allfiles);
     std::optional<FileStamp> before = list.stamp();
     ListRead read(names, before ? static_cast<std::uint64_t>(before->size) : 0);
     if (!eachlistline(list, read) || !read.tells)
@@ -109,7 +110,7 @@ void filterlist(FileLists &lists, const std::string &allfiles) {
     if (names.list() == allfiles && !names.list().empty())
         return;
     names.reset(allfiles, lists.wanted);
-    if (!readlist(names, lists.spans, allfiles))
+    if (!readlist(lists.disk, names, lists.spans, allfiles))
         names.cannottell(allfiles);
     for (const ListChange *c : queuedfor(lists, allfiles))
         if (c->kind == ListChange::Kind::add)
@@ -138,7 +139,7 @@ ChangeOutcome foresee(FileLists &lists, const ListChange &change) {
     NullSink nowhere;
     ListPass pass(changes, nowhere);
     TextBlockReader list;
-    list.open(change.allfiles);
+    list.open(lists.disk, change.allfiles);
     feedlist(list, pass, nullptr, spansof(lists, change.allfiles, list));
     return pass.outcome(changes.size() - 1);
 }
@@ -153,7 +154,7 @@ void queue(FileLists &lists, ListChange change, bool told) {
 // The list's directory, opened for its lock; none when it is not there.
 std::optional<DirectoryIdentity> openlistdirectory(FileLists &lists, const std::string &allfiles) {
     std::optional<std::string> host = lists.disk.hostpath(dosdirectory(allfiles));
-    return host ? lists.directories.open(*host) : std::nullopt;
+    return host ? lists.directories.open(lists.disk, *host) : std::nullopt;
 }
 
 // What can be known about the list before it is written: a new list's missing directories are
@@ -161,7 +162,7 @@ std::optional<DirectoryIdentity> openlistdirectory(FileLists &lists, const std::
 // then.
 bool checklist(FileLists &lists, const std::string &allfiles) {
     TextReader list;
-    if (list.open(allfiles))
+    if (list.open(lists.disk, allfiles))
         return true;
     if (dosexists(lists.disk, allfiles)) {
         printactivity(lists.activity, format("\nCould not update file %s, it is left as it was.",
@@ -233,7 +234,7 @@ bool writelist(FileLists &lists, const std::string &allfiles) {
     DirectoryTurn turn(lists.directories);
     locklistdirectory(lists, allfiles, turn);
     TextBlockReader list;
-    bool existed = bool(list.open(allfiles));
+    bool existed = bool(list.open(lists.disk, allfiles));
     FileWriter temp;
     if (!existed && dosexists(lists.disk, allfiles))
         return false;

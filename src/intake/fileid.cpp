@@ -62,9 +62,9 @@ std::string descriptionpart(const std::string &line) {
 
 // Reads the lines of a listing without their line ends; of a line over 79 characters only the
 // first 79 are kept and the rest is skipped. False when the listing cannot be read.
-bool readlisting(const std::string &path, std::vector<std::string> &lines) {
+bool readlisting(Disk &disk, const std::string &path, std::vector<std::string> &lines) {
     TextReader listing;
-    if (!listing.open(path))
+    if (!listing.open(disk, path))
         return false;
     std::string piece, rest;
     while (listing.getline(piece, LISTING_ROOM)) {
@@ -158,7 +158,7 @@ void convert_id_to_tic(Intake &intake) {
             intake.activity); // between listings: a listing is converted whole or not at all
         std::string path = format("%s%s", inbound.c_str(), listing.c_str());
         std::vector<std::string> lines;
-        if (!readlisting(path, lines)) {
+        if (!readlisting(intake.disk, path, lines)) {
             printactivity(intake.activity,
                           format("\nCannot read file %s, it is kept.", path.c_str()));
             continue;

@@ -40,10 +40,10 @@ void readchecks(TickChecks &checks, const std::string &line) {
 
 } // namespace
 
-Tick readtick(const std::string &path, bool longdescription) {
+Tick readtick(Disk &disk, const std::string &path, bool longdescription) {
     Tick tick;
     TextReader tic;
-    if (!tic.open(path)) {
+    if (!tic.open(disk, path)) {
         tick.opened = false;
         return tick;
     }
@@ -108,7 +108,8 @@ void readtickfile(Intake &intake) {
     // Each sort entry travels with its tick, so the values read stay with it.
     std::vector<std::pair<std::string, Tick>> sorted;
     for (const Tick &listed : intake.ticks) {
-        Tick tick = readtick(format("%s%s", intake.workdir().c_str(), listed.tickfilename.c_str()),
+        Tick tick = readtick(intake.disk,
+                             format("%s%s", intake.workdir().c_str(), listed.tickfilename.c_str()),
                              intake.settings.on(LDESC));
         tick.tickfilename = listed.tickfilename;
         sorted.emplace_back(format("%-15s%-12s%-12s", tick.areaname.c_str(), tick.filename.c_str(),

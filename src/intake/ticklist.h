@@ -12,7 +12,7 @@ int checkinbound(Intake &intake);
 void readtickfile(Intake &intake);
 // Everything the tick file at `path` says; with `longdescription` its "Ldesc " lines, joined
 // with one blank, stand in for its "Desc " lines.
-Tick readtick(const std::string &path, bool longdescription);
+Tick readtick(Disk &disk, const std::string &path, bool longdescription);
 // Order of two sort entries: their bytes compared as unsigned values; <0, 0 or >0.
 int sort_function(const std::string &a, const std::string &b);
 // Shows the tick read from `tickname` in the Tick Info box with `status`, after what its read

@@ -32,9 +32,9 @@ JournalRecord *currentrecord(Journal &journal) {
 }
 
 // The whole journal file, or none when there is none.
-std::optional<std::string> readwhole(const std::string &path) {
+std::optional<std::string> readwhole(Disk &disk, const std::string &path) {
     BinaryReader reader;
-    if (!reader.open(path))
+    if (!reader.open(disk, path))
         return std::nullopt;
     std::string text;
     char buffer[64 * 1024];
@@ -49,8 +49,8 @@ void setaside(Journal &journal, const std::string &text) {
     for (int n = 1; n < 1000; ++n) {
         std::string name = format("%s.%d", JOURNAL_FILE, n);
         FileWriter copy;
-        if (!copy.open(name, WriteMode::exclusive, false)) {
-            if (dosexists(name))
+        if (!copy.open(journal.disk, name, WriteMode::exclusive, false)) {
+            if (dosexists(journal.disk, name))
                 continue;
             break;
         }
@@ -60,7 +60,7 @@ void setaside(Journal &journal, const std::string &text) {
                           format("\nJournal %s set aside as %s.", JOURNAL_FILE, name.c_str()));
             return;
         }
-        dosremove(name);
+        dosremove(journal.disk, name);
         break;
     }
     printactivity(journal.activity, format("\nCould not set journal %s aside.", JOURNAL_FILE));
@@ -112,9 +112,9 @@ std::vector<JournalRecord *> unfinishedrecords(Journal &journal) {
 
 void openjournal(Journal &journal) {
     journal.active = true;
-    if (std::optional<std::string> text = readwhole(JOURNAL_FILE)) {
-        JournalText read =
-            readjournal(*text, [](const std::string &path) { return dosexists(path); });
+    if (std::optional<std::string> text = readwhole(journal.disk, JOURNAL_FILE)) {
+        JournalText read = readjournal(
+            *text, [&journal](const std::string &path) { return dosexists(journal.disk, path); });
         for (int line : read.badlines)
             printactivity(
                 journal.activity,
@@ -250,7 +250,7 @@ void journalconverting(Journal &journal, const std::string &listing) {
         return;
     journal.listing = listing;
     journal.entry = -1;
-    std::optional<FileStamp> stamp = dosfilestamp(listing);
+    std::optional<FileStamp> stamp = dosfilestamp(journal.disk, listing);
     auto found = journal.conversions.find(listing);
     if (found == journal.conversions.end())
         return;
@@ -271,7 +271,7 @@ void journalnaming(Journal &journal, const std::string &name) {
         return;
     ListingConversion &conversion = journal.conversions[journal.listing];
     if (conversion.converted.empty()) {
-        std::optional<FileStamp> stamp = dosfilestamp(journal.listing);
+        std::optional<FileStamp> stamp = dosfilestamp(journal.disk, journal.listing);
         conversion.size = stamp ? stamp->size : -1;
         conversion.modified = stamp ? stamp->modified : -1;
     }

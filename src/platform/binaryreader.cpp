@@ -13,10 +13,14 @@ BinaryReader::~BinaryReader() {
 }
 
 Result<void> BinaryReader::open(const std::string &path, bool update) {
+    Disk disk;
+    return open(disk, path, update);
+}
+
+Result<void> BinaryReader::open(Disk &disk, const std::string &path, bool update) {
     close();
     error = false;
     int flags = (update ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    Disk disk;
     host.clear();
     fd = disk.open(path, flags, &host);
     if (fd < 0)
@@ -32,6 +36,7 @@ Result<void> BinaryReader::open(const std::string &path, bool update) {
     nanoseconds = status.st_mtim.tv_nsec;
     device = status.st_dev;
     inode = status.st_ino;
+    mode = status.st_mode & 0777;
     return succeeded();
 }
 

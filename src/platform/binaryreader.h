@@ -16,6 +16,7 @@ class BinaryReader {
 
     // Opens a regular file for reading, or for reading and writing when `update` is set (a
     // read-only file then fails). A symbolic link, a directory or a missing file fails.
+    Result<void> open(Disk &disk, const std::string &path, bool update = false);
     Result<void> open(const std::string &path, bool update = false);
     bool isopen() const { return fd >= 0; }
     // The host path where the file was found when it was opened (kept after close).
@@ -24,6 +25,8 @@ class BinaryReader {
     std::int64_t length() const;
     // The open file's modification time when it was opened.
     std::optional<FileTime> modified() const;
+    // Its permission bits (read, write, execute for owner, group and others) when it was opened.
+    unsigned permissions() const { return mode; }
     // What a path found on the disk (Disk::find) names: nothing, something else, or the open
     // file itself (in any spelling, as another link to it, or through a symbolic link).
     enum class Named { nothing, other, same };
@@ -40,5 +43,6 @@ class BinaryReader {
     std::int64_t size = -1;
     std::int64_t seconds = 0, nanoseconds = 0; // modification time
     std::uint64_t device = 0, inode = 0;
+    unsigned mode = 0;
     std::string host;
 };

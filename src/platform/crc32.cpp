@@ -18,9 +18,9 @@ std::uint32_t crc32(std::uint32_t crc, const void *data, std::size_t size) {
     return static_cast<std::uint32_t>(crc32_z(crc, static_cast<const Bytef *>(data), size));
 }
 
-std::optional<std::uint32_t> filecrc32(const std::string &path) {
+std::optional<std::uint32_t> filecrc32(Disk &disk, const std::string &path) {
     BinaryReader file;
-    if (!file.open(path))
+    if (!file.open(disk, path))
         return std::nullopt;
     auto buffer = std::make_unique<char[]>(READ_BUFFER);
     std::uint32_t crc = 0;

@@ -10,8 +10,8 @@ DirectoryLocks::~DirectoryLocks() {
         ::close(directory.fd); // frees its lock
 }
 
-std::optional<DirectoryIdentity> DirectoryLocks::open(const std::string &hostdir) {
-    int fd = ::open(hostdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+std::optional<DirectoryIdentity> DirectoryLocks::open(Disk &disk, const std::string &hostdir) {
+    int fd = disk.opendirectory(hostdir);
     if (fd < 0)
         return std::nullopt;
     struct stat st;

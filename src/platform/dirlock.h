@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/disk.h"
 #include "platform/filelock.h"
 
 struct DirectoryIdentity {
@@ -24,8 +25,9 @@ class DirectoryLocks {
     DirectoryLocks &operator=(const DirectoryLocks &) = delete;
     ~DirectoryLocks();
 
-    // The identity of host directory `hostdir`, opened for locking; none when it is not there.
-    std::optional<DirectoryIdentity> open(const std::string &hostdir);
+    // The identity of host directory `hostdir`, opened for locking through `disk`; none when it
+    // is not there.
+    std::optional<DirectoryIdentity> open(Disk &disk, const std::string &hostdir);
     // True while the run holds the directory's lock.
     bool held(const DirectoryIdentity &directory) const;
     // Takes the lock of an opened directory without waiting: taken, busy or failed.

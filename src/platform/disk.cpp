@@ -12,33 +12,14 @@
 
 namespace {
 
-// A host path cut into its directory and its last name, as hostjoin put them together.
-struct HostName {
-    std::string dir, name;
-};
-
-HostName splithostpath(const std::string &path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {".", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-// What lstat tells of a host path; none when nothing is there.
-std::optional<struct stat> lookat(const std::string &host) {
-    struct stat st;
-    if (lstat(host.c_str(), &st) != 0)
-        return std::nullopt;
-    return st;
-}
-
-// The same, taken once for each host path in `looks` when it is given.
-template <typename Looks> std::optional<struct stat> lookat(const std::string &host, Looks *looks) {
+// What lstat tells of a host path, taken once for each host path in `looks` when it is given.
+template <typename Looks>
+std::optional<struct stat> lookat(Disk &disk, const std::string &host, Looks *looks) {
     if (!looks)
-        return lookat(host);
+        return disk.linkstatus(host);
     auto [at, added] = looks->try_emplace(host);
     if (added)
-        at->second = lookat(host);
+        at->second = disk.linkstatus(host);
     return at->second;
 }
 
@@ -70,9 +51,13 @@ bool forgetentry(std::vector<HostEntry> &entries, const std::string &name) {
 
 // Adds the entry `name` made at host path `host`; `regular` when it is known to be a regular
 // file, else it is looked at.
-void addentry(std::vector<HostEntry> &entries, const std::string &name, const std::string &host,
-              bool regular) {
-    HostEntry made{name, searchablename(name) && (regular || isregularfile(host))};
+void addentry(Disk &disk, std::vector<HostEntry> &entries, const std::string &name,
+              const std::string &host, bool regular) {
+    auto isregular = [&] {
+        std::optional<struct stat> st = disk.linkstatus(host);
+        return st && S_ISREG(st->st_mode);
+    };
+    HostEntry made{name, searchablename(name) && (regular || isregular())};
     auto at = std::find_if(entries.begin(), entries.end(),
                            [&](const HostEntry &entry) { return entry.name == name; });
     if (at != entries.end())
@@ -135,14 +120,14 @@ int Disk::open(const std::string &dospath, int flags, std::string *opened) {
     std::optional<std::string> written = writtenhostpath(dospath);
     if (!written)
         return -1;
-    int fd = ::open(written->c_str(), flags);
+    int fd = openfile(*written, flags);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
         int error = errno;
         std::string found = hostpath(dospath).value_or(*written);
         if (found == *written)
             errno = error;
         else
-            fd = ::open((*written = std::move(found)).c_str(), flags);
+            fd = openfile(*written = std::move(found), flags);
     }
     if (fd >= 0 && opened)
         *opened = std::move(*written);
@@ -155,7 +140,7 @@ Disk::Found Disk::resolve(const std::string &start, const std::vector<std::strin
     for (std::size_t i = 0; i < count; ++i)
         written = hostjoin(written, components[i]);
     // A path that exists as written has every component as written, and an exact match wins.
-    std::optional<struct stat> status = lookat(written, looks);
+    std::optional<struct stat> status = lookat(*this, written, looks);
     if (status || count == 0)
         return {std::move(written), status};
     Found dir = resolve(start, components, count - 1, looks);
@@ -163,12 +148,12 @@ Disk::Found Disk::resolve(const std::string &start, const std::vector<std::strin
     std::string asgiven = hostjoin(dir.path, name);
     // Below a directory found in another spelling, the name may be there as written.
     if (asgiven != written)
-        status = lookat(asgiven, looks);
+        status = lookat(*this, asgiven, looks);
     if (status || name == "." || name == "..")
         return {std::move(asgiven), status, dir.status};
     std::string spelt = hostjoin(dir.path, spelling(dir, name));
     if (spelt != asgiven)
-        status = lookat(spelt, looks);
+        status = lookat(*this, spelt, looks);
     return {std::move(spelt), status, dir.status};
 }
 
@@ -209,7 +194,7 @@ const std::vector<HostEntry> *Disk::freshentries(const std::string &dir) {
 const std::vector<HostEntry> *Disk::read(const std::string &dir) {
     ++reads;
     DirStamp stamp;
-    std::optional<std::vector<HostEntry>> got = readhostdirectory(dir, &stamp);
+    std::optional<std::vector<HostEntry>> got = readdirectory(dir, &stamp);
     if (!got) {
         listings.erase(dir);
         return nullptr;
@@ -224,7 +209,7 @@ Disk::Listing *Disk::current(const std::string &dir, std::optional<DirStamp> now
     if (kept == listings.end())
         return nullptr;
     if (!now)
-        now = hostdirstamp(dir);
+        now = directorystamp(dir);
     if (now && *now == kept->second.stamp)
         return &kept->second;
     listings.erase(kept);
@@ -259,7 +244,7 @@ Result<void> Disk::change(const std::string &gone, const std::string &made,
     }
     bool regular = fromlisting && forgetentry(fromlisting->entries, from.name);
     if (tolisting)
-        addentry(tolisting->entries, to.name, made, regular);
+        addentry(*this, tolisting->entries, to.name, made, regular);
     restamp(from.dir, fromlisting);
     if (!samedir)
         restamp(to.dir, tolisting);
@@ -270,7 +255,7 @@ Result<void> Disk::change(const std::string &gone, const std::string &made,
 void Disk::restamp(const std::string &dir, Listing *listing) {
     if (!listing)
         return;
-    if (std::optional<DirStamp> stamp = hostdirstamp(dir))
+    if (std::optional<DirStamp> stamp = directorystamp(dir))
         listing->stamp = *stamp;
     else
         listings.erase(dir);
@@ -286,32 +271,29 @@ Result<void> Disk::rename(const std::string &from, const Found &to) {
     if (to.directory && S_ISDIR(to.directory->st_mode))
         todir = dirstampof(*to.directory);
     return change(
-        from, to.path, [&] { return ::rename(from.c_str(), to.path.c_str()) == 0; }, todir);
+        from, to.path, [&] { return renamefile(from, to.path); }, todir);
 }
 
 Result<void> Disk::renamenoreplace(const std::string &from, const std::string &to) {
-    return change(from, to, [&] { return renamewithoutreplacing(from, to); });
+    return change(from, to, [&] { return renamefilenoreplace(from, to); });
 }
 
 Result<void> Disk::linkopenfile(int fd, const std::string &to) {
-    std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return change("", to, [&] {
-        return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    });
+    return change("", to, [&] { return linkfile(fd, to); });
 }
 
 Result<void> Disk::remove(const std::string &path) {
-    return change(path, "", [&] { return unlink(path.c_str()) == 0; });
+    return change(path, "", [&] { return removefile(path); });
 }
 
 Result<void> Disk::makedirectory(const std::string &path) {
-    return change("", path, [&] { return mkdir(path.c_str(), 0777) == 0; });
+    return change("", path, [&] { return makedir(path); });
 }
 
 int Disk::create(const std::string &path, int flags, unsigned mode) {
     int fd = -1;
     change("", path, [&] {
-        fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
+        fd = openfile(path, flags, mode);
         return fd >= 0;
     });
     return fd;
@@ -341,4 +323,80 @@ Result<void> Disk::syncchanges() {
         if (Result<void> synced = syncdirectory(dir); !synced && all)
             all = synced;
     return all;
+}
+
+std::optional<struct stat> Disk::linkstatus(const std::string &host) {
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0)
+        return std::nullopt;
+    return st;
+}
+
+std::optional<struct stat> Disk::status(const std::string &host) {
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0)
+        return std::nullopt;
+    return st;
+}
+
+std::optional<struct stat> Disk::openstatus(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return st;
+}
+
+std::optional<std::vector<HostEntry>> Disk::readdirectory(const std::string &dir, DirStamp *stamp) {
+    return readhostdirectory(dir, stamp);
+}
+
+std::optional<DirStamp> Disk::directorystamp(const std::string &dir) {
+    return hostdirstamp(dir);
+}
+
+int Disk::openfile(const std::string &host, int flags, unsigned mode) {
+    return ::open(host.c_str(), flags, static_cast<mode_t>(mode));
+}
+
+int Disk::openunnamedfile(const std::string &dir, int flags, unsigned mode) {
+    // Naming goes through /proc/self/fd, as linking an unnamed file needs no privilege then.
+    if (access("/proc/self/fd", X_OK) != 0) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return ::open(dir.empty() ? "." : dir.c_str(), flags | O_TMPFILE, static_cast<mode_t>(mode));
+}
+
+int Disk::opendirectory(const std::string &dir) {
+    return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool Disk::setmodified(const std::string &host, std::int64_t seconds, std::int64_t nanoseconds) {
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    times[1].tv_nsec = static_cast<long>(nanoseconds);
+    return utimensat(AT_FDCWD, host.c_str(), times, 0) == 0;
+}
+
+bool Disk::renamefile(const std::string &from, const std::string &to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool Disk::renamefilenoreplace(const std::string &from, const std::string &to) {
+    return renamewithoutreplacing(from, to);
+}
+
+bool Disk::linkfile(int fd, const std::string &to) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool Disk::removefile(const std::string &host) {
+    return unlink(host.c_str()) == 0;
+}
+
+bool Disk::makedir(const std::string &host) {
+    return mkdir(host.c_str(), 0777) == 0;
 }

@@ -27,6 +27,7 @@
 // names are always checked on the disk, and a free name is taken exclusively, so a name taken
 // meanwhile is refused and chosen again from a fresh read.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -44,6 +45,7 @@ class Disk {
     Disk() = default;
     Disk(const Disk &) = delete;
     Disk &operator=(const Disk &) = delete;
+    virtual ~Disk() = default;
 
     // The host path of a DOS-style path (see dospath.h) and what lstat tells of it: none when
     // nothing is there.
@@ -114,6 +116,37 @@ class Disk {
 
     // How many times a directory has been read, for tests.
     std::size_t directoryreads() const { return reads; }
+
+    // The host calls themselves, one system call each on a host path, errno set as by it. Every
+    // operation above and every reader and writer of a run goes through these, so that a Disk
+    // that keeps the run's changes in memory (overlaydisk.h) can stand in for the host.
+    // lstat(2) and stat(2).
+    virtual std::optional<struct stat> linkstatus(const std::string &host);
+    virtual std::optional<struct stat> status(const std::string &host);
+    // fstat(2) of a descriptor the Disk opened.
+    virtual std::optional<struct stat> openstatus(int fd);
+    // The entries of a directory (see readhostdirectory) and its stamp.
+    virtual std::optional<std::vector<HostEntry>> readdirectory(const std::string &dir,
+                                                                DirStamp *stamp);
+    virtual std::optional<DirStamp> directorystamp(const std::string &dir);
+    // open(2), with `mode` for O_CREAT.
+    virtual int openfile(const std::string &host, int flags, unsigned mode = 0);
+    // open(2) of a file without a name (O_TMPFILE) in directory `dir`; -1 with EOPNOTSUPP
+    // where none can be made.
+    virtual int openunnamedfile(const std::string &dir, int flags, unsigned mode);
+    // A descriptor of the directory itself, to lock it.
+    virtual int opendirectory(const std::string &dir);
+    // The modification time of the file (symbolic links followed).
+    virtual bool setmodified(const std::string &host, std::int64_t seconds,
+                             std::int64_t nanoseconds);
+
+  protected:
+    // The changes, each as its system call; the public forms above keep the listings.
+    virtual bool renamefile(const std::string &from, const std::string &to);
+    virtual bool renamefilenoreplace(const std::string &from, const std::string &to);
+    virtual bool linkfile(int fd, const std::string &to);
+    virtual bool removefile(const std::string &host);
+    virtual bool makedir(const std::string &host);
 
   private:
     struct Listing {

@@ -50,10 +50,13 @@ std::optional<struct stat> statof(Disk &disk, const std::string &path) {
     std::optional<Disk::Found> found = disk.find(path);
     if (!found || !found->status || !S_ISLNK(found->status->st_mode))
         return found ? found->status : std::nullopt;
-    struct stat st;
-    if (stat(found->path.c_str(), &st) != 0)
-        return std::nullopt;
-    return st;
+    return disk.status(found->path);
+}
+
+// True when a regular file (not a symbolic link) is at the host path.
+bool isregularfile(Disk &disk, const std::string &host) {
+    std::optional<struct stat> st = disk.linkstatus(host);
+    return st && S_ISREG(st->st_mode);
 }
 
 std::string upperascii(const std::string &name) {
@@ -129,12 +132,12 @@ bool dospresent(Disk &disk, const std::string &path) {
     // a kept listing that a file arriving within one tick of the file-time clock may have left
     // unchanged.
     if (std::optional<std::string> written = writtenhostpath(path);
-        searchablename(name) && written && isregularfile(*written))
+        searchablename(name) && written && isregularfile(disk, *written))
         return true;
     std::optional<std::string> host = disk.hostpath(directory);
     if (!host)
         return false;
-    if (searchablename(name) && isregularfile(hostjoin(*host, name)))
+    if (searchablename(name) && isregularfile(disk, hostjoin(*host, name)))
         return true;
     const std::vector<HostEntry> *entries = disk.freshentries(*host);
     return entries && std::any_of(entries->begin(), entries->end(), [&](const HostEntry &e) {
@@ -209,8 +212,7 @@ Result<void> dosrenametofreename(Disk &disk, const std::string &source, const st
                       : nodrive();
 }
 
-std::int64_t doslength(const std::string &path) {
-    Disk disk;
+std::int64_t doslength(Disk &disk, const std::string &path) {
     std::optional<struct stat> st = statof(disk, path);
     return st ? st->st_size : -1;
 }
@@ -232,35 +234,16 @@ std::optional<FileTime> filetimeof(std::int64_t seconds, std::int64_t nanosecond
     return time;
 }
 
-std::optional<FileTime> dosfiletime(const std::string &path) {
-    Disk disk;
+std::optional<FileTime> dosfiletime(Disk &disk, const std::string &path) {
     std::optional<struct stat> st = statof(disk, path);
     if (!st)
         return std::nullopt;
     return filetimeof(st->st_mtim.tv_sec, st->st_mtim.tv_nsec);
 }
 
-bool dossetfiletime(const std::string &path, const FileTime &time) {
-    std::optional<std::string> host = hostpath(path);
-    if (!host)
-        return false;
-    timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(time.rawseconds);
-    times[1].tv_nsec = static_cast<long>(time.rawnanoseconds);
-    return utimensat(AT_FDCWD, host->c_str(), times, 0) == 0;
-}
-
-Result<void> dossamemode(const std::string &source, const std::string &target) {
-    Disk disk;
-    std::optional<struct stat> st = statof(disk, source);
-    std::optional<std::string> host = hostpath(target);
-    if (!st || !host)
-        return systemfailure(ENOENT);
-    if (chmod(host->c_str(), st->st_mode & 0777) != 0)
-        return systemfailure();
-    return succeeded();
+bool dossetfiletime(Disk &disk, const std::string &path, const FileTime &time) {
+    std::optional<std::string> host = disk.hostpath(path);
+    return host && disk.setmodified(*host, time.rawseconds, time.rawnanoseconds);
 }
 
 namespace {

@@ -94,19 +94,29 @@ inline Result<void> dosrenametofreename(const std::string &source, const std::st
 }
 
 // Length in bytes, or -1.
-std::int64_t doslength(const std::string &path);
+std::int64_t doslength(Disk &disk, const std::string &path);
+inline std::int64_t doslength(const std::string &path) {
+    Disk disk;
+    return doslength(disk, path);
+}
 
 // A file's modification time, in local time, with the raw stamp to give it to another file.
 struct FileTime {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     std::int64_t rawseconds = 0, rawnanoseconds = 0;
 };
-std::optional<FileTime> dosfiletime(const std::string &path);
+std::optional<FileTime> dosfiletime(Disk &disk, const std::string &path);
+inline std::optional<FileTime> dosfiletime(const std::string &path) {
+    Disk disk;
+    return dosfiletime(disk, path);
+}
 // The FileTime of a host time stamp; none when it cannot be shown in local time.
 std::optional<FileTime> filetimeof(std::int64_t seconds, std::int64_t nanoseconds);
-bool dossetfiletime(const std::string &path, const FileTime &time);
-// Gives the file `target` the permission bits of the file `source`.
-Result<void> dossamemode(const std::string &source, const std::string &target);
+bool dossetfiletime(Disk &disk, const std::string &path, const FileTime &time);
+inline bool dossetfiletime(const std::string &path, const FileTime &time) {
+    Disk disk;
+    return dossetfiletime(disk, path, time);
+}
 
 // What tells whether a file's contents may have changed without reading them: its identity, its
 // size and its modification and change times (in nanoseconds).

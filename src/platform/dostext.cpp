@@ -32,8 +32,7 @@ int openforwriting(Disk &disk, const std::string &host, WriteMode mode) {
 }
 
 // Opens a host file for reading on the DOS path `path`; a directory fails.
-Result<int> openforreading(const std::string &path, struct stat &st) {
-    Disk disk;
+Result<int> openforreading(Disk &disk, const std::string &path, struct stat &st) {
     int opened = disk.open(path, O_RDONLY | O_CLOEXEC);
     if (opened < 0)
         return systemfailure();
@@ -52,11 +51,16 @@ TextReader::~TextReader() {
 }
 
 Result<void> TextReader::open(const std::string &path) {
+    Disk disk;
+    return open(disk, path);
+}
+
+Result<void> TextReader::open(Disk &disk, const std::string &path) {
     close();
     error = false;
     ended = false;
     struct stat st;
-    Result<int> opened = openforreading(path, st);
+    Result<int> opened = openforreading(disk, path, st);
     if (!opened)
         return opened.failure();
     if (!buffer)
@@ -152,10 +156,15 @@ TextBlockReader::~TextBlockReader() {
 }
 
 Result<void> TextBlockReader::open(const std::string &path) {
+    Disk disk;
+    return open(disk, path);
+}
+
+Result<void> TextBlockReader::open(Disk &disk, const std::string &path) {
     close();
     error = false;
     struct stat st;
-    Result<int> opened = openforreading(path, st);
+    Result<int> opened = openforreading(disk, path, st);
     if (!opened)
         return opened.failure();
     fd = *opened;
@@ -275,7 +284,7 @@ Result<void> FileWriter::opentemporary(Disk &disk, const std::string &directory,
         Result<void> opened =
             openhost(disk, temporary, hostjoin(*hostdirectory, hidden), WriteMode::exclusive, text);
         if (opened) {
-            if (owner.take(fd))
+            if (owner.take(disk, fd))
                 return opened;
             // Removed by a starting run before it was marked, or no descriptor for the mark.
             close();
@@ -369,10 +378,7 @@ Result<void> FileWriter::openunnamed(Disk &disk, const std::string &directory, b
     std::optional<std::string> host = disk.hostpath(directory);
     if (!host)
         return systemfailure(ENOENT);
-    // Naming goes through /proc/self/fd, as linking an unnamed file needs no privilege then.
-    int made = access("/proc/self/fd", X_OK) == 0 ? ::open(host->empty() ? "." : host->c_str(),
-                                                           O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644)
-                                                  : (errno = EOPNOTSUPP, -1);
+    int made = disk.openunnamedfile(*host, O_WRONLY | O_CLOEXEC, 0644);
     if (made < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
             return opentemporary(disk, directory, text);
@@ -454,5 +460,13 @@ Result<void> FileWriter::close() {
     durable = false;
     if (failed)
         return *failed;
+    return succeeded();
+}
+
+Result<void> FileWriter::setpermissions(unsigned permissions) {
+    if (fd < 0)
+        return systemfailure(EBADF);
+    if (fchmod(fd, static_cast<mode_t>(permissions)) != 0)
+        return systemfailure();
     return succeeded();
 }

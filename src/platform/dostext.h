@@ -26,6 +26,7 @@ class TextReader {
     TextReader &operator=(const TextReader &) = delete;
     ~TextReader();
     Result<void> open(const std::string &path);
+    Result<void> open(Disk &disk, const std::string &path);
     bool isopen() const { return fd >= 0; }
     // Reads like fgets with a buffer of `room` bytes: at most room - 1 characters, ending with
     // (and including) the line feed when it fits. False at the end of the text.
@@ -55,6 +56,7 @@ class TextBlockReader {
     TextBlockReader &operator=(const TextBlockReader &) = delete;
     ~TextBlockReader();
     Result<void> open(const std::string &path);
+    Result<void> open(Disk &disk, const std::string &path);
     bool isopen() const { return fd >= 0; }
     // Reads up to `size` bytes; 0 at the end of the file or after a read error.
     std::size_t read(char *into, std::size_t size);
@@ -130,6 +132,8 @@ class FileWriter {
     void holdchanges(Disk &disk);
     // The open file's stamp with everything written so far; none when not open or unknown.
     std::optional<FileStamp> stamp();
+    // Gives the open file the permission bits `permissions`.
+    Result<void> setpermissions(unsigned permissions);
 
   private:
     Result<void> openhost(Disk &disk, const std::string &path, const std::string &host,

@@ -72,3 +72,10 @@ std::string hostjoin(const std::string &dir, const std::string &name) {
         return dir + name;
     return dir + "/" + name;
 }
+
+HostName splithostpath(const std::string &path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}

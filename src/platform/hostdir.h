@@ -37,3 +37,9 @@ bool isregularfile(const std::string &host);
 
 // `name` in host directory `dir`; joining onto "." (the current directory) gives the bare name.
 std::string hostjoin(const std::string &dir, const std::string &name);
+
+// A host path cut into its directory and its last name, as hostjoin put them together.
+struct HostName {
+    std::string dir, name;
+};
+HostName splithostpath(const std::string &path);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/disk.h"
 #include "platform/filelock.h"
 
 OwnerLock &OwnerLock::operator=(OwnerLock &&other) noexcept {
@@ -16,7 +17,7 @@ OwnerLock &OwnerLock::operator=(OwnerLock &&other) noexcept {
     return *this;
 }
 
-bool OwnerLock::take(int file) {
+bool OwnerLock::take(Disk &disk, int file) {
     release();
     fd = fcntl(file, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
@@ -26,8 +27,8 @@ bool OwnerLock::take(int file) {
         release();
     // A starting run that looked at the file just before the lock was taken may have removed
     // it; then it has no link any more, and the caller makes another.
-    struct stat st;
-    if (fstat(file, &st) != 0 || st.st_nlink == 0) {
+    std::optional<struct stat> st = disk.openstatus(file);
+    if (!st || st->st_nlink == 0) {
         release();
         return false;
     }
@@ -40,16 +41,16 @@ void OwnerLock::release() {
     fd = -1;
 }
 
-bool removeifownerended(const std::string &path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+bool removeifownerended(Disk &disk, const std::string &path) {
+    int fd = disk.openfile(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat opened, now;
+    std::optional<struct stat> opened = disk.openstatus(fd), now;
     bool gone = false;
-    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-        trylockexclusive(fd) == LockResult::taken && lstat(path.c_str(), &now) == 0 &&
-        now.st_dev == opened.st_dev && now.st_ino == opened.st_ino) {
-        gone = unlink(path.c_str()) == 0;
+    if (opened && S_ISREG(opened->st_mode) && trylockexclusive(fd) == LockResult::taken &&
+        (now = disk.linkstatus(path)) && now->st_dev == opened->st_dev &&
+        now->st_ino == opened->st_ino) {
+        gone = bool(disk.remove(path));
     }
     ::close(fd); // frees the lock
     return gone;

@@ -6,6 +6,8 @@
 // their own).
 #include <string>
 
+class Disk;
+
 class OwnerLock {
   public:
     OwnerLock() = default;
@@ -15,10 +17,10 @@ class OwnerLock {
     OwnerLock &operator=(OwnerLock &&other) noexcept;
     ~OwnerLock() { release(); }
 
-    // Locks the file just created, open at descriptor `file` (which stays the caller's). False
-    // when the file was removed before the lock was taken (taken for a left-over), or no
-    // descriptor is left for the lock.
-    bool take(int file);
+    // Locks the file just created through `disk`, open at descriptor `file` (which stays the
+    // caller's). False when the file was removed before the lock was taken (taken for a
+    // left-over), or no descriptor is left for the lock.
+    bool take(Disk &disk, int file);
     void release();
 
   private:
@@ -26,5 +28,5 @@ class OwnerLock {
 };
 
 // True when no running process holds the owner lock of the regular file at host path `path`; it
-// is then removed. A symbolic link is neither followed nor removed.
-bool removeifownerended(const std::string &path);
+// is then removed through `disk`. A symbolic link is neither followed nor removed.
+bool removeifownerended(Disk &disk, const std::string &path);

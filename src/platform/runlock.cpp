@@ -10,9 +10,10 @@ RunLock::~RunLock() {
         ::close(fd); // closing the file releases the lock
 }
 
-Result<void> RunLock::open() {
+Result<void> RunLock::open(bool create) {
     // Never through a symbolic link, and without waiting should the name be a FIFO.
-    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    fd = ::open(name.c_str(), O_RDWR | (create ? O_CREAT : 0) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                0644);
     int error = errno;
     if (fd < 0)
         return error == ELOOP ? Failure{"It is a symbolic link", error} : systemfailure(error);

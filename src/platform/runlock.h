@@ -13,9 +13,9 @@ class RunLock {
     RunLock(const RunLock &) = delete;
     RunLock &operator=(const RunLock &) = delete;
     ~RunLock();
-    // Opens the lock file, creating it when missing; the failure tells why it cannot be used
-    // ("Is a directory", "It is a symbolic link", ...).
-    Result<void> open();
+    // Opens the lock file, creating it when missing unless `create` is false; the failure tells
+    // why it cannot be used ("Is a directory", "It is a symbolic link", ...).
+    Result<void> open(bool create = true);
     // Takes the lock without waiting: taken, busy (another run holds it) or failed.
     LockResult trylock();
     // Waits until the lock is free and takes it: taken, failed or stopped (a stop signal).

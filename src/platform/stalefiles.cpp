@@ -65,7 +65,7 @@ std::vector<std::string> removetemporaries(Disk &disk,
                 names.push_back(entry.name);
         std::sort(names.begin(), names.end());
         for (const std::string &name : names)
-            if (removeifownerended(hostjoin(found->path, name)))
+            if (removeifownerended(disk, hostjoin(found->path, name)))
                 removed.push_back(directory + name);
     }
     return removed;

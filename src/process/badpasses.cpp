@@ -39,7 +39,7 @@ const char *badreason(const Stage &stage, const Tick &tick, const std::string &t
         return fileexists ? EMPTYFIELD : NOFILEFOUND;
     if (!fileexists)
         return FILENOTFOUND;
-    return stage.settings.on(CHECKCRC) ? contentfault(tick, fileorigin) : nullptr;
+    return stage.settings.on(CHECKCRC) ? contentfault(stage.disk, tick, fileorigin) : nullptr;
 }
 
 } // namespace
@@ -107,7 +107,7 @@ int processbadtickfiles(Stage &stage) {
         if (reason == nullptr)
             continue;
         if (reason == FILENOTFOUND && inbound &&
-            waitsforfile(stage.settings, stage.clock, tickorigin)) {
+            waitsforfile(stage.settings, stage.clock, stage.disk, tickorigin)) {
             // Left where it is for a later run; the passes after this one skip it.
             printactivity(stage.activity, format("\n%s waits for its file %s.",
                                                  tick.tickfilename.c_str(), tick.filename.c_str()));

@@ -57,27 +57,27 @@ const char *senderfault(const Settings &settings, const Tick &tick) {
     return nullptr;
 }
 
-const char *contentfault(const Tick &tick, const std::string &path) {
+const char *contentfault(Disk &disk, const Tick &tick, const std::string &path) {
     if (tick.checks.size) {
         std::optional<std::uint64_t> size = number(*tick.checks.size, 10, SIZE_DIGITS);
-        std::int64_t length = doslength(path);
+        std::int64_t length = doslength(disk, path);
         if (!size || length < 0 || *size != static_cast<std::uint64_t>(length))
             return WRONGSIZE;
     }
     if (tick.checks.crc) {
         std::optional<std::uint64_t> crc = number(*tick.checks.crc, 16, CRC_DIGITS);
-        std::optional<std::uint32_t> computed = filecrc32(path);
+        std::optional<std::uint32_t> computed = filecrc32(disk, path);
         if (!crc || !computed || *crc != *computed)
             return WRONGCRC;
     }
     return nullptr;
 }
 
-bool waitsforfile(const Settings &settings, Clock &clock, const std::string &tickpath) {
+bool waitsforfile(const Settings &settings, Clock &clock, Disk &disk, const std::string &tickpath) {
     std::int64_t hours = std::min(textnumber(settings[HOLDMISSING]), MAX_HOLD_HOURS);
     if (hours <= 0)
         return false;
-    std::optional<FileTime> date = dosfiletime(tickpath);
+    std::optional<FileTime> date = dosfiletime(disk, tickpath);
     if (!date)
         return false;
     std::int64_t age = localseconds(clock.now()) - date->rawseconds;

@@ -24,9 +24,9 @@ bool differentdrives(const std::string &sourcepath, const std::string &targetpat
 }
 
 // Opens the source, showing the message when it cannot be found.
-Result<void> opensource(Activity &activity, BinaryReader &source, const std::string &sourcepath,
-                        bool update) {
-    Result<void> opened = source.open(sourcepath, update);
+Result<void> opensource(Disk &disk, Activity &activity, BinaryReader &source,
+                        const std::string &sourcepath, bool update) {
+    Result<void> opened = source.open(disk, sourcepath, update);
     if (!opened)
         printfailure(activity, format("\nError could not find file : %s!", sourcepath.c_str()),
                      format("Cannot open file %s", sourcepath.c_str()), opened.failure());
@@ -102,7 +102,7 @@ Moved renamefile(Disk &disk, Activity &activity, const std::string &sourcepath,
                  const std::string &targetpath, int typefile) {
     Moved moved;
     BinaryReader source;
-    if (Result<void> opened = opensource(activity, source, sourcepath, true); !opened)
+    if (Result<void> opened = opensource(disk, activity, source, sourcepath, true); !opened)
         return failedfor(moved, opened.failure());
     recordfile(moved, source, source.modified(), typefile);
     // One look-up of the target serves the check, the rename and the look at its directory;
@@ -142,7 +142,7 @@ Moved copyfile(Disk &disk, Activity &activity, const std::string &sourcepath,
                const std::string &targetpath, int typefile) {
     Moved moved;
     BinaryReader source;
-    if (Result<void> opened = opensource(activity, source, sourcepath, false); !opened)
+    if (Result<void> opened = opensource(disk, activity, source, sourcepath, false); !opened)
         return failedfor(moved, opened.failure());
     std::optional<FileTime> time = source.modified();
     recordfile(moved, source, time, typefile);
@@ -159,7 +159,7 @@ Moved copyfile(Disk &disk, Activity &activity, const std::string &sourcepath,
     Result<void> copied = copybytes(source, temporary);
     // The copy keeps the permission bits of its source: a kept tick holds a password.
     if (copied)
-        copied = dossamemode(sourcepath, temporaryname);
+        copied = temporary.setpermissions(source.permissions());
     source.close();
     Result<void> closed = temporary.close();
     if (!closed || !copied) {
@@ -168,7 +168,7 @@ Moved copyfile(Disk &disk, Activity &activity, const std::string &sourcepath,
                           targetpath);
     }
     if (time)
-        dossetfiletime(temporaryname, *time);
+        dossetfiletime(disk, temporaryname, *time);
     if (Result<void> renamed = dosrename(disk, temporaryname, targetpath); !renamed) {
         dosremove(disk, temporaryname);
         return copyfailed(activity, moved, renamed.failure(), sourcepath, targetpath);
