@@ -57,7 +57,7 @@ Tick readtick(const std::string &path, bool longdescription) {
             addname(tick.filename, *value, FILENAME_ROOM + 1);
         readchecks(tick.checks, line);
         if (auto value = tickvalue(line, "Desc "))
-            addtext(tick.description, *value, TICKDESCRIPTION_ROOM);
+            addwords(tick.description, *value, TICKDESCRIPTION_ROOM);
         if (auto value = tickvalue(line, "Origin "))
             addtext(tick.origin, *value, TICKORIGIN_ROOM);
         if (auto value = tickvalue(line, "Ldesc "); value && longdescription) {
