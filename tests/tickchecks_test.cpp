@@ -507,16 +507,20 @@ std::string manylines(const std::string &line, int n) {
 std::string alternating(std::size_t size) {
     std::string text;
     while (text.size() < size)
-        text += text.empty() ? "x" : " x";
+        text += text.empty() ? "x" : "\nx";
     return text.substr(0, size);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ldesc, LongDescription,
     testing::Values(
-        LongCase{"JoinedWithOneBlank", "Y", "Desc Short\nLdesc First line\nLDESC second line\n",
-                 "First line second line"},
-        LongCase{"EmptyLineKept", "Y", "Ldesc One\nLdesc \nLdesc Two\n", "One  Two"},
+        LongCase{"EachLineALine", "Y", "Desc Short\nLdesc First line\nLDESC second line\n",
+                 "First line\nsecond line"},
+        LongCase{"EmptyLineKept", "Y", "Ldesc One\nLdesc \nLdesc Two\n", "One\n\nTwo"},
+        LongCase{"IndentKeptTrailingBlanksAndOuterEmptyLinesDropped", "Y",
+                 "Ldesc \nLdesc   \nLdesc List:  \nLdesc  - one\nLdesc   \nLdesc \n",
+                 "List:\n - one"},
+        LongCase{"LdescWithoutTextLeavesDesc", "Y", "Desc Short\nLdesc \nLdesc  \n", "Short"},
         LongCase{"NoLdescLines", "Y", "Desc Short\nLdesc\n", "Short"},
         LongCase{"SettingOff", "N", "Desc Short\nLdesc Long\n", "Short"},
         LongCase{"OnlyLdesc", "Y", "Ldesc Only long\n", "Only long"},
