@@ -19,7 +19,7 @@ for tag in '.BI \-C " dir"' '.B \-\-check' '.BR \-h ", " \-\-help' '.B \-\-versi
 done
 for keyword in SYSOP ADDRESS ORIGIN INBOUND LOG LOGFILE ANNOUNCEFILES DELETETICK TICKDEST \
     BADTICKS FILEAREADESC UNKNOWNAREA MAXNUMBER DUPES MESSAGEBASE ANNOUNCEPERAREA PAUSE PKT \
-    PKTAREA FILE_ID PKTNAME CHECKCRC TICPASSWORD HOLDMISSING REPLACES LDESC; do
+    PKTAREA FILE_ID PKTNAME CHECKCRC TICPASSWORD HOLDMISSING REPLACES LDESC DIZ; do
     tags "$doc/garvelin.cfg.5" | grep -qE "^\.(BI|BR) $keyword " ||
         fail "garvelin.cfg.5 has no entry for $keyword"
 done

@@ -42,8 +42,9 @@ const char *const KEYWORDS[] = {
     "HOLDMISSING",
     "REPLACES",
     "LDESC",
+    "DIZ",
 };
-constexpr int LAST_KEYWORD = LDESC;
+constexpr int LAST_KEYWORD = DIZ;
 
 const int DIRECTORY_SETTINGS[] = {DUPES, INBOUND, TICKDEST, BADTICKS, UNKNOWNAREA, MESSAGEBASE};
 

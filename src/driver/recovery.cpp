@@ -10,6 +10,7 @@
 #include "platform/dospath.h"
 #include "platform/format.h"
 #include "platform/saturating.h"
+#include "process/archivedescription.h"
 #include "process/reports.h"
 #include "process/transfer.h"
 
@@ -45,9 +46,9 @@ void settlemove(Run &run, JournalRecord &r) {
     Tick tick = recordedtick(r);
     tick.opened = read.opened;
     tick.readfailed = read.readfailed;
-    tick.description = read.description;
+    tick.description = filedescription(run.settings, run.disk, read, r.filedestination);
     values.origin = read.origin;
-    values.description = read.description;
+    values.description = tick.description;
     readtickvalues(run.console, tick, run.intake.status, r.tickorigin);
     journalvalues(run.journal, values);
 }

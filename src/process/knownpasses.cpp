@@ -9,6 +9,7 @@
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/saturating.h"
+#include "process/archivedescription.h"
 #include "process/replaces.h"
 #include "process/reports.h"
 #include "process/tickrecord.h"
@@ -50,6 +51,7 @@ int processknown(Stage &stage) {
         if (tickleftfornextrun(stage.disk, stage.activity, stage.journal, tick, fileorigin,
                                filedestination, moved.done()))
             continue;
+        tick.description = filedescription(settings, stage.disk, tick, filedestination);
         std::string replaced =
             settings.on(REPLACES) ? replaceolderfile(stage.lists, tick, *area) : "";
         EntryValues values = entryvalues(tick, moved, replaced);
@@ -113,6 +115,7 @@ int processunknown(Stage &stage) {
         if (tickleftfornextrun(stage.disk, stage.activity, stage.journal, tick, fileorigin,
                                filedestination, moved.done()))
             continue;
+        tick.description = filedescription(settings, stage.disk, tick, filedestination);
         if (!unknown) {
             openunknownstream(reports);
             unknown = true;
