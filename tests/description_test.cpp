@@ -20,7 +20,7 @@ std::string letters(char c, int n) {
 
 struct EntryRun : TestRun {
     std::string filename = "FILE.ZIP";
-    EntryValues values{1234, "Jun-17-1996", "", "", ""};
+    EntryValues values{1234, "Jun-17-1996", "", "", {}};
 
     // The bytes writedescription writes for the file (untranslated, so line feeds stay LF).
     std::string entry(int calls = 1) {

@@ -11,6 +11,7 @@
 #include "platform/format.h"
 #include "platform/saturating.h"
 #include "process/archivedescription.h"
+#include "process/replaces.h"
 #include "process/reports.h"
 #include "process/transfer.h"
 
@@ -53,15 +54,15 @@ void settlemove(Run &run, JournalRecord &r) {
     journalvalues(run.journal, values);
 }
 
-// A record whose file replaces an older one: the older file goes if it is still there, and its
-// entry leaves the list in the pass that enters the new one.
+// A record whose file replaces older ones: each older file goes if it is still there, and its
+// entries leave the lists in the pass that enters the new one.
 void finishreplacing(Run &run, const JournalRecord &r) {
-    if (r.values.replaced.empty())
-        return;
-    std::string older = r.area.destination + r.values.replaced;
-    if (dospresent(run.disk, older))
-        dosremove(run.disk, older);
-    removefromallfileslist(run.lists, r.areaname, r.area, r.values.replaced);
+    for (const std::string &name : r.values.replaced) {
+        std::string older = r.area.destination + name;
+        if (dospresent(run.disk, older))
+            dosremove(run.disk, older);
+        removereplacedentries(run.lists, run.areas, r.areaname, r.area, name);
+    }
 }
 
 void movetick(Run &run, const JournalRecord &r) {

@@ -63,7 +63,7 @@ int processdupes(Stage &stage) {
                 opendupestream(stage.reports);
                 dupes = true;
             }
-            EntryValues values{0, "", tick.origin, tick.description, ""};
+            EntryValues values{0, "", tick.origin, tick.description, {}};
             tick.processed = true;
             if (inbound) {
                 journaltick(stage.journal, tickrecord(stage, RecordKind::dupe, tick, tickorigin,
@@ -128,7 +128,7 @@ int processbadtickfiles(Stage &stage) {
                                    filedestination, moved.done()))
                 continue;
         }
-        EntryValues values{moved.size, moved.date, tick.origin, tick.description, ""};
+        EntryValues values{moved.size, moved.date, tick.origin, tick.description, {}};
         tick.processed = true;
         if (inbound)
             writebadmessy(reports, reason, {tick, tickorigin, stage.intake.status, values});

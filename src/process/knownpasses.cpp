@@ -17,7 +17,8 @@
 
 namespace {
 
-EntryValues entryvalues(const Tick &tick, const Moved &moved, const std::string &replaced) {
+EntryValues entryvalues(const Tick &tick, const Moved &moved,
+                        const std::vector<std::string> &replaced) {
     return {moved.size, moved.date, tick.origin, tick.description, replaced};
 }
 
@@ -52,8 +53,9 @@ int processknown(Stage &stage) {
                                filedestination, moved.done()))
             continue;
         tick.description = filedescription(settings, stage.disk, tick, filedestination);
-        std::string replaced =
-            settings.on(REPLACES) ? replaceolderfile(stage.lists, tick, *area) : "";
+        std::vector<std::string> replaced =
+            settings.on(REPLACES) ? replaceolderfiles(stage.lists, stage.areas, tick, *area)
+                                  : std::vector<std::string>();
         EntryValues values = entryvalues(tick, moved, replaced);
         ReportEntry entry{tick, tickorigin, stage.intake.status, values};
         if (inbound && !known) {
@@ -122,7 +124,7 @@ int processunknown(Stage &stage) {
         }
         if (!equalsignorecase(tick.areaname, lastarea))
             writeheaderunknown(reports, tick.areaname);
-        EntryValues values = entryvalues(tick, moved, "");
+        EntryValues values = entryvalues(tick, moved, {});
         tick.processed = true;
         writeunknownmessy(reports, {tick, tickorigin, stage.intake.status, values});
         lastarea = tick.areaname;
