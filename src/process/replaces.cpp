@@ -12,14 +12,19 @@
 
 namespace {
 
-// A name or a pattern of the area's directory: no path, no drive.
+// A name or a pattern of the area's directory: no longer than a name, no path, no drive.
 bool usablepattern(const std::string &pattern) {
-    return !pattern.empty() && pattern.find_first_of("\\/:") == std::string::npos &&
-           pattern != "." && pattern != "..";
+    return !pattern.empty() && pattern.size() <= FILENAME_ROOM &&
+           pattern.find_first_of("\\/:") == std::string::npos && pattern != "." && pattern != "..";
 }
 
 bool wildcard(const std::string &pattern) {
     return pattern.find_first_of("*?") != std::string::npos;
+}
+
+// A pattern with wild cards matches as DOS matches; a name only the same name, ignoring case.
+bool matches(const std::string &pattern, const std::string &name) {
+    return wildcard(pattern) ? dosmatch(pattern, name) : equalsignorecase(pattern, name);
 }
 
 // The host directory of an area, to tell areas that share one.
@@ -61,7 +66,7 @@ std::vector<std::string> replaceolderfiles(FileLists &lists, AreaList &areas, co
         bool taken = std::any_of(replaced.begin(), replaced.end(), [&](const std::string &done) {
             return equalsignorecase(done, name);
         });
-        if (!taken && !equalsignorecase(name, tick.filename) && dosmatch(pattern, name) &&
+        if (!taken && !equalsignorecase(name, tick.filename) && matches(pattern, name) &&
             replace(lists, areas, tick, area, name))
             replaced.push_back(name);
     }
