@@ -1,5 +1,6 @@
 // Fuzzes the file entry formatter: writedescription with a fuzzed description, file name and
-// size. The input is two lines, file name and size, then the description.
+// size. The input is two lines, file name and size, then the description: one line, or several
+// as Ldesc lines and a FILE_ID.DIZ give them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "filelist/description.h"
 #include "fuzzrun.h"
+#include "intake/descriptionlines.h"
 #include "intake/intake.h"
 #include "platform/format.h"
 
@@ -29,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     EntryValues values;
     values.size = std::strtoll(fields.lines[1].c_str(), nullptr, 10);
     values.date = "Dec-22-2026";
-    const std::string description = tickdescription(fields.rest);
+    const bool severallines = fields.rest.find('\n') + 1 < fields.rest.size();
+    const std::string description =
+        severallines ? linesdescription(textlines(fields.rest), TICKDESCRIPTION_ROOM)
+                     : tickdescription(fields.rest);
     values.description = description;
 
     FileWriter out;
@@ -46,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(withoutblanks(entry.substr(head.size())) == withoutblanks(description),
             "the description is kept whole");
     require(!entry.empty() && entry.back() == '\n', "the entry ends with a line feed");
+    // Every line after the head's begins under the description column.
+    for (std::size_t at = entry.find('\n'); at + 1 < entry.size(); at = entry.find('\n', at + 1))
+        require(entry.compare(at + 1, 33, std::string(33, ' ')) == 0,
+                "a continuation line begins with 33 blanks");
     clearscratch();
     return 0;
 }

@@ -449,11 +449,13 @@ TEST(Config, SettingsOfArrivingTicksDefaultToOff) {
     EXPECT_EQ(r.value(HOLDMISSING), "0");
     EXPECT_EQ(r.value(REPLACES), "N");
     EXPECT_EQ(r.value(LDESC), "N");
+    EXPECT_EQ(r.value(DIZ), "N");
     EXPECT_TRUE(r.run.settings.ticpasswords.empty());
-    r.read("HOLDMISSING 12\nREPLACES Y\nLDESC Y\n");
+    r.read("HOLDMISSING 12\nREPLACES Y\nLDESC Y\ndiz y\n");
     EXPECT_EQ(r.value(HOLDMISSING), "12");
     EXPECT_EQ(r.value(REPLACES), "Y");
     EXPECT_EQ(r.value(LDESC), "Y");
+    EXPECT_EQ(r.value(DIZ), "y");
 }
 
 } // namespace

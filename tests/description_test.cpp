@@ -20,7 +20,7 @@ std::string letters(char c, int n) {
 
 struct EntryRun : TestRun {
     std::string filename = "FILE.ZIP";
-    EntryValues values{1234, "Jun-17-1996", "", "", ""};
+    EntryValues values{1234, "Jun-17-1996", "", "", {}};
 
     // The bytes writedescription writes for the file (untranslated, so line feeds stay LF).
     std::string entry(int calls = 1) {
@@ -86,6 +86,31 @@ INSTANTIATE_TEST_SUITE_P(
                          s += "\n" + BLANKS33 + letters('x', 44);
                      return s + "\n" + BLANKS33 + letters('x', 10) + "y\n";
                  }()}),
+    [](const ::testing::TestParamInfo<WrapCase> &info) { return std::string(info.param.name); });
+
+// A description of several lines (Ldesc lines, a FILE_ID.DIZ): each line begins a line of the
+// entry under the description column and keeps its indent; long lines wrap as a single line
+// does.
+INSTANTIATE_TEST_SUITE_P(
+    SeveralLines, DescriptionWrap,
+    ::testing::Values(
+        WrapCase{"TwoLines", "First line\nsecond line",
+                 "First line\n" + BLANKS33 + "second line\n"},
+        WrapCase{"EmptyLineStaysAsBlanks", "One\n\nTwo",
+                 "One\n" + BLANKS33 + "\n" + BLANKS33 + "Two\n"},
+        WrapCase{"IndentsKeptOnEveryLine", "  Tools:\n - one\n   - sub",
+                 "  Tools:\n" + BLANKS33 + " - one\n" + BLANKS33 + "   - sub\n"},
+        WrapCase{"LongLineWrapsInTheColumns",
+                 "Title\naaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk",
+                 "Title\n" + BLANKS33 + "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii\n" +
+                     BLANKS33 + "jjjj kkkk\n"},
+        WrapCase{"IndentedLongLineContinuesWithoutIndent",
+                 "x\n  aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj",
+                 "x\n" + BLANKS33 + "  aaaa bbbb cccc dddd eeee ffff gggg hhhh \n" + BLANKS33 +
+                     "iiii jjjj\n"},
+        WrapCase{"WordOf44LettersThenALine", letters('w', 44) + "\nnext",
+                 letters('w', 44) + "\n" + BLANKS33 + "\n" + BLANKS33 + "next\n"},
+        WrapCase{"FinalLineFeedEndsTheLastLine", "One\nTwo\n", "One\n" + BLANKS33 + "Two\n"}),
     [](const ::testing::TestParamInfo<WrapCase> &info) { return std::string(info.param.name); });
 
 TEST(DescriptionHead, ValuesNotObtainedShowMinusOne) {

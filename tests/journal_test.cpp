@@ -101,6 +101,23 @@ TEST(JournalRead, RecordsKeepTheStepsDoneAndFinishedOnesGo) {
     EXPECT_EQ(read(recordlines(expected)).records.at(3), expected);
 }
 
+// A file that replaces several older ones: each is told before it goes, and the values line
+// and the compacted journal carry them all, in order.
+TEST(JournalRead, EveryOlderFileReplacedIsKept) {
+    JournalRecord r = knownrecord(2);
+    JournalText told =
+        read(tickline(r) + replacingline(2, "NODEDIFF.A05") + replacingline(2, "NODEDIFF.A12"));
+    const std::vector<std::string> older = {"NODEDIFF.A05", "NODEDIFF.A12"};
+    EXPECT_EQ(told.records.at(2).values.replaced, older);
+    EXPECT_EQ(read(recordlines(told.records.at(2))).records.at(2), told.records.at(2));
+
+    r = withvalues(r);
+    r.values.replaced = older;
+    EXPECT_EQ(read(tickline(r) + valuesline(r)).records.at(2), r);
+    r.values.replaced.clear();
+    EXPECT_EQ(read(tickline(r) + valuesline(r)).records.at(2), r);
+}
+
 TEST(JournalRead, ReplacementsCountAsPutInPlaceWhenGone) {
     JournalRecord r = withvalues(knownrecord(1));
     const std::string list = "C:\\Files\\.gv9-1", message = "C:\\Mail\\.gv9-2";

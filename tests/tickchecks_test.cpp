@@ -342,12 +342,16 @@ const std::string BETA_SECTION =
 struct ReplaceCase {
     const char *name;
     const char *replaces;
-    std::string line; // the tick's Replaces line
-    bool replaced;
+    std::string line;              // the tick's Replaces line
+    std::vector<std::string> gone; // the entries replaced, in the list's order
 };
 
 void PrintTo(const ReplaceCase &c, std::ostream *out) {
     *out << c.name;
+}
+
+bool contains(const std::vector<std::string> &names, const std::string &name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 class Replace : public testing::TestWithParam<ReplaceCase> {};
@@ -367,35 +371,42 @@ TEST_P(Replace, OlderFileOfTheAreaGoesWithItsEntry) {
     EXPECT_EQ(processknown(a.stage), 0);
     writeallfileslists(a.run.lists);
 
+    bool oldgone = contains(c.gone, "OLD.ZIP"), zzzgone = contains(c.gone, "ZZZ.ZIP");
     EXPECT_EQ(a.dir.read("Files/ALPHA/NEW.ZIP"), "new");
-    EXPECT_EQ(a.dir.exists("Files/ALPHA/OLD.ZIP"), !c.replaced);
+    EXPECT_EQ(a.dir.exists("Files/ALPHA/OLD.ZIP"), !oldgone);
     EXPECT_EQ(a.dir.read("Files/OTHER.ZIP"), "outside");
     EXPECT_EQ(a.dir.read("Victim.txt"), "precious");
-    std::string section = box("ALPHA", "Files of alpha") + NEW_ENTRY +
-                          (c.replaced ? "" : OLD_ENTRY) + ZZZ_ENTRY + BETA_SECTION;
-    EXPECT_EQ(a.dir.read("Lists/ALPHA.LST"),
-              crlf(LIST_HEAD + section + "\nTotal amount of bytes : " + (c.replaced ? "19" : "24") +
-                   "\n"));
-    std::string replacedline = std::string(33, ' ') + "Replaces " + (c.line.substr(9)) + "\n";
-    EXPECT_NE(a.dir.read("KNOWN.$GV").find(crlf(NEW_ENTRY + (c.replaced ? replacedline : ""))),
-              std::string::npos);
-    EXPECT_EQ(a.terminal.all().find("\nRemoving C:\\Files\\ALPHA\\") != std::string::npos,
-              c.replaced);
+    std::string section = box("ALPHA", "Files of alpha") + NEW_ENTRY + (oldgone ? "" : OLD_ENTRY) +
+                          (zzzgone ? "" : ZZZ_ENTRY) + BETA_SECTION;
+    int total = 24 - (oldgone ? 5 : 0) - (zzzgone ? 7 : 0);
+    EXPECT_EQ(
+        a.dir.read("Lists/ALPHA.LST"),
+        crlf(LIST_HEAD + section + "\nTotal amount of bytes : " + std::to_string(total) + "\n"));
+    std::string replacedlines, removals;
+    for (const std::string &name : c.gone) {
+        replacedlines += std::string(33, ' ') + "Replaces " + name + "\n";
+        removals += "\nRemoving C:\\Files\\ALPHA\\" + name + ", replaced by NEW.ZIP.";
+    }
+    EXPECT_NE(a.dir.read("KNOWN.$GV").find(crlf(NEW_ENTRY + replacedlines)), std::string::npos);
+    EXPECT_EQ(a.terminal.all().find("\nRemoving ") != std::string::npos, !c.gone.empty());
+    EXPECT_NE(a.terminal.all().find(removals), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replaces, Replace,
-    testing::Values(ReplaceCase{"OlderFile", "Y", "Replaces OLD.ZIP", true},
-                    ReplaceCase{"NameInOtherCase", "Y", "Replaces old.zip", true},
-                    ReplaceCase{"SettingOff", "N", "Replaces OLD.ZIP", false},
-                    ReplaceCase{"NoLine", "Y", "Replacex OLD.ZIP", false},
-                    ReplaceCase{"ItsOwnName", "Y", "Replaces NEW.ZIP", false},
-                    ReplaceCase{"NotInTheDirectory", "Y", "Replaces GONE.ZIP", false},
-                    ReplaceCase{"ParentPath", "Y", "Replaces ..\\OTHER.ZIP", false},
-                    ReplaceCase{"DrivePath", "Y", "Replaces C:\\Victim.txt", false},
-                    ReplaceCase{"HostPath", "Y", "Replaces /etc/passwd", false},
-                    ReplaceCase{"WildCard", "Y", "Replaces *.ZIP", false},
-                    ReplaceCase{"LongName", "Y", "Replaces OLDERFILE.ZIP", false}),
+    testing::Values(ReplaceCase{"OlderFile", "Y", "Replaces OLD.ZIP", {"OLD.ZIP"}},
+                    // The report names the file as the list has it.
+                    ReplaceCase{"NameInOtherCase", "Y", "Replaces old.zip", {"OLD.ZIP"}},
+                    ReplaceCase{"SettingOff", "N", "Replaces OLD.ZIP", {}},
+                    ReplaceCase{"NoLine", "Y", "Replacex OLD.ZIP", {}},
+                    ReplaceCase{"ItsOwnName", "Y", "Replaces NEW.ZIP", {}},
+                    ReplaceCase{"NotInTheDirectory", "Y", "Replaces GONE.ZIP", {}},
+                    ReplaceCase{"ParentPath", "Y", "Replaces ..\\OTHER.ZIP", {}},
+                    ReplaceCase{"DrivePath", "Y", "Replaces C:\\Victim.txt", {}},
+                    ReplaceCase{"HostPath", "Y", "Replaces /etc/passwd", {}},
+                    // Every entry of the area that matches, never the new file, never BETA's.
+                    ReplaceCase{"WildCard", "Y", "Replaces *.ZIP", {"OLD.ZIP", "ZZZ.ZIP"}},
+                    ReplaceCase{"LongName", "Y", "Replaces OLDERFILE.ZIP", {}}),
     [](const testing::TestParamInfo<ReplaceCase> &info) { return std::string(info.param.name); });
 
 // A run stopped once the journal told that NEW.ZIP replaces OLD.ZIP, before or after the older
@@ -507,16 +518,20 @@ std::string manylines(const std::string &line, int n) {
 std::string alternating(std::size_t size) {
     std::string text;
     while (text.size() < size)
-        text += text.empty() ? "x" : " x";
+        text += text.empty() ? "x" : "\nx";
     return text.substr(0, size);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ldesc, LongDescription,
     testing::Values(
-        LongCase{"JoinedWithOneBlank", "Y", "Desc Short\nLdesc First line\nLDESC second line\n",
-                 "First line second line"},
-        LongCase{"EmptyLineKept", "Y", "Ldesc One\nLdesc \nLdesc Two\n", "One  Two"},
+        LongCase{"EachLineALine", "Y", "Desc Short\nLdesc First line\nLDESC second line\n",
+                 "First line\nsecond line"},
+        LongCase{"EmptyLineKept", "Y", "Ldesc One\nLdesc \nLdesc Two\n", "One\n\nTwo"},
+        LongCase{"IndentKeptTrailingBlanksAndOuterEmptyLinesDropped", "Y",
+                 "Ldesc \nLdesc   \nLdesc List:  \nLdesc  - one\nLdesc   \nLdesc \n",
+                 "List:\n - one"},
+        LongCase{"LdescWithoutTextLeavesDesc", "Y", "Desc Short\nLdesc \nLdesc  \n", "Short"},
         LongCase{"NoLdescLines", "Y", "Desc Short\nLdesc\n", "Short"},
         LongCase{"SettingOff", "N", "Desc Short\nLdesc Long\n", "Short"},
         LongCase{"OnlyLdesc", "Y", "Ldesc Only long\n", "Only long"},

@@ -181,14 +181,15 @@ const std::string sixhundred(600, 'd');
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, TickValues,
-    ::testing::Values(ValuesCase{"Desc Fast\nOrigin 2:280/1\nDesc Mail\n", "2:280/1", "FastMail"},
+    ::testing::Values(ValuesCase{"Desc Fast\nOrigin 2:280/1\nDesc Mail\n", "2:280/1", "Fast Mail"},
                       ValuesCase{"ORIGIN 1:2/3 Fido \r\ndesc  two  blanks \r\n", "1:2/3 Fido ",
                                  " two  blanks "},
                       ValuesCase{"Area X\nDesc Weekly nodelist", "", "Weekly nodelist"},
                       ValuesCase{"Origin 12345678901234567890123\n", "1234567890123456789",
                                  "No Description available."},
                       ValuesCase{"Desc " + sixhundred + "\nDesc " + sixhundred + "\n", "",
-                                 std::string(1023, 'd')},
+                                 sixhundred + " " + std::string(422, 'd')},
+                      ValuesCase{"Desc One\nDesc \nDesc Two\n", "", "One Two"},
                       ValuesCase{"Desc\tTabbed\nDesc\n", "", "No Description available."}));
 
 TEST_F(TickList, MissingDescriptionIsShownInTheTickBox) {

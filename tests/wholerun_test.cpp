@@ -732,7 +732,12 @@ TEST(WholeRun, ArrivingTicksAreCheckedBeforeTheirFilesAreFiled) {
     EXPECT_EQ(listing(point.dir, "In"), "WT000004.TIC");
     EXPECT_EQ(listing(point.dir, "Bad"), "BD000002.TIC BROKEN.ZIP EV000003.TIC EVIL.ZIP");
     EXPECT_EQ(listing(point.dir, "Files/Nodediff"), "NODEDIFF.A12");
-    EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST + "\r\n");
+    // With LDESC Y each Ldesc line begins a line of the entry.
+    std::string list = NODEDIFF_LIST;
+    const std::string oneline = "Weekly nodelist diff";
+    list.replace(list.find(oneline), oneline.size(),
+                 "Weekly nodelist\r\n" + std::string(33, ' ') + "diff");
+    EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), list + "\r\n");
     EXPECT_EQ(listing(point.dir, "Mail"), "2.msg 3.msg");
     const std::vector<std::string> bad = {
         "Today Garvelin processed the following Bad files.",
@@ -756,7 +761,9 @@ TEST(WholeRun, ArrivingTicksAreCheckedBeforeTheirFilesAreFiled) {
     EXPECT_EQ(point.dir.read("Mail/2.msg"),
               storedmessage("Arrived bad tick files!", "c1608f40", bad));
     std::vector<std::string> known = KNOWN_REPORT;
-    known.insert(known.begin() + 9, std::string(33, ' ') + "Replaces NODEDIFF.A11");
+    known[8] = "NODEDIFF.A12      10 Oct- 5-1996 Weekly nodelist";
+    known.insert(known.begin() + 9, std::string(33, ' ') + "diff");
+    known.insert(known.begin() + 10, std::string(33, ' ') + "Replaces NODEDIFF.A11");
     EXPECT_EQ(point.dir.read("Mail/3.msg"), storedmessage("Arrived files.", "c1608f41", known));
     // The password is a secret.
     for (const char *file : {"Garvelin.log", "Mail/2.msg", "Mail/3.msg"})

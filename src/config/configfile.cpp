@@ -46,8 +46,9 @@ const char *const KEYWORDS[] = {
     "LOGSTYLE",
     "SYSLOG",
     "SYNC",
+    "DIZ",
 };
-constexpr int LAST_KEYWORD = SYNC;
+constexpr int LAST_KEYWORD = DIZ;
 
 const int DIRECTORY_SETTINGS[] = {DUPES, INBOUND, TICKDEST, BADTICKS, UNKNOWNAREA, MESSAGEBASE};
 

@@ -35,6 +35,7 @@ const char *const DEFAULTS[NUMBER_OF_SLOTS] = {
     "SPEC",
     "N",
     "Y",
+    "N",
     "",
 };
 

@@ -10,6 +10,8 @@
 #include "platform/dospath.h"
 #include "platform/format.h"
 #include "platform/saturating.h"
+#include "process/archivedescription.h"
+#include "process/replaces.h"
 #include "process/reports.h"
 #include "process/transfer.h"
 
@@ -45,22 +47,22 @@ void settlemove(Run &run, JournalRecord &r) {
     Tick tick = recordedtick(r);
     tick.opened = read.opened;
     tick.readfailed = read.readfailed;
-    tick.description = read.description;
+    tick.description = filedescription(run.settings, run.disk, read, r.filedestination);
     values.origin = read.origin;
-    values.description = read.description;
+    values.description = tick.description;
     readtickvalues(run.console, tick, run.intake.status, r.tickorigin);
     journalvalues(run.journal, values);
 }
 
-// A record whose file replaces an older one: the older file goes if it is still there, and its
-// entry leaves the list in the pass that enters the new one.
+// A record whose file replaces older ones: each older file goes if it is still there, and its
+// entries leave the lists in the pass that enters the new one.
 void finishreplacing(Run &run, const JournalRecord &r) {
-    if (r.values.replaced.empty())
-        return;
-    std::string older = r.area.destination + r.values.replaced;
-    if (dospresent(run.disk, older))
-        dosremove(run.disk, older);
-    removefromallfileslist(run.lists, r.areaname, r.area, r.values.replaced);
+    for (const std::string &name : r.values.replaced) {
+        std::string older = r.area.destination + name;
+        if (dospresent(run.disk, older))
+            dosremove(run.disk, older);
+        removereplacedentries(run.lists, run.areas, r.areaname, r.area, name);
+    }
 }
 
 void movetick(Run &run, const JournalRecord &r) {

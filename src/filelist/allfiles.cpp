@@ -12,6 +12,7 @@
 #include "filelist/listfeed.h"
 #include "filelist/listpass.h"
 #include "filelist/listspans.h"
+#include "filelist/sectionnames.h"
 #include "intake/ticklines.h"
 #include "journal/journal.h"
 #include "platform/dosfs.h"
@@ -298,6 +299,16 @@ void removefromallfileslist(FileLists &lists, const std::string &areaname, const
     // A removal that finds nothing leaves the list as it is, so it takes no step in the pass.
     if (foresee(lists, change).removed)
         queue(lists, std::move(change), false);
+}
+
+std::vector<std::string> listedfiles(FileLists &lists, const std::string &areaname,
+                                     const Area &area) {
+    SectionNames section(areaname);
+    ListPass pass(queuedfor(lists, area.allfiles), section);
+    TextBlockReader list;
+    list.open(area.allfiles);
+    feedeveryline(list, pass);
+    return list.failed() ? std::vector<std::string>() : section.names;
 }
 
 void writeallfileslists(FileLists &lists) {

@@ -25,6 +25,12 @@ void addtoallfileslist(FileLists &lists, const std::string &areaname, const std:
 void removefromallfileslist(FileLists &lists, const std::string &areaname, const Area &area,
                             const std::string &filename);
 
+// The names of the files that the section of area `areaname` in its list lists, in order, as
+// the list's pass will find it (after the changes queued for it). None when the list cannot be
+// read.
+std::vector<std::string> listedfiles(FileLists &lists, const std::string &areaname,
+                                     const Area &area);
+
 // Writes every list that has changes queued: one pass and one rename per list. A list that
 // cannot be written is shown once and keeps its changes queued (and pending in the journal).
 void writeallfileslists(FileLists &lists);

@@ -25,6 +25,11 @@ void writedescription(std::string &stream, const std::string &filename, const En
     if (description.empty() || description.back() != '\n')
         description += '\n';
 
+    // A description of several lines: each line begins a line of the entry, under the
+    // description column, and keeps the blanks it begins with; one without text stays as blanks.
+    bool severallines = description.find('\n') < description.size() - 1;
+    std::size_t linestart = 0; // where the description's current line begins
+
     std::string pending; // read but not yet written
     int k = 0;           // columns of the current description line
     for (std::size_t i = 0; i < description.size(); ++i) {
@@ -32,9 +37,20 @@ void writedescription(std::string &stream, const std::string &filename, const En
         char next = i + 1 < description.size() ? description[i + 1] : '\0';
         pending += ch;
 
-        // Start of a line: blanks are dropped, the final line feed ends the entry.
+        // A line feed inside: the line ends with it and the next begins on a continuation line.
+        if (ch == '\n' && i + 1 < description.size()) {
+            stream.append(pending);
+            stream.append(format("%33s", " "));
+            pending.clear();
+            k = 0;
+            linestart = i + 1;
+            continue;
+        }
+
+        // Start of a line: blanks are dropped (but a line's indent), the final line feed ends
+        // the entry.
         if (k == 0 && pending.size() == 1) {
-            if (ch == ' ') {
+            if (ch == ' ' && !(severallines && i == linestart)) {
                 pending.clear();
                 continue;
             }

@@ -161,3 +161,13 @@ void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out,
     writerun();
     pass.first().end(list.isopen());
 }
+
+void feedeveryline(TextBlockReader &list, ListPass &pass) {
+    bool ended = false;
+    eachlistline(list, [&](std::string_view raw, std::uint64_t, bool) {
+        if (std::string text = dostextof(raw, ended); !text.empty())
+            pass.first().line(text);
+        return !ended;
+    });
+    pass.first().end(list.isopen());
+}

@@ -17,3 +17,7 @@ struct ListSpan;
 // without their lines being looked at.
 void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out,
               const std::vector<ListSpan> *spans = nullptr);
+
+// Feeds every line of the list `list` (none when it is not open) through `pass` as DOS text,
+// none straight to an output, and ends the pass: for a last step that looks at every line.
+void feedeveryline(TextBlockReader &list, ListPass &pass);

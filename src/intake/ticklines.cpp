@@ -29,6 +29,12 @@ void addtext(std::string &text, const std::string &value, std::size_t room) {
         text += value.substr(0, room - text.size());
 }
 
+void addwords(std::string &text, const std::string &value, std::size_t room) {
+    if (!text.empty() && !value.empty())
+        addtext(text, " ", room);
+    addtext(text, value, room);
+}
+
 bool usablefilename(const std::string &name) {
     return name.size() <= FILENAME_ROOM && name.find_first_of("\\/:*?") == std::string::npos &&
            name != "." && name != "..";

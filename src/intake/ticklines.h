@@ -19,6 +19,10 @@ std::string replacedname(const std::string &value);
 // Appends the value as it is, cut where the text reaches `room`.
 void addtext(std::string &text, const std::string &value, std::size_t room);
 
+// Appends the value as addtext does, after one blank when both the text and the value hold
+// something: several lines of words read as one text.
+void addwords(std::string &text, const std::string &value, std::size_t room);
+
 // True when a file name from a tick file may be used in the directory being processed: at most
 // 12 characters, no path separator, drive colon or wild card, and not "." or "..".
 bool usablefilename(const std::string &name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "intake/descriptionlines.h"
 #include "intake/ticklines.h"
 #include "platform/dosfs.h"
 #include "platform/dosname.h"
@@ -48,8 +49,7 @@ Tick readtick(Disk &disk, const std::string &path, bool longdescription) {
         return tick;
     }
     std::string line;
-    bool haslongdescription = false;
-    std::string ldescription;
+    std::vector<std::string> ldesclines;
     while (tic.getline(line, TICKLINE_ROOM)) {
         if (auto value = tickvalue(line, "Area "))
             addname(tick.areaname, *value, AREANAME_ROOM);
@@ -57,18 +57,15 @@ Tick readtick(Disk &disk, const std::string &path, bool longdescription) {
             addname(tick.filename, *value, FILENAME_ROOM + 1);
         readchecks(tick.checks, line);
         if (auto value = tickvalue(line, "Desc "))
-            addtext(tick.description, *value, TICKDESCRIPTION_ROOM);
+            addwords(tick.description, *value, TICKDESCRIPTION_ROOM);
         if (auto value = tickvalue(line, "Origin "))
             addtext(tick.origin, *value, TICKORIGIN_ROOM);
-        if (auto value = tickvalue(line, "Ldesc "); value && longdescription) {
-            if (haslongdescription)
-                addtext(ldescription, " ", TICKDESCRIPTION_ROOM);
-            addtext(ldescription, *value, TICKDESCRIPTION_ROOM);
-            haslongdescription = true;
-        }
+        if (auto value = tickvalue(line, "Ldesc "); value && longdescription)
+            ldesclines.push_back(*value);
     }
-    if (haslongdescription)
-        tick.description = ldescription;
+    // Each Ldesc line is a line of the description; Ldesc lines without text leave the Desc.
+    if (std::string ldesc = linesdescription(ldesclines, TICKDESCRIPTION_ROOM); !ldesc.empty())
+        tick.description = ldesc;
     // A read error is no end of the text: the values may be incomplete.
     tick.readfailed = tic.failed();
     tic.close();

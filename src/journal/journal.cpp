@@ -200,7 +200,7 @@ void journalreplacing(Journal &journal, const std::string &older) {
     JournalRecord *r = currentrecord(journal);
     if (!r || r->hasvalues)
         return;
-    r->values.replaced = older;
+    r->values.replaced.push_back(older);
     append(journal, replacingline(r->id, older));
 }
 

@@ -32,8 +32,8 @@ void journalentry(Journal &journal, const std::string &report);
 // `moved` tells that the move or deletion is known to have left nothing behind (copyorrename's
 // or dosremove's result); otherwise the disk is looked at.
 void journaltickmoved(Journal &journal, bool moved);
-// The current record's file replaces the older file `older`, which is about to be deleted; its
-// entry leaves the list in the same pass as the new entry comes in.
+// The current record's file replaces the older file `older` (one more), which is about to be
+// deleted; its entry leaves the list in the same pass as the new entry comes in.
 void journalreplacing(Journal &journal, const std::string &older);
 // The list entries of the records `ids` are in the hidden `temporary`, about to replace the
 // list; and they have replaced it.

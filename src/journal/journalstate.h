@@ -20,11 +20,11 @@ enum class RecordKind : char { known = 'K', pending = 'P', unknown = 'U', dupe =
 // The values of a file entry in a report or an all-files list besides its name, known once the
 // file has moved and the tick file has been read.
 struct EntryValues {
-    std::int64_t size = -1;  // bytes, or -1 when not obtained
-    std::string date = "-1"; // "%s-%2u-%u", or "-1" when not obtained
-    std::string origin;      // the tick's origin
-    std::string description; // the tick's description
-    std::string replaced;    // the older file of the area that it replaced, or ""
+    std::int64_t size = -1;            // bytes, or -1 when not obtained
+    std::string date = "-1";           // "%s-%2u-%u", or "-1" when not obtained
+    std::string origin;                // the tick's origin
+    std::string description;           // the tick's description
+    std::vector<std::string> replaced; // the older files of the area that it replaced
     bool operator==(const EntryValues &) const = default;
 };
 
@@ -41,7 +41,7 @@ struct JournalRecord {
     std::string reason;
     // The values of its entry (replaced may be known before the others).
     bool hasvalues = false;
-    EntryValues values{-1, "", "", "", ""};
+    EntryValues values{-1, "", "", "", {}};
     bool listed = false;    // its all-files list entry is written
     bool ticked = false;    // its tick file has left its directory
     bool announced = false; // an announcement carrying its entry is published

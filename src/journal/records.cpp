@@ -41,6 +41,25 @@ std::optional<long> parseid(const std::string &text) {
     return static_cast<long>(*n);
 }
 
+// The names of the files replaced, in one field: one per line (no usable file name holds a line
+// feed).
+std::string joinnames(const std::vector<std::string> &names) {
+    std::string joined;
+    for (const std::string &name : names)
+        joined += (joined.empty() ? "" : "\n") + name;
+    return joined;
+}
+
+std::vector<std::string> splitnames(const std::string &joined) {
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < joined.size();) {
+        std::size_t end = std::min(joined.find('\n', at), joined.size());
+        names.push_back(joined.substr(at, end - at));
+        at = end + 1;
+    }
+    return names;
+}
+
 bool validkind(const std::string &text) {
     return text.size() == 1 && std::string_view("KPUDB").find(text[0]) != std::string_view::npos;
 }
@@ -96,7 +115,7 @@ struct Reading {
         r->values.date = f[3];
         r->values.origin = f[4];
         r->values.description = f[5];
-        r->values.replaced = f[6];
+        r->values.replaced = splitnames(f[6]);
         return true;
     }
 
@@ -127,7 +146,7 @@ struct Reading {
         JournalRecord *r = f.size() == 3 ? record(f[1]) : nullptr;
         if (!r || f[2].empty() || r->hasvalues)
             return false;
-        r->values.replaced = f[2];
+        r->values.replaced.push_back(f[2]);
         return true;
     }
 
@@ -263,7 +282,7 @@ std::string tickline(const JournalRecord &r) {
 
 std::string valuesline(const JournalRecord &r) {
     return encodejournalline({"V", number(r.id), number(r.values.size), r.values.date,
-                              r.values.origin, r.values.description, r.values.replaced});
+                              r.values.origin, r.values.description, joinnames(r.values.replaced)});
 }
 
 std::string markline(char mark, long id) {
@@ -315,8 +334,9 @@ std::string recordlines(const JournalRecord &r) {
     std::string lines = tickline(r);
     if (r.hasvalues)
         lines += valuesline(r);
-    else if (!r.values.replaced.empty())
-        lines += replacingline(r.id, r.values.replaced);
+    else
+        for (const std::string &older : r.values.replaced)
+            lines += replacingline(r.id, older);
     if (r.listed)
         lines += markline('S', r.id);
     if (r.ticked)

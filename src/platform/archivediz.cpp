@@ -197,8 +197,13 @@ struct ArchiveReader {
 } // namespace
 
 std::optional<std::string> readfileiddiz(const std::string &hostpath) {
+    Disk disk;
+    return readfileiddiz(disk, hostpath);
+}
+
+std::optional<std::string> readfileiddiz(Disk &disk, const std::string &hostpath) {
     Source source;
-    source.fd = ::open(hostpath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    source.fd = disk.openfile(hostpath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (source.fd < 0)
         return std::nullopt;
     struct stat status;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/disk.h"
+
 // Longest FILE_ID.DIZ taken as a description, in bytes.
 inline constexpr std::size_t FILE_ID_DIZ_ROOM = 65536;
 // Entries examined before an archive is taken as one without a description.
@@ -29,3 +31,5 @@ inline constexpr std::int64_t ARCHIVE_EXPANSION_ROOM = 16 << 20;
 //
 // Only the archive is read: nothing is written, no other file is opened and no program is run.
 std::optional<std::string> readfileiddiz(const std::string &hostpath);
+// The same, the archive opened through `disk` (so that a dry run reads what it has moved).
+std::optional<std::string> readfileiddiz(Disk &disk, const std::string &hostpath);

@@ -63,7 +63,7 @@ int processdupes(Stage &stage) {
                 opendupestream(stage.reports);
                 dupes = true;
             }
-            EntryValues values{0, "", tick.origin, tick.description, ""};
+            EntryValues values{0, "", tick.origin, tick.description, {}};
             tick.processed = true;
             ++stage.tally.dupes;
             stage.activity.note(format("Dupe tick %s, area %s: its file %s came with tick %s too.",
@@ -139,7 +139,7 @@ int processbadtickfiles(Stage &stage) {
                 continue;
             }
         }
-        EntryValues values{moved.size, moved.date, tick.origin, tick.description, ""};
+        EntryValues values{moved.size, moved.date, tick.origin, tick.description, {}};
         tick.processed = true;
         ++stage.tally.bad;
         if (inbound)

@@ -9,6 +9,7 @@
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/saturating.h"
+#include "process/archivedescription.h"
 #include "process/replaces.h"
 #include "process/reports.h"
 #include "process/tickrecord.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-EntryValues entryvalues(const Tick &tick, const Moved &moved, const std::string &replaced) {
+EntryValues entryvalues(const Tick &tick, const Moved &moved,
+                        const std::vector<std::string> &replaced) {
     return {moved.size, moved.date, tick.origin, tick.description, replaced};
 }
 
@@ -53,8 +55,10 @@ int processknown(Stage &stage) {
             continue;
         }
         ++stage.tally.filed;
-        std::string replaced =
-            settings.on(REPLACES) ? replaceolderfile(stage.lists, tick, *area) : "";
+        tick.description = filedescription(settings, stage.disk, tick, filedestination);
+        std::vector<std::string> replaced =
+            settings.on(REPLACES) ? replaceolderfiles(stage.lists, stage.areas, tick, *area)
+                                  : std::vector<std::string>();
         EntryValues values = entryvalues(tick, moved, replaced);
         ReportEntry entry{tick, tickorigin, stage.intake.status, values};
         if (inbound && !known) {
@@ -118,13 +122,14 @@ int processunknown(Stage &stage) {
             ++stage.tally.left;
             continue;
         }
+        tick.description = filedescription(settings, stage.disk, tick, filedestination);
         if (!unknown) {
             openunknownstream(reports);
             unknown = true;
         }
         if (!equalsignorecase(tick.areaname, lastarea))
             writeheaderunknown(reports, tick.areaname);
-        EntryValues values = entryvalues(tick, moved, "");
+        EntryValues values = entryvalues(tick, moved, {});
         tick.processed = true;
         ++stage.tally.waiting;
         writeunknownmessy(reports, {tick, tickorigin, stage.intake.status, values});

@@ -1,5 +1,7 @@
 #include "process/replaces.h"
 
+#include <algorithm>
+
 #include "filelist/allfiles.h"
 #include "intake/ticklines.h"
 #include "journal/journal.h"
@@ -8,25 +10,80 @@
 #include "platform/dospath.h"
 #include "platform/format.h"
 
-std::string replaceolderfile(FileLists &lists, const Tick &tick, const Area &area) {
-    if (!tick.checks.replaces)
-        return "";
+namespace {
+
+// A name or a pattern of the area's directory: no longer than a name, no path, no drive.
+bool usablepattern(const std::string &pattern) {
+    return !pattern.empty() && pattern.size() <= FILENAME_ROOM &&
+           pattern.find_first_of("\\/:") == std::string::npos && pattern != "." && pattern != "..";
+}
+
+bool wildcard(const std::string &pattern) {
+    return pattern.find_first_of("*?") != std::string::npos;
+}
+
+// A pattern with wild cards matches as DOS matches; a name only the same name, ignoring case.
+bool matches(const std::string &pattern, const std::string &name) {
+    return wildcard(pattern) ? dosmatch(pattern, name) : equalsignorecase(pattern, name);
+}
+
+// The host directory of an area, to tell areas that share one.
+std::optional<std::string> hostdirectory(Disk &disk, const Area &area) {
+    std::optional<std::string> host = disk.hostpath(area.destination);
+    while (host && host->size() > 1 && host->back() == '/')
+        host->pop_back();
+    return host;
+}
+
+// Deletes one older file of the area (when it is there) and takes its entries out of the lists.
+bool replace(FileLists &lists, AreaList &areas, const Tick &tick, const Area &area,
+             const std::string &name) {
     Disk &disk = lists.disk;
-    // A path or a wild card is no valid 8.3 name.
-    std::string name = replacedname(*tick.checks.replaces);
-    const std::string &destination = area.destination;
-    if (!valid83(name) || equalsignorecase(name, tick.filename) ||
-        !dospresent(disk, destination + tick.filename) || !dospresent(disk, destination + name))
-        return "";
-    std::string older = destination + name;
+    std::string older = area.destination + name;
     printactivity(lists.activity,
                   format("\nRemoving %s, replaced by %s.", older.c_str(), tick.filename.c_str()));
     // Told before the file goes: the next run of an interrupted one finishes the replacement.
     journalreplacing(lists.journal, name);
-    if (!dosremove(disk, older)) {
+    if (dospresent(disk, older) && !dosremove(disk, older)) {
         printactivity(lists.activity, format("\nCould not remove %s.", older.c_str()));
-        return "";
+        return false;
     }
-    removefromallfileslist(lists, tick.areaname, area, name);
-    return name;
+    removereplacedentries(lists, areas, tick.areaname, area, name);
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> replaceolderfiles(FileLists &lists, AreaList &areas, const Tick &tick,
+                                           const Area &area) {
+    if (!tick.checks.replaces)
+        return {};
+    std::string pattern = replacedname(*tick.checks.replaces);
+    if (!usablepattern(pattern) || !dospresent(lists.disk, area.destination + tick.filename))
+        return {};
+    std::vector<std::string> replaced;
+    for (const std::string &name : listedfiles(lists, tick.areaname, area)) {
+        bool taken = std::any_of(replaced.begin(), replaced.end(), [&](const std::string &done) {
+            return equalsignorecase(done, name);
+        });
+        if (!taken && !equalsignorecase(name, tick.filename) && matches(pattern, name) &&
+            replace(lists, areas, tick, area, name))
+            replaced.push_back(name);
+    }
+    if (replaced.empty() && wildcard(pattern))
+        printactivity(lists.activity, format("\nNo file of area %s matches Replaces %s.",
+                                             tick.areaname.c_str(), pattern.c_str()));
+    return replaced;
+}
+
+void removereplacedentries(FileLists &lists, AreaList &areas, const std::string &areaname,
+                           const Area &area, const std::string &name) {
+    removefromallfileslist(lists, areaname, area, name);
+    std::optional<std::string> directory = hostdirectory(lists.disk, area);
+    if (!directory)
+        return;
+    for (const ListedArea &other : listedareas(areas).value_or(std::vector<ListedArea>()))
+        if (other.area && !equalsignorecase(other.areaname, areaname) &&
+            hostdirectory(lists.disk, *other.area) == directory)
+            removefromallfileslist(lists, other.areaname, *other.area, name);
 }

@@ -162,11 +162,11 @@ void splitbad(Reports &reports) {
     openbadstream(reports);
 }
 
-// A known entry: the file entry, and the older file it replaced.
+// A known entry: the file entry, and the older files it replaced.
 void knownentry(Reports &reports, const ReportEntry &entry, const Area &area) {
     fileentry(reports.knownstream, entry);
-    if (!entry.values.replaced.empty())
-        put(reports.knownstream, format("%33sReplaces %s\n", "", entry.values.replaced.c_str()));
+    for (const std::string &older : entry.values.replaced)
+        put(reports.knownstream, format("%33sReplaces %s\n", "", older.c_str()));
     reports.areadescription = area.description;
 }
 

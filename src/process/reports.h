@@ -83,7 +83,7 @@ void writeheaderunknown(Reports &reports, const std::string &areaname);
 
 // One entry; the report is finished, announced and begun anew first when it already holds
 // MAXMSG entries. The tick is shown, its values go into the journal. A known entry names the
-// older file that the new one replaced, if any.
+// older files that the new one replaced, if any.
 void writeknownmessy(Reports &reports, const ReportEntry &entry, const Area &area);
 void writeunknownmessy(Reports &reports, const ReportEntry &entry);
 void writedupemessy(Reports &reports, const ReportEntry &entry);

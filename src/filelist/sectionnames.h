@@ -1,0 +1,23 @@
+#pragma once
+// The names of the files that one area's section of an all-files list lists.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filelist/listpass.h"
+
+// Takes the lines of a list (as DOS text) and keeps the name fields of the entry lines in the
+// section of the area `areaname`, in order.
+class SectionNames : public LineSink {
+  public:
+    explicit SectionNames(const std::string &areaname);
+    void line(std::string_view L) override;
+    void end(bool) override {}
+
+    std::vector<std::string> names;
+
+  private:
+    const std::string key; // the area's header line begins with it
+    bool inarea = false;
+    int unexamined = 0; // the header's description line and bottom border
+};
