@@ -11,19 +11,6 @@
 
 namespace {
 
-// Columns of a sort entry: area name, file name, tick file name, each filled up with blanks.
-constexpr std::size_t AREA_COLUMNS = 15;
-constexpr std::size_t FILE_COLUMNS = 12;
-constexpr std::size_t TICK_COLUMNS = 12;
-
-std::string withoutblanks(const std::string &columns) {
-    std::string name;
-    for (char c : columns)
-        if (c != ' ')
-            name += c;
-    return name;
-}
-
 // Keeps the first value of a kind of line, cut to its room.
 void keepfirst(std::optional<std::string> &kept, const std::optional<std::string> &value) {
     if (value && !kept)
@@ -54,7 +41,7 @@ Tick readtick(const std::string &path, bool longdescription) {
         if (auto value = tickvalue(line, "Area "))
             addname(tick.areaname, *value, AREANAME_ROOM);
         if (auto value = tickvalue(line, "File "))
-            addname(tick.filename, *value, FILENAME_ROOM + 1);
+            addname(tick.filename, *value, LONGNAME_ROOM + 1);
         readchecks(tick.checks, line);
         if (auto value = tickvalue(line, "Desc "))
             addtext(tick.description, *value, TICKDESCRIPTION_ROOM);
@@ -74,9 +61,9 @@ Tick readtick(const std::string &path, bool longdescription) {
     tic.close();
     if (tick.description.empty())
         tick.description = NO_DESCRIPTION;
-    tick.not83 = !tick.filename.empty() && !valid83(tick.filename);
-    if (!usablefilename(tick.filename))
-        tick.filename.clear();
+    tick.namefault = namefault(tick.filename);
+    if (tick.namefault != NameFault::none)
+        tick.filename = shownname(tick.filename);
     return tick;
 }
 
@@ -105,7 +92,9 @@ int sort_function(const std::string &a, const std::string &b) {
 }
 
 void readtickfile(Intake &intake) {
-    // Each sort entry travels with its tick, so the values read stay with it.
+    // Each sort entry travels with its tick, so the values read stay with it. The names of a tick
+    // hold no blanks and fit their columns, except a long file name, which a sort entry cannot
+    // give back: the tick keeps its names.
     std::vector<std::pair<std::string, Tick>> sorted;
     for (const Tick &listed : intake.ticks) {
         Tick tick = readtick(format("%s%s", intake.workdir().c_str(), listed.tickfilename.c_str()),
@@ -118,12 +107,8 @@ void readtickfile(Intake &intake) {
     std::sort(sorted.begin(), sorted.end(),
               [](const auto &a, const auto &b) { return sort_function(a.first, b.first) < 0; });
     intake.ticks.clear();
-    for (auto &[entry, tick] : sorted) {
-        tick.areaname = withoutblanks(entry.substr(0, AREA_COLUMNS));
-        tick.filename = withoutblanks(entry.substr(AREA_COLUMNS, FILE_COLUMNS));
-        tick.tickfilename = withoutblanks(entry.substr(AREA_COLUMNS + FILE_COLUMNS, TICK_COLUMNS));
+    for (auto &[entry, tick] : sorted)
         intake.ticks.push_back(std::move(tick));
-    }
 }
 
 int readtickvalues(Activity &activity, const Tick &tick, const std::string &status,
