@@ -4,6 +4,7 @@
 #include "filelist/allfiles.h"
 #include "intake/fileid.h"
 #include "intake/ticklist.h"
+#include "intake/unreadable.h"
 #include "platform/format.h"
 #include "process/badpasses.h"
 #include "process/knownpasses.h"
@@ -22,6 +23,7 @@ bool taketicks(Run &run, bool pending) {
                                               : "\n%d Tick files found in directory : %s",
                                       static_cast<int>(run.intake.ticks.size()), directory));
     readtickfile(run.intake);
+    leaveunreadableticks(run.intake);
     expectnames(run.lists, run.intake.ticks);
     return true;
 }

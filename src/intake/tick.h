@@ -39,6 +39,7 @@ struct Tick {
     TickChecks checks{};
     bool opened = true;      // false: the tick file could not be opened, nothing was read
     bool readfailed = false; // a read error stopped the reading: the values may be incomplete
+    std::string readerror;   // the system's reason when it could not be opened or read
     std::string origin;
     std::string description; // NO_DESCRIPTION when it has none (and was opened)
 };

@@ -30,8 +30,9 @@ void readchecks(TickChecks &checks, const std::string &line) {
 Tick readtick(const std::string &path, bool longdescription) {
     Tick tick;
     TextReader tic;
-    if (!tic.open(path)) {
+    if (Result<void> opened = tic.open(path); !opened) {
         tick.opened = false;
+        tick.readerror = opened.failure().reason;
         return tick;
     }
     std::string line;
@@ -58,6 +59,8 @@ Tick readtick(const std::string &path, bool longdescription) {
         tick.description = ldescription;
     // A read error is no end of the text: the values may be incomplete.
     tick.readfailed = tic.failed();
+    if (tick.readfailed)
+        tick.readerror = tic.failure().reason;
     tic.close();
     if (tick.description.empty())
         tick.description = NO_DESCRIPTION;
