@@ -103,4 +103,74 @@ INSTANTIATE_TEST_SUITE_P(Faults, UnreadableTick,
                              return std::string(info.param.name);
                          });
 
+// A tick whose file comes in a later run: the first run reports it bad as "File not found.", the
+// next one files it as if both had just arrived, announced once, and the old bad tick is not
+// announced again.
+TEST(LateFile, IsFiledWithItsTickInTheNextRun) {
+    PointSystem point("ANNOUNCEFILES Y\n");
+    nodedifftick(point, "LATE.TIC", "NODEDIFF.A12");
+    ProgramResult first = point.run();
+    EXPECT_EQ(first.exitcode, 0);
+    EXPECT_EQ(listing(point.dir, "Bad"), "LATE.TIC");
+    EXPECT_TRUE(contains(point.dir.read("Mail/2.msg"), "File not found."));
+    EXPECT_TRUE(point.dir.exists("Garvelin.late"));
+
+    point.file("In/NODEDIFF.A12", "0123456789");
+    ProgramResult second = point.run();
+    EXPECT_EQ(second.exitcode, 0);
+    EXPECT_TRUE(contains(second.output, "\nNo tick files found in directory : C:\\Pending\\"
+                                        "\nThe file NODEDIFF.A12 of bad tick LATE.TIC has arrived."
+                                        "\nLATE.TIC moving to C:\\In\\LATE.TIC"
+                                        "\n1 Tick files found in directory : C:\\In\\"))
+        << second.output;
+    EXPECT_EQ(listing(point.dir, "Bad"), "");
+    EXPECT_EQ(listing(point.dir, "In"), "");
+    EXPECT_EQ(listing(point.dir, "Files/Nodediff"), "NODEDIFF.A12");
+    EXPECT_EQ(listing(point.dir, "Tick"), "LATE.TIC");
+    std::string announced = point.dir.read("Mail/3.msg");
+    EXPECT_TRUE(contains(announced, "NODEDIFF.A12      10 Oct- 5-1996 Diff")) << announced;
+    EXPECT_FALSE(contains(announced, "File not found."));
+    EXPECT_FALSE(point.dir.exists("Mail/4.msg"));
+    EXPECT_FALSE(point.dir.exists("Garvelin.late"));
+
+    // Nothing is left to take back or to announce.
+    ProgramResult third = point.run();
+    EXPECT_EQ(third.exitcode, 0);
+    EXPECT_FALSE(contains(third.output, "has arrived")) << third.output;
+    EXPECT_FALSE(point.dir.exists("Mail/4.msg"));
+}
+
+// A file that has not come yet leaves its tick where it is, unannounced, run after run.
+TEST(LateFile, StillMissingLeavesTheBadTickAlone) {
+    PointSystem point("ANNOUNCEFILES Y\n");
+    nodedifftick(point, "LATE.TIC", "NODEDIFF.A12");
+    point.run();
+    std::string remembered = point.dir.read("Garvelin.late");
+    ProgramResult second = point.run();
+    EXPECT_EQ(second.exitcode, 0);
+    EXPECT_EQ(listing(point.dir, "Bad"), "LATE.TIC");
+    EXPECT_FALSE(point.dir.exists("Mail/3.msg"));
+    EXPECT_EQ(point.dir.read("Garvelin.late"), remembered);
+}
+
+// Every check applies again to a tick taken back: a file that is not the one the tick describes
+// makes it bad once more, with the file beside it.
+TEST(LateFile, WithAWrongCrcIsBadAgain) {
+    PointSystem point("ANNOUNCEFILES Y\nCHECKCRC Y\n");
+    point.tick("In/LATE.TIC", "Area NODEDIFF\nFile NODEDIFF.A12\nOrigin 2:280/1\nDesc Diff\n"
+                              "Crc 12345678\n");
+    point.run();
+    EXPECT_EQ(listing(point.dir, "Bad"), "LATE.TIC");
+
+    point.file("In/NODEDIFF.A12", "0123456789");
+    ProgramResult second = point.run();
+    EXPECT_EQ(second.exitcode, 0);
+    EXPECT_EQ(listing(point.dir, "Bad"), "LATE.TIC NODEDIFF.A12");
+    EXPECT_FALSE(point.dir.exists("Files/Nodediff/NODEDIFF.A12"));
+    std::string announced = point.dir.read("Mail/3.msg");
+    EXPECT_TRUE(contains(announced, ">Error              : Wrong CRC in tick file.")) << announced;
+    EXPECT_FALSE(point.dir.exists("Mail/4.msg"));
+    EXPECT_FALSE(point.dir.exists("Garvelin.late"));
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/format.h"
 #include "process/badpasses.h"
 #include "process/knownpasses.h"
+#include "process/lateticks.h"
 #include "process/reports.h"
 
 namespace {
@@ -73,6 +74,7 @@ const Pass INBOUND_PASSES[] = {
 };
 
 void inboundstage(Run &run) {
+    takebacklateticks(run.settings, run.disk, run.console);
     if (!taketicks(run, false))
         return;
     Stage stage = run.stage();

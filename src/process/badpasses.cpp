@@ -9,6 +9,7 @@
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/format.h"
+#include "process/lateticks.h"
 #include "process/reports.h"
 #include "process/tickchecks.h"
 #include "process/tickrecord.h"
@@ -125,6 +126,9 @@ int processbadtickfiles(Stage &stage) {
             bad = true;
         }
         std::string filedestination = fileexists ? stage.settings[BADTICKS] + tick.filename : "";
+        // Its file may still come: the next run takes the tick back when it has.
+        if (reason == FILENOTFOUND && inbound)
+            rememberlatetick(stage.disk, stage.activity, {tick.tickfilename, tick.filename});
         if (inbound)
             journaltick(stage.journal,
                         tickrecord(stage, RecordKind::bad, tick, tickorigin, tickdestination,
