@@ -2,6 +2,7 @@
 // ticks that cannot be read, and files that come after their ticks.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,132 @@ TEST(LateFile, WithAWrongCrcIsBadAgain) {
     EXPECT_TRUE(contains(announced, ">Error              : Wrong CRC in tick file.")) << announced;
     EXPECT_FALSE(point.dir.exists("Mail/4.msg"));
     EXPECT_FALSE(point.dir.exists("Garvelin.late"));
+}
+
+// The head of the all-files list of area NODEDIFF, as a new list begins.
+std::string listhead() {
+    return "; C:\\Files\\ALLFILES.LST created by Garvelin v1.00.\r\n"
+           "; Kept up to date by Garvelin v1.00.\r\n"
+           "\xDA" +
+           std::string(76, '\xC4') + "\xBF\r\n" + "\xB3 Area NODEDIFF        " +
+           std::string(25, ' ') + "Directory C:\\Files\\Nodediff\\ \xB3\r\n" +
+           "\xB3 Desc : Nodelist differences" + std::string(47, ' ') + " \xB3\r\n" + "\xC0" +
+           std::string(76, '\xC4') + "\xD9\r\n";
+}
+
+// With LONGNAMES Y files keep their long names in their area, and an entry with a name over 12
+// bytes puts the name on a line of its own, the head below with an empty name field.
+TEST(LongNames, AreFiledAsTheyAreNamed) {
+    PointSystem point("ANNOUNCEFILES Y\nLONGNAMES Y\n");
+    nodedifftick(point, "LONG1.TIC", "verylongname1.zip");
+    point.file("In/verylongname1.zip", "long one");
+    // The Lfile line names the file when it is there; blanks and UTF-8 bytes are kept.
+    point.tick("In/hpt_0a1b2c3d4e.tic", "Area NODEDIFF\nFile TOOL21.ZIP\n"
+                                        "Lfile Tool 2.1 f\xC3\xBCr Linux.zip\nDesc Tool\n");
+    point.file("In/Tool 2.1 f\xC3\xBCr Linux.zip", "tool");
+    // Without the long file the File line names it.
+    point.tick("In/SHORT.TIC", "Area NODEDIFF\nFile NODEDIFF.A12\nLfile nodediff-2026.a12\n"
+                               "Desc Short\n");
+    point.file("In/NODEDIFF.A12", "0123456789");
+    ProgramResult result = point.run();
+    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(listing(point.dir, "In"), "");
+    EXPECT_EQ(listing(point.dir, "Files/Nodediff"),
+              "NODEDIFF.A12 Tool 2.1 f\xC3\xBCr Linux.zip verylongname1.zip");
+    EXPECT_EQ(listing(point.dir, "Tick"), "LONG1.TIC SHORT.TIC hpt_0a1b2c3d4e.tic");
+    std::string list = listhead() + "NODEDIFF.A12      10 Oct- 5-1996 Short\r\n"
+                                    "Tool 2.1 f\xC3\xBCr Linux.zip\r\n"
+                                    "                   4 Oct- 5-1996 Tool\r\n"
+                                    "verylongname1.zip\r\n"
+                                    "                   8 Oct- 5-1996 Diff\r\n"
+                                    "\r\n"
+                                    "Total amount of bytes : 22\r\n";
+    EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), list);
+    std::string announced = point.dir.read("Mail/2.msg");
+    EXPECT_TRUE(contains(
+        announced,
+        messagelines({"NODEDIFF.A12      10 Oct- 5-1996 Short", "Tool 2.1 f\xC3\xBCr Linux.zip",
+                      "                   4 Oct- 5-1996 Tool", "verylongname1.zip",
+                      "                   8 Oct- 5-1996 Diff"})))
+        << announced;
+
+    // The same long name again replaces its entry, in any case.
+    nodedifftick(point, "AGAIN.TIC", "VeryLongName1.zip");
+    point.file("In/VeryLongName1.zip", "long one, again");
+    EXPECT_EQ(point.run().exitcode, 0);
+    EXPECT_EQ(listing(point.dir, "Files/Nodediff"),
+              "NODEDIFF.A12 Tool 2.1 f\xC3\xBCr Linux.zip verylongname1.zip");
+    EXPECT_EQ(point.dir.read("Files/Nodediff/verylongname1.zip"), "long one, again");
+    EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"),
+              listhead() + "NODEDIFF.A12      10 Oct- 5-1996 Short\r\n"
+                           "Tool 2.1 f\xC3\xBCr Linux.zip\r\n"
+                           "                   4 Oct- 5-1996 Tool\r\n"
+                           "VeryLongName1.zip\r\n"
+                           "                  15 Oct- 5-1996 Diff\r\n"
+                           // The empty line after a replaced last entry stays, as for any entry.
+                           "\r\n"
+                           "\r\n"
+                           "Total amount of bytes : 29\r\n");
+}
+
+struct HostileLongName {
+    const char *what;
+    std::string file; // the name the tick asks for (its Lfile line)
+    std::string reason;
+    std::string shown; // in the bad entry
+};
+
+void PrintTo(const HostileLongName &c, std::ostream *out) {
+    *out << c.what;
+}
+
+class HostileLongNames : public ::testing::TestWithParam<HostileLongName> {};
+
+// A name that cannot be used is bad with its reason, and nothing outside the inbound is touched;
+// the File line's own file is not taken in its place.
+TEST_P(HostileLongNames, AreBadAndTouchNothing) {
+    const HostileLongName &c = GetParam();
+    PointSystem point("ANNOUNCEFILES Y\nLONGNAMES Y\n");
+    point.tick("In/EVIL.TIC", "Area NODEDIFF\nFile " + c.file + "\nDesc Evil\n");
+    point.dir.write("Victim", "precious");
+    point.dir.write("In/.hidden", "hidden");
+    ProgramResult result = point.run();
+    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(point.dir.read("Victim"), "precious");
+    EXPECT_EQ(point.dir.read("In/.hidden"), "hidden");
+    EXPECT_EQ(listing(point.dir, "Bad"), "EVIL.TIC");
+    EXPECT_FALSE(point.dir.exists("Files"));
+    std::string message = point.dir.read("Mail/2.msg");
+    EXPECT_TRUE(contains(message, ">Error              : " + c.reason)) << message;
+    EXPECT_TRUE(contains(message, "\r" + c.shown)) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileLongNames,
+    ::testing::Values(
+        HostileLongName{"parent", "../Victim", "File name is not usable.", "../Victim"},
+        HostileLongName{"the parent itself", "..", "File name is not usable.", ".."},
+        HostileLongName{"a leading dot", ".hidden", "File name is not usable.", ".hidden"},
+        // Kept to be shown only as far as it tells that it is too long.
+        HostileLongName{"too long", std::string(300, 'x'), "File name is not usable.",
+                        std::string(70, 'x')},
+        HostileLongName{"a control byte", "evil\x1b[2J.zip", "File name holds a control character.",
+                        "evil?[2J.zip"}),
+    [](const testing::TestParamInfo<HostileLongName> &info) {
+        std::string name;
+        for (char c : std::string(info.param.what))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+// The longest usable name, 255 bytes, is filed as it is.
+TEST(LongNames, OfTheFullRoomAreFiled) {
+    PointSystem point("LONGNAMES Y\n");
+    std::string name = std::string(251, 'n') + ".zip";
+    nodedifftick(point, "FULL.TIC", name);
+    point.file("In/" + name, "full");
+    EXPECT_EQ(point.run().exitcode, 0);
+    EXPECT_EQ(point.dir.read("Files/Nodediff/" + name), "full");
 }
 
 } // namespace

@@ -42,8 +42,9 @@ const char *const KEYWORDS[] = {
     "HOLDMISSING",
     "REPLACES",
     "LDESC",
+    "LONGNAMES",
 };
-constexpr int LAST_KEYWORD = LDESC;
+constexpr int LAST_KEYWORD = LONGNAMES;
 
 const int DIRECTORY_SETTINGS[] = {DUPES, INBOUND, TICKDEST, BADTICKS, UNKNOWNAREA, MESSAGEBASE};
 

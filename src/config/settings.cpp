@@ -29,6 +29,7 @@ Settings::Settings() {
         "0",
         "N",
         "N",
+        "N",
         "",
     };
     for (int slot = 0; slot < NUMBER_OF_SLOTS; ++slot)

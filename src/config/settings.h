@@ -35,9 +35,10 @@ enum Keyword {
     HOLDMISSING,
     REPLACES,
     LDESC,
+    LONGNAMES,
 };
 
-constexpr int NUMBER_OF_SLOTS = 28;    // the keywords and an empty slot on either side
+constexpr int NUMBER_OF_SLOTS = 29;    // the keywords and an empty slot on either side
 constexpr std::size_t VALUE_ROOM = 79; // characters of one setting value
 
 // The password that ticks from one address must carry (a TICPASSWORD line). Its slot in the

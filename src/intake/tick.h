@@ -25,15 +25,18 @@ struct TickChecks {
 
 // Why the name a tick's "File " line asks for cannot be used.
 enum class NameFault {
-    none,    // usable (or empty: the tick names no file)
-    not83,   // not a DOS 8.3 name
-    control, // holds a control byte: never usable
+    none,     // usable (or empty: the tick names no file)
+    not83,    // not a DOS 8.3 name
+    control,  // holds a control byte: never usable
+    unusable, // with long names: no usable long name (a path, a wild card, "..", too long, ...)
 };
 
 struct Tick {
     std::string tickfilename;
     std::string filename; // as the tick asks for it; control bytes replaced when it has a fault
     std::string areaname;
+    // The "Lfile " and "Fullname " lines, the first of each, as written (cut to LONGNAME_ROOM + 1).
+    std::string lfile, fullname;
     bool processed = false; // handled (or left for the next run) by a pass of this stage
     NameFault namefault = NameFault::none;
     TickChecks checks{};

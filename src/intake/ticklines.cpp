@@ -40,11 +40,13 @@ bool controlbyte(char c) {
 
 } // namespace
 
-NameFault namefault(const std::string &name) {
+NameFault namefault(const std::string &name, bool longnames) {
     if (name.empty())
         return NameFault::none;
     if (std::any_of(name.begin(), name.end(), controlbyte))
         return NameFault::control;
+    if (longnames)
+        return usablelongname(name) ? NameFault::none : NameFault::unusable;
     return valid83(name) ? NameFault::none : NameFault::not83;
 }
 

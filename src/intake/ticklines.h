@@ -22,8 +22,8 @@ std::string replacedname(const std::string &value);
 void addtext(std::string &text, const std::string &value, std::size_t room);
 
 // Why a file name from a tick file cannot be used in the directory being processed; none for a
-// DOS 8.3 name without control bytes, and for an empty name.
-NameFault namefault(const std::string &name);
+// DOS 8.3 name (with `longnames` a usable long name) without control bytes, and for an empty name.
+NameFault namefault(const std::string &name, bool longnames);
 
 // The name as a report shows it: each control byte replaced by '?'.
 std::string shownname(const std::string &name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "intake/arrivedname.h"
 #include "intake/ticklines.h"
 #include "platform/dosfs.h"
 #include "platform/dosname.h"
@@ -25,6 +26,12 @@ void readchecks(TickChecks &checks, const std::string &line) {
     keepfirst(checks.replaces, tickvalue(line, "Replaces "));
 }
 
+// Keeps the first long name of a kind of line as written, cut where it is too long to be usable.
+void keepname(std::string &kept, const std::optional<std::string> &value) {
+    if (value && kept.empty())
+        kept = value->substr(0, LONGNAME_ROOM + 1);
+}
+
 } // namespace
 
 Tick readtick(const std::string &path, bool longdescription) {
@@ -44,6 +51,8 @@ Tick readtick(const std::string &path, bool longdescription) {
         if (auto value = tickvalue(line, "File "))
             addname(tick.filename, *value, LONGNAME_ROOM + 1);
         readchecks(tick.checks, line);
+        keepname(tick.lfile, tickvalue(line, "Lfile "));
+        keepname(tick.fullname, tickvalue(line, "Fullname "));
         if (auto value = tickvalue(line, "Desc "))
             addtext(tick.description, *value, TICKDESCRIPTION_ROOM);
         if (auto value = tickvalue(line, "Origin "))
@@ -64,15 +73,12 @@ Tick readtick(const std::string &path, bool longdescription) {
     tic.close();
     if (tick.description.empty())
         tick.description = NO_DESCRIPTION;
-    tick.namefault = namefault(tick.filename);
-    if (tick.namefault != NameFault::none)
-        tick.filename = shownname(tick.filename);
     return tick;
 }
 
 int checkinbound(Intake &intake) {
-    std::vector<std::string> found =
-        dosfindfiles(intake.disk, format("%s*.TIC", intake.workdir().c_str()));
+    std::vector<std::string> found = dosfindfiles(
+        intake.disk, format("%s*.TIC", intake.workdir().c_str()), intake.settings.on(LONGNAMES));
     if (found.empty())
         return 1;
     intake.ticks.clear();
@@ -103,6 +109,7 @@ void readtickfile(Intake &intake) {
         Tick tick = readtick(format("%s%s", intake.workdir().c_str(), listed.tickfilename.c_str()),
                              intake.settings.on(LDESC));
         tick.tickfilename = listed.tickfilename;
+        takearrivedname(intake, tick);
         sorted.emplace_back(format("%-15s%-12s%-12s", tick.areaname.c_str(), tick.filename.c_str(),
                                    tick.tickfilename.c_str()),
                             std::move(tick));

@@ -1,6 +1,7 @@
 #include "platform/disk.h"
 
 #include "platform/asciicase.h"
+#include "platform/dosname.h"
 #include "platform/dospath.h"
 
 #include <algorithm>
@@ -71,7 +72,8 @@ bool forgetentry(std::vector<HostEntry> &entries, const std::string &name) {
 // file, else it is looked at.
 void addentry(std::vector<HostEntry> &entries, const std::string &name, const std::string &host,
               bool regular) {
-    HostEntry made{name, searchablename(name) && (regular || isregularfile(host))};
+    bool named = searchablename(name) || usablelongname(name);
+    HostEntry made = hostentry(name, named && (regular || isregularfile(host)));
     auto at = std::find_if(entries.begin(), entries.end(),
                            [&](const HostEntry &entry) { return entry.name == name; });
     if (at != entries.end())

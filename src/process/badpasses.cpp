@@ -37,6 +37,8 @@ const char *badreason(const Stage &stage, const Tick &tick, const std::string &t
         return NOT83NAME;
     if (tick.namefault == NameFault::control)
         return CONTROLNAME;
+    if (tick.namefault == NameFault::unusable)
+        return UNUSABLENAME;
     if (tick.filename.empty())
         return NOFILENAME;
     if (tick.areaname.empty())
@@ -109,7 +111,7 @@ int processbadtickfiles(Stage &stage) {
             continue;
         // A file counts as there when the directory search finds it.
         bool fileexists = !tick.filename.empty() && tick.namefault == NameFault::none &&
-                          dospresent(stage.disk, fileorigin);
+                          dospresent(stage.disk, fileorigin, stage.settings.on(LONGNAMES));
         const char *reason = badreason(stage, tick, tickorigin, fileorigin, fileexists);
         if (reason == nullptr)
             continue;

@@ -63,13 +63,15 @@ void takebacklateticks(const Settings &settings, Disk &disk, Activity &activity)
     std::vector<LateTick> ticks = readlateticks(LATE_FILE);
     if (ticks.empty())
         return;
+    bool longnames = settings.on(LONGNAMES);
     std::vector<LateTick> waiting;
     for (const LateTick &tick : ticks) {
         std::string badtick = settings[BADTICKS] + tick.tickfilename;
         std::string backtick = settings[INBOUND] + tick.tickfilename;
-        if (!dospresent(disk, badtick))
+        if (!dospresent(disk, badtick, longnames))
             continue;
-        if (!dospresent(disk, settings[INBOUND] + tick.filename) || dosexists(disk, backtick)) {
+        if (!dospresent(disk, settings[INBOUND] + tick.filename, longnames) ||
+            dosexists(disk, backtick)) {
             waiting.push_back(tick);
             continue;
         }

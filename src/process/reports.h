@@ -32,6 +32,7 @@ inline constexpr const char *NOFILENAME = "No filename in tick file.";
 inline constexpr const char *FILENOTFOUND = "File not found.";
 inline constexpr const char *NOT83NAME = "File name is not a DOS 8.3 name.";
 inline constexpr const char *CONTROLNAME = "File name holds a control character.";
+inline constexpr const char *UNUSABLENAME = "File name is not usable.";
 inline constexpr const char *WRONGCRC = "Wrong CRC in tick file.";
 inline constexpr const char *WRONGSIZE = "Wrong size in tick file.";
 inline constexpr const char *UNKNOWNSENDER = "Tick file from an unknown sender.";
