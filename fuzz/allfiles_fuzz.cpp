@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The names as the tick reader gives them.
     const std::string areaname = tickname(fields.lines[0], AREANAME_ROOM);
     std::string filename = tickname(fields.lines[1], FILENAME_ROOM + 1);
-    if (!usablefilename(filename))
+    if (namefault(filename, false) != NameFault::none)
         filename.clear();
     EntryValues values;
     values.size = std::strtoll(fields.lines[2].c_str(), nullptr, 10);

@@ -16,6 +16,7 @@
 #include "fuzzrun.h"
 #include "intake/ticklines.h"
 #include "intake/ticklist.h"
+#include "platform/dosname.h"
 #include "platform/format.h"
 #include "platform/nodeaddress.h"
 #include "process/badpasses.h"
@@ -140,8 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const Tick &t = run.intake.ticks[z];
         require(t.areaname.size() <= AREANAME_ROOM && !hasblank(t.areaname),
                 "an area name has at most 15 characters and no blank");
-        require(t.filename.empty() || usablefilename(t.filename),
-                "a file name is usable in the directory being processed");
+        require(t.namefault != NameFault::none || t.filename.empty() || valid83(t.filename),
+                "a file name without a fault is a DOS 8.3 name");
+        require(namefault(t.filename, false) != NameFault::control,
+                "a file name is shown without control bytes");
         require(!hasblank(t.filename), "a file name has no blank");
         if (z > 0) {
             const Tick &p = run.intake.ticks[z - 1];

@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"In", "S1.ZIP S2.ZIP S3.ZIP"},
                     {"Bad", "KNOWN.TIC NOAREA.TIC UNKNOWN.TIC"},
                     {"Pending", ""},
-                    {".", "Bad FileEcho.cfg Garvelin.cfg Garvelin.lck Garvelin.log "
+                    // KNOWN.TIC waits there for a file S1.ZIP that is no link.
+                    {".", "Bad FileEcho.cfg Garvelin.cfg Garvelin.late Garvelin.lck Garvelin.log "
                           "Garvelin.msgid In Mail "
                           "Outside Pending"}}},
         HostileRun{"a directory named like a file",

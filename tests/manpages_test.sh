@@ -21,11 +21,11 @@ done
 for keyword in SYSOP ADDRESS ORIGIN INBOUND LOG LOGFILE ANNOUNCEFILES DELETETICK TICKDEST \
     BADTICKS FILEAREADESC UNKNOWNAREA MAXNUMBER DUPES MESSAGEBASE ANNOUNCEPERAREA PAUSE PKT \
     PKTAREA FILE_ID PKTNAME CHECKCRC TICPASSWORD HOLDMISSING REPLACES LDESC LOGSTYLE SYSLOG SYNC \
-    DIZ; do
+    DIZ LONGNAMES; do
     tags "$doc/garvelin.cfg.5" | grep -qE "^\.(BI|BR) $keyword " ||
         fail "garvelin.cfg.5 has no entry for $keyword"
 done
-for tickline in Area File Origin Desc Crc Size From Pw Replaces LDesc; do
+for tickline in Area File Origin Desc Crc Size From Pw Replaces LDesc Lfile Fullname; do
     tags "$doc/garvelin.cfg.5" | grep -qE "^\.BI $tickline " ||
         fail "garvelin.cfg.5 has no entry for the tick line $tickline"
 done

@@ -716,6 +716,47 @@ TEST(BadPass, VerdictsWithTheirSizesAndDates) {
     EXPECT_FALSE(r.processed("G5.TIC"));
 }
 
+// Ticks whose names cannot be used are bad, each with its reason, and never dupes of each other:
+// each entry shows the name its tick asked for, a long one on a line of its own above the head.
+TEST(BadPass, UnusableNamesAreBadNeverDupes) {
+    PassRun r;
+    r.tick("In", "L1.TIC", "ALPHA", "verylongname1.zip", "First");
+    r.tick("In", "L2.TIC", "ALPHA", "verylongname2.zip", "Second");
+    r.tick("In", "L3.TIC", "ALPHA", "verylongname3.zip", "Third");
+    r.tick("In", "C1.TIC", "ALPHA",
+           "A\x01"
+           "B.ZIP",
+           "Control");
+    r.tick("In", "C2.TIC", "ALPHA",
+           "A\x02"
+           "B.ZIP",
+           "Control too");
+    r.file("In", "verylongname1.zip", 10);
+    r.scan(INBOUND);
+    EXPECT_EQ(processdupes(r.stage), 1);
+    EXPECT_EQ(processbadtickfiles(r.stage), 0);
+    EXPECT_FALSE(r.has("DUPES.$GV"));
+    EXPECT_EQ(r.files("Dupes"), std::vector<std::string>{});
+    EXPECT_EQ(r.files("Bad"),
+              (std::vector<std::string>{"C1.TIC", "C2.TIC", "L1.TIC", "L2.TIC", "L3.TIC"}));
+    // The file of a name that is not 8.3 is not seen: it stays where it is.
+    EXPECT_EQ(r.files("In"), std::vector<std::string>{"verylongname1.zip"});
+    auto entry = [](const std::string &reason, const std::string &tickname, const std::string &head,
+                    const std::string &description) {
+        return ">Error              : " + reason + "\nTick file           : " + tickname +
+               "\nArea                : ALPHA\nFile origin         : 2:280/5555\n" + head +
+               "      -1          -1 " + description + "\n" + SEPARATOR;
+    };
+    std::string controlled = "File name holds a control character.";
+    std::string not83 = "File name is not a DOS 8.3 name.";
+    std::string expected = BADHEAD + entry(controlled, "C1.TIC", "A?B.ZIP     ", "Control") +
+                           entry(controlled, "C2.TIC", "A?B.ZIP     ", "Control too") +
+                           entry(not83, "L1.TIC", "verylongname1.zip\n            ", "First") +
+                           entry(not83, "L2.TIC", "verylongname2.zip\n            ", "Second") +
+                           entry(not83, "L3.TIC", "verylongname3.zip\n            ", "Third");
+    EXPECT_EQ(r.dir.read("BAD.$GV"), crlf(expected));
+}
+
 struct PresenceCase {
     const char *name;
     void (*make)(PassRun &); // puts something for FILE.ZIP / ABCDEFGHI.ZI into In

@@ -86,22 +86,57 @@ INSTANTIATE_TEST_SUITE_P(
         // A line is read as pieces of 1023 characters; the second piece is a line of its own.
         NameCase{longdesc + "Area GAMES\n", "GAMES", ""}));
 
-class UnusableFileNames : public TickList, public ::testing::WithParamInterface<const char *> {};
+struct FaultyName {
+    const char *lines;    // the tick's "File " lines
+    const char *filename; // the name the tick keeps, as it is shown
+    NameFault fault;
+};
 
-// A file name that could lead out of the directory, or that does not fit, names no file.
-TEST_P(UnusableFileNames, LeaveTheFileNameEmpty) {
-    tick("EVIL.TIC", std::string("Area GAMES\n") + GetParam());
+void PrintTo(const FaultyName &c, std::ostream *out) {
+    *out << c.lines;
+}
+
+class FaultyFileNames : public TickList, public ::testing::WithParamInterface<FaultyName> {};
+
+// A file name that could lead out of the directory, that does not fit, or that holds a control
+// byte keeps the name the tick asked for, to be shown, and the reason it cannot be used.
+TEST_P(FaultyFileNames, KeepTheNameAndItsFault) {
+    const FaultyName &c = GetParam();
+    tick("EVIL.TIC", std::string("Area GAMES\n") + c.lines);
     std::vector<Tick> list = scan();
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].filename, "");
+    EXPECT_EQ(list[0].filename, c.filename);
+    EXPECT_EQ(list[0].namefault, c.fault);
     EXPECT_EQ(list[0].areaname, "GAMES");
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, UnusableFileNames,
-                         ::testing::Values("File ..\\..\\etc\\passwd\n", "File ../x\n", "File ..\n",
-                                           "File .\n", "File . .\n", "File /etc/passwd\n",
-                                           "File C:A.ZIP\n", "File *.ZIP\n", "File A?.ZIP\n",
-                                           "File ABCDEFGHI.ZIP\n", "File ABCDEFGH.ZI\nFile PX\n"));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FaultyFileNames,
+    ::testing::Values(FaultyName{"File ..\\..\\etc\\passwd\n", "..\\..\\etc\\passwd",
+                                 NameFault::not83},
+                      FaultyName{"File ../x\n", "../x", NameFault::not83},
+                      FaultyName{"File ..\n", "..", NameFault::not83},
+                      FaultyName{"File .\n", ".", NameFault::not83},
+                      FaultyName{"File . .\n", "..", NameFault::not83},
+                      FaultyName{"File /etc/passwd\n", "/etc/passwd", NameFault::not83},
+                      FaultyName{"File C:A.ZIP\n", "C:A.ZIP", NameFault::not83},
+                      FaultyName{"File *.ZIP\n", "*.ZIP", NameFault::not83},
+                      FaultyName{"File A?.ZIP\n", "A?.ZIP", NameFault::not83},
+                      FaultyName{"File ABCDEFGHI.ZIP\n", "ABCDEFGHI.ZIP", NameFault::not83},
+                      FaultyName{"File ABCDEFGH.ZI\nFile PX\n", "ABCDEFGH.ZIPX", NameFault::not83},
+                      FaultyName{"File verylongname1.zip\n", "verylongname1.zip", NameFault::not83},
+                      FaultyName{"File A\tB.ZIP\n", "A?B.ZIP", NameFault::control},
+                      FaultyName{"File \x1b[2J.ZIP\n", "?[2J.ZIP", NameFault::control},
+                      FaultyName{"File ok\x7f.zip\n", "ok?.zip", NameFault::control}));
+
+// A name longer than any usable one is kept only as far as it shows that it is too long.
+TEST_F(TickList, OverlongFileNameIsCutAfterTheRoomOfALongName) {
+    tick("LONG.TIC", "Area GAMES\nFile " + std::string(600, 'n') + ".zip\n");
+    std::vector<Tick> list = scan();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].filename, std::string(256, 'n'));
+    EXPECT_EQ(list[0].namefault, NameFault::not83);
+}
 
 TEST_F(TickList, SortsByAreaFileAndTickNameByteWise) {
     tick("A1.TIC", "Area agenda\nFile A.ZIP\n");

@@ -47,8 +47,9 @@ const char *const KEYWORDS[] = {
     "SYSLOG",
     "SYNC",
     "DIZ",
+    "LONGNAMES",
 };
-constexpr int LAST_KEYWORD = DIZ;
+constexpr int LAST_KEYWORD = LONGNAMES;
 
 const int DIRECTORY_SETTINGS[] = {DUPES, INBOUND, TICKDEST, BADTICKS, UNKNOWNAREA, MESSAGEBASE};
 

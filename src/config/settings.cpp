@@ -36,6 +36,7 @@ const char *const DEFAULTS[NUMBER_OF_SLOTS] = {
     "N",
     "Y",
     "N",
+    "N",
     "",
 };
 

@@ -39,9 +39,10 @@ enum Keyword {
     SYSLOG,
     SYNC,
     DIZ,
+    LONGNAMES,
 };
 
-constexpr int NUMBER_OF_SLOTS = 32;    // the keywords and an empty slot on either side
+constexpr int NUMBER_OF_SLOTS = 33;    // the keywords and an empty slot on either side
 constexpr std::size_t VALUE_ROOM = 79; // characters of one setting value
 
 // The password that ticks from one address must carry (a TICPASSWORD line). Its slot in the

@@ -4,9 +4,11 @@
 #include "filelist/allfiles.h"
 #include "intake/fileid.h"
 #include "intake/ticklist.h"
+#include "intake/unreadable.h"
 #include "platform/format.h"
 #include "process/badpasses.h"
 #include "process/knownpasses.h"
+#include "process/lateticks.h"
 #include "process/reports.h"
 
 namespace {
@@ -22,6 +24,7 @@ bool taketicks(Run &run, bool pending) {
                                               : "\n%d Tick files found in directory : %s",
                                       static_cast<int>(run.intake.ticks.size()), directory));
     readtickfile(run.intake);
+    leaveunreadableticks(run.intake);
     expectnames(run.lists, run.intake.ticks);
     return true;
 }
@@ -75,6 +78,7 @@ const Pass INBOUND_PASSES[] = {
 };
 
 void inboundstage(Run &run) {
+    takebacklateticks(run.settings, run.disk, run.console);
     if (!taketicks(run, false))
         return;
     Stage stage = run.stage();

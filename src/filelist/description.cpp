@@ -4,6 +4,8 @@
 
 namespace {
 
+// Columns of the name field; a longer name stands on a line of its own above the entry.
+constexpr std::size_t NAME_COLUMNS = 12;
 // Columns of a description line; a line that begins with a carried word can take one more.
 constexpr int DESCRIPTION_COLUMNS = 44;
 // A word that fills this much of a full line and goes on is broken instead of carried.
@@ -18,8 +20,11 @@ void writedescription(FileWriter &stream, const std::string &filename, const Ent
 }
 
 void writedescription(std::string &stream, const std::string &filename, const EntryValues &values) {
-    stream.append(format("%-12s%8lld%12s ", filename.c_str(), static_cast<long long>(values.size),
-                         values.date.c_str()));
+    bool longname = filename.size() > NAME_COLUMNS;
+    if (longname)
+        stream.append(filename + "\n");
+    stream.append(format("%-12s%8lld%12s ", longname ? "" : filename.c_str(),
+                         static_cast<long long>(values.size), values.date.c_str()));
 
     std::string description = values.description;
     if (description.empty() || description.back() != '\n')

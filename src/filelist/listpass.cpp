@@ -96,6 +96,9 @@ class AddStep : public ListPass::Step {
             --unexamined;
             next.line(L);
         } else if (droppingcontinuations) {
+            if (sizebelow && beginswith(L, CONTINUATION))
+                outcome.oldtotal = numberafter(L, NAME_FIELD);
+            sizebelow = false;
             if (beginswith(L, CONTINUATION))
                 return;
             droppingcontinuations = false;
@@ -185,6 +188,7 @@ class AddStep : public ListPass::Step {
             // one; the line after them stays as it is, but a total gets the corrected total.
             outcome.replaced = true;
             outcome.oldtotal = numberafter(L, NAME_FIELD);
+            sizebelow = longname(change.filename);
             emit(next, change.entry);
             DESCWRITTEN = true;
             droppingcontinuations = true;
@@ -233,7 +237,8 @@ class AddStep : public ListPass::Step {
     bool DESCWRITTEN = false;
     int unexamined = 0; // lines copied without looking at them
     bool droppingcontinuations = false;
-    bool seen = false; // a line came
+    bool sizebelow = false; // the entry replaced has a long name: its size is on the next line
+    bool seen = false;      // a line came
 };
 
 // Removes the entry of a file (with its continuation lines) from its area's section and its
@@ -250,6 +255,9 @@ class RemoveStep : public ListPass::Step {
             return;
         }
         if (droppingcontinuations) {
+            if (sizebelow && beginswith(L, CONTINUATION))
+                removedsize = numberafter(L, NAME_FIELD);
+            sizebelow = false;
             if (beginswith(L, CONTINUATION))
                 return;
             droppingcontinuations = false; // the line after them goes by the rules
@@ -262,6 +270,7 @@ class RemoveStep : public ListPass::Step {
             emit(next, totalline(subtractsaturating(numberafter(L, TOTAL_NUMBER_AT), removedsize)));
         } else if (inarea && !outcome.removed && namesfile(L, change.filename)) {
             removedsize = numberafter(L, NAME_FIELD);
+            sizebelow = longname(change.filename);
             outcome.removed = true;
             droppingcontinuations = true;
         } else if (compareignorecase(L, key, key.size()) == 0) {
@@ -296,13 +305,22 @@ class RemoveStep : public ListPass::Step {
     bool inarea = false;
     int unexamined = 0;
     bool droppingcontinuations = false;
+    bool sizebelow = false; // the entry removed has a long name: its size is on the next line
     std::int64_t removedsize = 0;
 };
 
 } // namespace
 
+bool longname(const std::string &filename) {
+    return filename.size() > NAME_FIELD;
+}
+
 bool namesfile(std::string_view L, const std::string &filename) {
     std::size_t n = filename.size();
+    // A long name stands alone on the first line of its entry.
+    if (longname(filename))
+        return L.size() >= n && compareignorecase(L, filename, n) == 0 &&
+               (L.size() == n || L.substr(n) == "\n");
     if (n == 0 || n > NAME_FIELD || L.size() < n || filename.back() == ' ' ||
         compareignorecase(L, filename, n) != 0 || L.substr(0, n).find('\n') != L.npos)
         return false;

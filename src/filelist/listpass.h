@@ -62,6 +62,9 @@ class ListPass {
 // True when the name field of entry line L (its first 12 columns without trailing blanks)
 // equals `filename` ignoring case: the file the line lists.
 bool namesfile(std::string_view L, const std::string &filename);
+// True for a name that does not fit the name field: its entry puts it on a line of its own, the
+// size and the rest on the next line.
+bool longname(const std::string &filename);
 // The name field of L (its first 12 columns before the line feed, without trailing blanks),
 // or "" when no file name can match it (compared ignoring case).
 std::string_view namefield(std::string_view L);

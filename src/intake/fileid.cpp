@@ -136,7 +136,8 @@ bool convertlisting(Intake &intake, const std::vector<std::string> &lines) {
 
 int checkinbound_file_ids(Intake &intake) {
     std::vector<std::string> found =
-        dosfindfiles(intake.disk, format("%sFILE_ID.*", intake.settings[INBOUND].c_str()));
+        dosfindfiles(intake.disk, format("%sFILE_ID.*", intake.settings[INBOUND].c_str()),
+                     intake.settings.on(LONGNAMES));
     if (found.empty())
         return 1;
     intake.listings.clear();

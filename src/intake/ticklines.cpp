@@ -1,6 +1,9 @@
 #include "intake/ticklines.h"
 
+#include <algorithm>
+
 #include "intake/tick.h"
+#include "platform/dosname.h"
 #include "platform/dospath.h"
 
 std::optional<std::string> tickvalue(const std::string &line, const std::string &keyword) {
@@ -35,7 +38,26 @@ void addwords(std::string &text, const std::string &value, std::size_t room) {
     addtext(text, value, room);
 }
 
-bool usablefilename(const std::string &name) {
-    return name.size() <= FILENAME_ROOM && name.find_first_of("\\/:*?") == std::string::npos &&
-           name != "." && name != "..";
+namespace {
+
+bool controlbyte(char c) {
+    return static_cast<unsigned char>(c) < 32 || c == 127;
+}
+
+} // namespace
+
+NameFault namefault(const std::string &name, bool longnames) {
+    if (name.empty())
+        return NameFault::none;
+    if (std::any_of(name.begin(), name.end(), controlbyte))
+        return NameFault::control;
+    if (longnames)
+        return usablelongname(name) ? NameFault::none : NameFault::unusable;
+    return valid83(name) ? NameFault::none : NameFault::not83;
+}
+
+std::string shownname(const std::string &name) {
+    std::string shown = name;
+    std::replace_if(shown.begin(), shown.end(), controlbyte, '?');
+    return shown;
 }

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "intake/tick.h"
+
 // Room of one line read from a tick file: at most 1023 characters with the line end.
 constexpr std::size_t TICKLINE_ROOM = 1024;
 
@@ -23,6 +25,9 @@ void addtext(std::string &text, const std::string &value, std::size_t room);
 // something: several lines of words read as one text.
 void addwords(std::string &text, const std::string &value, std::size_t room);
 
-// True when a file name from a tick file may be used in the directory being processed: at most
-// 12 characters, no path separator, drive colon or wild card, and not "." or "..".
-bool usablefilename(const std::string &name);
+// Why a file name from a tick file cannot be used in the directory being processed; none for a
+// DOS 8.3 name (with `longnames` a usable long name) without control bytes, and for an empty name.
+NameFault namefault(const std::string &name, bool longnames);
+
+// The name as a report shows it: each control byte replaced by '?'.
+std::string shownname(const std::string &name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "intake/arrivedname.h"
 #include "intake/descriptionlines.h"
 #include "intake/ticklines.h"
 #include "platform/dosfs.h"
@@ -11,19 +12,6 @@
 #include "platform/format.h"
 
 namespace {
-
-// Columns of a sort entry: area name, file name, tick file name, each filled up with blanks.
-constexpr std::size_t AREA_COLUMNS = 15;
-constexpr std::size_t FILE_COLUMNS = 12;
-constexpr std::size_t TICK_COLUMNS = 12;
-
-std::string withoutblanks(const std::string &columns) {
-    std::string name;
-    for (char c : columns)
-        if (c != ' ')
-            name += c;
-    return name;
-}
 
 // Keeps the first value of a kind of line, cut to its room.
 void keepfirst(std::optional<std::string> &kept, const std::optional<std::string> &value) {
@@ -39,13 +27,20 @@ void readchecks(TickChecks &checks, const std::string &line) {
     keepfirst(checks.replaces, tickvalue(line, "Replaces "));
 }
 
+// Keeps the first long name of a kind of line as written, cut where it is too long to be usable.
+void keepname(std::string &kept, const std::optional<std::string> &value) {
+    if (value && kept.empty())
+        kept = value->substr(0, LONGNAME_ROOM + 1);
+}
+
 } // namespace
 
 Tick readtick(Disk &disk, const std::string &path, bool longdescription) {
     Tick tick;
     TextReader tic;
-    if (!tic.open(disk, path)) {
+    if (Result<void> opened = tic.open(disk, path); !opened) {
         tick.opened = false;
+        tick.readerror = opened.failure().reason;
         return tick;
     }
     std::string line;
@@ -54,8 +49,10 @@ Tick readtick(Disk &disk, const std::string &path, bool longdescription) {
         if (auto value = tickvalue(line, "Area "))
             addname(tick.areaname, *value, AREANAME_ROOM);
         if (auto value = tickvalue(line, "File "))
-            addname(tick.filename, *value, FILENAME_ROOM + 1);
+            addname(tick.filename, *value, LONGNAME_ROOM + 1);
         readchecks(tick.checks, line);
+        keepname(tick.lfile, tickvalue(line, "Lfile "));
+        keepname(tick.fullname, tickvalue(line, "Fullname "));
         if (auto value = tickvalue(line, "Desc "))
             addwords(tick.description, *value, TICKDESCRIPTION_ROOM);
         if (auto value = tickvalue(line, "Origin "))
@@ -68,18 +65,17 @@ Tick readtick(Disk &disk, const std::string &path, bool longdescription) {
         tick.description = ldesc;
     // A read error is no end of the text: the values may be incomplete.
     tick.readfailed = tic.failed();
+    if (tick.readfailed)
+        tick.readerror = tic.failure().reason;
     tic.close();
     if (tick.description.empty())
         tick.description = NO_DESCRIPTION;
-    tick.not83 = !tick.filename.empty() && !valid83(tick.filename);
-    if (!usablefilename(tick.filename))
-        tick.filename.clear();
     return tick;
 }
 
 int checkinbound(Intake &intake) {
-    std::vector<std::string> found =
-        dosfindfiles(intake.disk, format("%s*.TIC", intake.workdir().c_str()));
+    std::vector<std::string> found = dosfindfiles(
+        intake.disk, format("%s*.TIC", intake.workdir().c_str()), intake.settings.on(LONGNAMES));
     if (found.empty())
         return 1;
     intake.ticks.clear();
@@ -102,13 +98,16 @@ int sort_function(const std::string &a, const std::string &b) {
 }
 
 void readtickfile(Intake &intake) {
-    // Each sort entry travels with its tick, so the values read stay with it.
+    // Each sort entry travels with its tick, so the values read stay with it. The names of a tick
+    // hold no blanks and fit their columns, except a long file name, which a sort entry cannot
+    // give back: the tick keeps its names.
     std::vector<std::pair<std::string, Tick>> sorted;
     for (const Tick &listed : intake.ticks) {
         Tick tick = readtick(intake.disk,
                              format("%s%s", intake.workdir().c_str(), listed.tickfilename.c_str()),
                              intake.settings.on(LDESC));
         tick.tickfilename = listed.tickfilename;
+        takearrivedname(intake, tick);
         sorted.emplace_back(format("%-15s%-12s%-12s", tick.areaname.c_str(), tick.filename.c_str(),
                                    tick.tickfilename.c_str()),
                             std::move(tick));
@@ -116,12 +115,8 @@ void readtickfile(Intake &intake) {
     std::sort(sorted.begin(), sorted.end(),
               [](const auto &a, const auto &b) { return sort_function(a.first, b.first) < 0; });
     intake.ticks.clear();
-    for (auto &[entry, tick] : sorted) {
-        tick.areaname = withoutblanks(entry.substr(0, AREA_COLUMNS));
-        tick.filename = withoutblanks(entry.substr(AREA_COLUMNS, FILE_COLUMNS));
-        tick.tickfilename = withoutblanks(entry.substr(AREA_COLUMNS + FILE_COLUMNS, TICK_COLUMNS));
+    for (auto &[entry, tick] : sorted)
         intake.ticks.push_back(std::move(tick));
-    }
 }
 
 int readtickvalues(Activity &activity, const Tick &tick, const std::string &status,

@@ -1,6 +1,7 @@
 #include "platform/disk.h"
 
 #include "platform/asciicase.h"
+#include "platform/dosname.h"
 #include "platform/dospath.h"
 
 #include <algorithm>
@@ -57,7 +58,8 @@ void addentry(Disk &disk, std::vector<HostEntry> &entries, const std::string &na
         std::optional<struct stat> st = disk.linkstatus(host);
         return st && S_ISREG(st->st_mode);
     };
-    HostEntry made{name, searchablename(name) && (regular || isregular())};
+    bool named = searchablename(name) || usablelongname(name);
+    HostEntry made = hostentry(name, named && (regular || isregular()));
     auto at = std::find_if(entries.begin(), entries.end(),
                            [&](const HostEntry &entry) { return entry.name == name; });
     if (at != entries.end())

@@ -102,7 +102,7 @@ void numberednames(Disk &disk, const std::string &before, const std::string &aft
 
 } // namespace
 
-std::vector<std::string> dosfindfiles(Disk &disk, const std::string &pattern) {
+std::vector<std::string> dosfindfiles(Disk &disk, const std::string &pattern, bool longnames) {
     std::string directory = dosdirectory(pattern);
     std::string name = pattern.substr(directory.size());
     std::optional<std::string> host = disk.hostpath(directory);
@@ -112,7 +112,8 @@ std::vector<std::string> dosfindfiles(Disk &disk, const std::string &pattern) {
     // Sorted by upper-cased name, then by the bytes.
     std::vector<std::pair<std::string, std::string>> keyed;
     for (const HostEntry &entry : *entries)
-        if (entry.searchable && dosmatch(name, entry.name))
+        if (entry.searchable ? dosmatch(name, entry.name)
+                             : longnames && entry.longname && longmatch(name, entry.name))
             keyed.emplace_back(upperascii(entry.name), entry.name);
     std::sort(keyed.begin(), keyed.end());
     std::vector<std::string> found;
@@ -122,7 +123,7 @@ std::vector<std::string> dosfindfiles(Disk &disk, const std::string &pattern) {
     return found;
 }
 
-bool dospresent(Disk &disk, const std::string &path) {
+bool dospresent(Disk &disk, const std::string &path, bool longnames) {
     std::string directory = dosdirectory(path);
     std::string name = path.substr(directory.size());
     if (name.find_first_of("*?") != std::string::npos)
@@ -131,17 +132,18 @@ bool dospresent(Disk &disk, const std::string &path) {
     // listing, read afresh: a file is taken for missing only on what the disk holds now, never on
     // a kept listing that a file arriving within one tick of the file-time clock may have left
     // unchanged.
+    bool named = searchablename(name) || (longnames && usablelongname(name));
     if (std::optional<std::string> written = writtenhostpath(path);
-        searchablename(name) && written && isregularfile(disk, *written))
+        named && written && isregularfile(disk, *written))
         return true;
     std::optional<std::string> host = disk.hostpath(directory);
     if (!host)
         return false;
-    if (searchablename(name) && isregularfile(disk, hostjoin(*host, name)))
+    if (named && isregularfile(disk, hostjoin(*host, name)))
         return true;
     const std::vector<HostEntry> *entries = disk.freshentries(*host);
     return entries && std::any_of(entries->begin(), entries->end(), [&](const HostEntry &e) {
-               return e.searchable && equalsignorecase(e.name, name);
+               return (e.searchable || (longnames && e.longname)) && equalsignorecase(e.name, name);
            });
 }
 

@@ -16,10 +16,14 @@
 // are not hidden (no leading "."), have a valid 8.3 name, and match the name pattern DOS-style
 // ignoring case; in ascending order of the upper-cased name, then of the bytes. The directory is
 // always read afresh, as it is where new files arrive.
-std::vector<std::string> dosfindfiles(Disk &disk, const std::string &pattern);
+// With `longnames` it also yields files with other usable long names (see usablelongname) that
+// the pattern matches as a whole, "*" and "?" as in a shell, ignoring case.
+std::vector<std::string> dosfindfiles(Disk &disk, const std::string &pattern,
+                                      bool longnames = false);
 
-// True when the directory search would yield this file: a regular, non-hidden, 8.3 file.
-bool dospresent(Disk &disk, const std::string &path);
+// True when the directory search would yield this file: a regular, non-hidden, 8.3 file, or with
+// `longnames` one with another usable long name.
+bool dospresent(Disk &disk, const std::string &path, bool longnames = false);
 // The numbers n >= 1 for which the directory search finds the file `before` + n + `after`, with n
 // in decimal with at least `width` digits (leading zeros only to fill the width, as "%0*ld"
 // writes it), in ascending order: one pass over the directory in place of a lookup per number.

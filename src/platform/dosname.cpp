@@ -68,6 +68,39 @@ bool valid83(const std::string &name) {
     return validpart(extension, EXTENSION_ROOM) && extension.find('.') == std::string::npos;
 }
 
+bool usablelongname(const std::string &name) {
+    constexpr std::size_t LONGNAME_BYTES = 255;
+    if (name.empty() || name.size() > LONGNAME_BYTES || name[0] == '.')
+        return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 32 || c == 127 || std::strchr("/\\:*?", c) != nullptr)
+            return false;
+    return true;
+}
+
+bool longmatch(const std::string &pattern, const std::string &name) {
+    // The usual wild-card walk: on a mismatch, the last "*" takes one more byte.
+    std::size_t p = 0, n = 0, star = std::string::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || lowerascii(pattern[p]) == lowerascii(name[n]))) {
+            ++p;
+            ++n;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
 bool dosmatch(const std::string &pattern, const std::string &name) {
     std::string patternbase, patternextension, base, extension;
     split(pattern, patternbase, patternextension);

@@ -81,8 +81,10 @@ bool TextReader::fill() {
     do
         got = ::read(fd, buffer.get(), BUFFER_SIZE);
     while (got < 0 && errno == EINTR);
-    if (got < 0)
+    if (got < 0) {
         error = true;
+        readerror = systemfailure();
+    }
     filled = got > 0 ? static_cast<std::size_t>(got) : 0;
     // The end is known without another read: a read came back empty, or a regular file gave all
     // the bytes it had when it was opened and no more than asked for.

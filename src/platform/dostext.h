@@ -33,6 +33,8 @@ class TextReader {
     bool getline(std::string &line, std::size_t room = WHOLE_LINE);
     // True when a read error (not the end of the text) stopped the reading.
     bool failed() const;
+    // The system's reason for that read error.
+    const Failure &failure() const { return readerror; }
     void close();
 
   private:
@@ -45,6 +47,7 @@ class TextReader {
     bool drained = false;           // the end of the file has been read
     bool ended = false;
     bool error = false;
+    Failure readerror;
 };
 
 // Reads a text file's bytes as they are, in blocks, for callers that apply the DOS text rules

@@ -43,8 +43,8 @@ std::optional<std::vector<HostEntry>> readhostdirectory(const std::string &hostd
         std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        bool searchable = searchablename(name) && isregular(dirfd(dir.get()), entry);
-        entries.push_back({std::move(name), searchable});
+        bool named = searchablename(name) || usablelongname(name);
+        entries.push_back(hostentry(std::move(name), named && isregular(dirfd(dir.get()), entry)));
     }
     return entries;
 }
@@ -58,6 +58,12 @@ std::optional<DirStamp> hostdirstamp(const std::string &hostdir) {
 
 bool searchablename(const std::string &name) {
     return !name.empty() && name[0] != '.' && valid83(name);
+}
+
+HostEntry hostentry(std::string name, bool regular) {
+    bool searchable = regular && searchablename(name);
+    bool longname = regular && !searchable && usablelongname(name);
+    return {std::move(name), searchable, longname};
 }
 
 bool isregularfile(const std::string &host) {

@@ -9,6 +9,7 @@
 struct HostEntry {
     std::string name;
     bool searchable = false; // a regular, non-hidden file with a valid 8.3 name
+    bool longname = false;   // a regular file with another usable long name
 };
 
 // What tells whether a directory's entries may have changed without reading them: its identity,
@@ -31,6 +32,8 @@ DirStamp dirstampof(const struct stat &status);
 
 // Whether an entry named `name` that is a regular file counts as searchable.
 bool searchablename(const std::string &name);
+// The entry of a host directory for the file `name`, which is a regular file when `regular`.
+HostEntry hostentry(std::string name, bool regular);
 
 // True when a regular file is at the host path (a symbolic link is not one).
 bool isregularfile(const std::string &host);

@@ -1,5 +1,6 @@
 #include "process/badpasses.h"
 
+#include <optional>
 #include <string>
 
 #include "console/safepoint.h"
@@ -8,6 +9,7 @@
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/format.h"
+#include "process/lateticks.h"
 #include "process/reports.h"
 #include "process/tickchecks.h"
 #include "process/tickrecord.h"
@@ -31,8 +33,12 @@ const char *badreason(const Stage &stage, const Tick &tick, const std::string &t
     if (stage.inbound() && !owntick(stage.intake, tickorigin))
         if (const char *fault = senderfault(stage.settings, tick))
             return fault;
-    if (tick.not83)
+    if (tick.namefault == NameFault::not83)
         return NOT83NAME;
+    if (tick.namefault == NameFault::control)
+        return CONTROLNAME;
+    if (tick.namefault == NameFault::unusable)
+        return UNUSABLENAME;
     if (tick.filename.empty())
         return NOFILENAME;
     if (tick.areaname.empty())
@@ -40,6 +46,13 @@ const char *badreason(const Stage &stage, const Tick &tick, const std::string &t
     if (!fileexists)
         return FILENOTFOUND;
     return stage.settings.on(CHECKCRC) ? contentfault(stage.disk, tick, fileorigin) : nullptr;
+}
+
+// The name a tick is compared by as a dupe; none for a name that cannot be used, whose tick is bad.
+std::optional<std::string> comparedname(const Tick &tick) {
+    if (tick.namefault != NameFault::none)
+        return std::nullopt;
+    return tick.filename;
 }
 
 } // namespace
@@ -50,11 +63,12 @@ int processdupes(Stage &stage) {
     std::vector<Tick> &ticks = stage.intake.ticks;
     std::size_t count = ticks.size();
     // Step i looks for later copies of the file that tick i - 1 names.
-    std::string lastfile = count > 0 ? ticks[0].filename : std::string();
+    std::optional<std::string> lastfile = count > 0 ? comparedname(ticks[0]) : std::nullopt;
     for (std::size_t i = 1; i < count; ++i) {
         for (std::size_t x = i; x < count; ++x) {
             Tick &tick = ticks[x];
-            if (tick.processed || !equalsignorecase(tick.filename, lastfile))
+            if (tick.processed || !lastfile || !comparedname(tick) ||
+                !equalsignorecase(tick.filename, *lastfile))
                 continue;
             stopifasked(stage.activity);
             std::string tickorigin = stage.workdir() + tick.tickfilename;
@@ -82,7 +96,7 @@ int processdupes(Stage &stage) {
                                           tickdestination, 1)
                                  .done());
         }
-        lastfile = ticks[i].filename;
+        lastfile = comparedname(ticks[i]);
     }
     if (!dupes)
         return 1;
@@ -101,8 +115,8 @@ int processbadtickfiles(Stage &stage) {
         if (tick.processed)
             continue;
         // A file counts as there when the directory search finds it.
-        bool fileexists =
-            !tick.filename.empty() && !tick.not83 && dospresent(stage.disk, fileorigin);
+        bool fileexists = !tick.filename.empty() && tick.namefault == NameFault::none &&
+                          dospresent(stage.disk, fileorigin, stage.settings.on(LONGNAMES));
         const char *reason = badreason(stage, tick, tickorigin, fileorigin, fileexists);
         if (reason == nullptr)
             continue;
@@ -123,6 +137,9 @@ int processbadtickfiles(Stage &stage) {
             bad = true;
         }
         std::string filedestination = fileexists ? stage.settings[BADTICKS] + tick.filename : "";
+        // Its file may still come: the next run takes the tick back when it has.
+        if (reason == FILENOTFOUND && inbound)
+            rememberlatetick(stage.disk, stage.activity, {tick.tickfilename, tick.filename});
         if (inbound)
             journaltick(stage.journal,
                         tickrecord(stage, RecordKind::bad, tick, tickorigin, tickdestination,

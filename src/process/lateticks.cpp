@@ -1,0 +1,85 @@
+#include "process/lateticks.h"
+
+#include <algorithm>
+
+#include "journal/line.h"
+#include "platform/dosfs.h"
+#include "platform/dospath.h"
+#include "platform/dostext.h"
+#include "platform/format.h"
+#include "process/transfer.h"
+
+namespace {
+
+constexpr const char *LATE_MARK = "W";
+
+} // namespace
+
+std::vector<LateTick> readlateticks(const std::string &path) {
+    std::vector<LateTick> ticks;
+    TextReader file;
+    if (!dosexists(path) || !file.open(path))
+        return ticks;
+    std::string line;
+    while (file.getline(line)) {
+        if (line.empty() || line.back() != '\n')
+            continue;
+        line.pop_back();
+        std::optional<std::vector<std::string>> fields = decodejournalline(line);
+        if (fields && fields->size() == 3 && (*fields)[0] == LATE_MARK)
+            ticks.push_back({(*fields)[1], (*fields)[2]});
+    }
+    return ticks;
+}
+
+bool writelateticks(Disk &disk, const std::string &path, const std::vector<LateTick> &ticks) {
+    if (ticks.empty())
+        return !dosexists(disk, path) || bool(dosremove(disk, path));
+    FileWriter file;
+    if (!file.opentemporary(disk, dosdirectory(path), false))
+        return false;
+    for (const LateTick &tick : ticks)
+        file.write(encodejournalline({LATE_MARK, tick.tickfilename, tick.filename}));
+    std::string temporary = file.path();
+    if (file.close() && dosrename(disk, temporary, path))
+        return true;
+    dosremove(disk, temporary);
+    return false;
+}
+
+void rememberlatetick(Disk &disk, Activity &activity, const LateTick &tick) {
+    std::vector<LateTick> ticks = readlateticks(LATE_FILE);
+    std::erase_if(ticks, [&](const LateTick &kept) {
+        return equalsignorecase(kept.tickfilename, tick.tickfilename);
+    });
+    ticks.push_back(tick);
+    if (!writelateticks(disk, LATE_FILE, ticks))
+        printactivity(activity, format("\nCould not update file %s, %s is not taken back when its "
+                                       "file arrives.",
+                                       LATE_FILE, tick.tickfilename.c_str()));
+}
+
+void takebacklateticks(const Settings &settings, Disk &disk, Activity &activity) {
+    std::vector<LateTick> ticks = readlateticks(LATE_FILE);
+    if (ticks.empty())
+        return;
+    bool longnames = settings.on(LONGNAMES);
+    std::vector<LateTick> waiting;
+    for (const LateTick &tick : ticks) {
+        std::string badtick = settings[BADTICKS] + tick.tickfilename;
+        std::string backtick = settings[INBOUND] + tick.tickfilename;
+        if (!dospresent(disk, badtick, longnames))
+            continue;
+        if (!dospresent(disk, settings[INBOUND] + tick.filename, longnames) ||
+            dosexists(disk, backtick)) {
+            waiting.push_back(tick);
+            continue;
+        }
+        printactivity(activity, format("\nThe file %s of bad tick %s has arrived.",
+                                       tick.filename.c_str(), tick.tickfilename.c_str()));
+        if (!copyorrename(disk, activity, tick.tickfilename, badtick, backtick, 1).done())
+            waiting.push_back(tick);
+    }
+    if (waiting != ticks)
+        writelateticks(disk, LATE_FILE, waiting);
+}
