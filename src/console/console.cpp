@@ -139,9 +139,10 @@ void openlogfile(Console &console, Disk &disk, const std::string &path, bool det
     console.detailedlog = detailed;
     Result<void> opened = console.logstream.open(disk, path, WriteMode::append, !detailed);
     if (!opened)
-        printfailure(
-            console, format("\nCannot open log file %s.", path.c_str()),
-            format("Cannot open log file %s: %s.", path.c_str(), opened.failure().reason.c_str()));
+        console.print(
+            format("\nCannot open log file %s.", path.c_str()),
+            format("Cannot open log file %s: %s.", path.c_str(), opened.failure().reason.c_str()),
+            Severity::error);
 }
 
 void Console::print(std::string_view toscreen, std::string_view detail, Severity severity) {
