@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Garvelin needs (run as root).
 set -euo pipefail
-# groff and man-db render the manual pages; dpkg-dev and file make the Debian package.
+# groff and man-db render the manual pages; dpkg-dev and file make the Debian package;
+# libxxhash-dev checks list bytes against what a read of the list found.
 packages=(g++ cmake ninja-build libgtest-dev tmux faketime crashmail strace clang libclang-rt-dev
-          groff man-db dpkg-dev file)
+          groff man-db dpkg-dev file libxxhash-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -7,7 +7,6 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "filelist/allfiles.h"
@@ -519,13 +518,6 @@ std::string entryline(const char *name, int size, const char *description) {
     return line;
 }
 
-// Writes the list and waits until it is old enough that any later change gives it another
-// stamp: only then does the run keep what its read found about the list's lines.
-void writesettled(ListRun &r, const std::string &list) {
-    r.dir.write(LISTPATH, list);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-}
-
 // A list read before its changes, unchanged since, is passed a span at a time: the entries land
 // in their places (before the first, among the others, in place of one), the total is right.
 TEST(AllFilesSpans, ListReadBeforeItsChangesGetsThemInPlace) {
@@ -534,7 +526,7 @@ TEST(AllFilesSpans, ListReadBeforeItsChangesGetsThemInPlace) {
     std::size_t middle = entries.find("B0001500.ZIP");
     std::size_t replaced = entries.find("B0002900.ZIP");
     std::size_t afterreplaced = entries.find("B0002901.ZIP");
-    writesettled(r, COMMENTS + ALPHA + entries + "\r\nTotal amount of bytes : 3000\r\n");
+    r.dir.write(LISTPATH, COMMENTS + ALPHA + entries + "\r\nTotal amount of bytes : 3000\r\n");
     r.tick("ALPHA", "A.ZIP", 10, "First.");
     addtoallfileslist(r.run, 2);
     ASSERT_EQ(r.run.filelist.spans.size(), 1u) << "the read found nothing for the pass";
@@ -557,7 +549,7 @@ TEST(AllFilesSpans, ListReadBeforeItsChangesGetsThemInPlace) {
 TEST(AllFilesSpans, ListChangedAfterItsReadIsLookedAtAgain) {
     ListRun r;
     const std::string total = "\r\nTotal amount of bytes : 3000\r\n";
-    writesettled(r, COMMENTS + ALPHA + lettered('B', 3000) + total);
+    r.dir.write(LISTPATH, COMMENTS + ALPHA + lettered('B', 3000) + total);
     r.tick("ALPHA", "C.ZIP", 10, "New.");
     addtoallfileslist(r.run, 2);
     ASSERT_EQ(r.run.filelist.spans.size(), 1u);

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "config/arealookup.h"
@@ -271,7 +270,6 @@ TEST_F(AreaLookup, ListEditedToTheSameSizeIsReadAgain) {
     list(GAMES);
     fs::file_time_type aged = fs::last_write_time(file) - std::chrono::hours(1);
     fs::last_write_time(file, aged);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60)); // the change time settles
     ASSERT_EQ(seekarea(run, "GAMES"), 1);
     ASSERT_EQ(seekarea(run, "GAMES"), 1);
     std::string edited = GAMES;

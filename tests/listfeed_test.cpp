@@ -80,10 +80,13 @@ std::vector<ListSpan> spansoflist(std::uint64_t spanbytes) {
     SpanRecorder recorder(spanbytes);
     TextBlockReader list;
     list.open("C:\\L.TXT");
-    EXPECT_TRUE(eachlistline(list, [&](std::string_view raw, std::uint64_t at, bool usual) {
-        recorder.line(raw, at, usual);
-        return true;
-    }));
+    EXPECT_TRUE(eachlistline(
+        list,
+        [&](std::string_view raw, std::uint64_t at, bool usual) {
+            recorder.line(raw, at, usual);
+            return true;
+        },
+        [&](std::string_view bytes, std::uint64_t at) { recorder.bytes(bytes, at); }));
     return recorder.take();
 }
 

@@ -22,7 +22,7 @@ description=$(field Description)
     fail "Description: $description"
 # The dependencies come from the libraries the program links to.
 depends=$(field Depends)
-for library in libc6 libstdc++6 libgcc-s1; do
+for library in libc6 libstdc++6 libgcc-s1 libxxhash0; do
     [[ $depends == *"$library "* || $depends == *"$library," || $depends == *"$library" ]] ||
         fail "Depends lacks $library: $depends"
 done

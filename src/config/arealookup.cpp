@@ -2,10 +2,9 @@
 
 #include "config/directoryend.h"
 #include "console/console.h"
-#include "platform/dosfs.h"
 #include "platform/dospath.h"
-#include "platform/dostext.h"
 #include "platform/format.h"
+#include "platform/textbytes.h"
 #include "run/endrun.h"
 #include "run/run.h"
 
@@ -96,24 +95,20 @@ bool readfields(Run &run, Cursor &line) {
 }
 
 // The lines of the list as the lookup reads them (pieces of at most 255 characters); nullptr
-// when the list cannot be opened. The list is read again only when its stamp has changed.
+// when the list cannot be opened. The list is read at every lookup, and cut into lines again
+// only when its bytes differ from those the kept lines were cut from.
 const std::vector<std::string> *arealistlines(Run &run) {
     Areas &areas = run.areas;
-    const std::string &path = run.setting(FILEAREADESC);
-    std::optional<FileStamp> before = dosfilestamp(path);
-    if (areas.keptstamp && before == areas.keptstamp)
+    std::optional<FileBytes> AREADESC = readfilebytes(run.setting(FILEAREADESC));
+    if (AREADESC && AREADESC->complete && areas.keptbytes == AREADESC->bytes)
         return &areas.keptlines;
-    areas.keptstamp.reset();
+    areas.keptbytes.reset();
     areas.keptlines.clear();
-    TextReader AREADESC;
-    if (!AREADESC.open(path))
+    if (!AREADESC)
         return nullptr;
-    for (std::string STRING; AREADESC.getline(STRING, AREALINE_ROOM);)
-        areas.keptlines.push_back(STRING);
-    // Kept only when nothing changed the file while it was read and no later change can keep
-    // its stamp.
-    if (!AREADESC.failed() && before && before == dosfilestamp(path) && settledstamp(*before))
-        areas.keptstamp = before;
+    areas.keptlines = dostextlines(AREADESC->bytes, AREALINE_ROOM);
+    if (AREADESC->complete)
+        areas.keptbytes = std::move(AREADESC->bytes);
     return &areas.keptlines;
 }
 

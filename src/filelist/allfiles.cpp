@@ -85,21 +85,24 @@ class ListRead {
     bool tells = true; // false: a name field holds a byte that reading as text drops or stops at
 };
 
-// Reads the list ALLFILES for the filter and, when the list stays the same while it is read and
-// was last changed long enough before that any later change gives it another stamp, for its
-// spans. False when the filter cannot tell: the list cannot be read so, or a name field holds a
-// byte that reading the list as text would drop or stop at.
+// Reads the list ALLFILES for the filter and for its spans, each with the checksum of its bytes
+// as read. False when the filter cannot tell: the list cannot be read so, or a name field holds
+// a byte that reading the list as text would drop or stop at.
 bool readlist(NameFilter &names, std::vector<ListSpans> &spans, const std::string &ALLFILES) {
     std::erase_if(spans, [&](const ListSpans &s) { return s.list == ALLFILES; });
     TextBlockReader list;
     if (!list.open(ALLFILES))
         return !dosexists(ALLFILES);
-    std::optional<FileStamp> before = list.stamp();
-    ListRead read(names, before ? static_cast<std::uint64_t>(before->size) : 0);
-    if (!eachlistline(list, read) || !read.tells)
+    std::optional<FileStamp> opened = list.stamp();
+    ListRead read(names, opened ? static_cast<std::uint64_t>(opened->size) : 0);
+    std::uint64_t size = 0; // the bytes read
+    auto visited = [&](std::string_view bytes, std::uint64_t at) {
+        read.spans.bytes(bytes, at);
+        size = at + bytes.size();
+    };
+    if (!eachlistline(list, read, visited) || !read.tells)
         return false;
-    if (before && settledstamp(*before) && before == list.stamp())
-        spans.push_back({ALLFILES, before, read.spans.take()});
+    spans.push_back({ALLFILES, size, read.spans.take()});
     return true;
 }
 
@@ -130,14 +133,32 @@ void filterlist(Run &run, const std::string &ALLFILES) {
             names.add(namefield(c->filename));
 }
 
-// The spans of the list ALLFILES, open as `list`, when they were found in it as it is now.
-const std::vector<ListSpan> *spansof(const Run &run, const std::string &ALLFILES,
+void forgetspans(Run &run, const std::string &ALLFILES) {
+    std::erase_if(run.filelist.spans,
+                  [&](const ListSpans &spans) { return spans.list == ALLFILES; });
+}
+
+// The spans that a read found in the list ALLFILES, open as `list`, while it has the size the
+// read found; a pass takes each only once it has found the span's bytes the same.
+const std::vector<ListSpan> *spansof(Run &run, const std::string &ALLFILES,
                                      const TextBlockReader &list) {
+    auto found = std::find_if(run.filelist.spans.begin(), run.filelist.spans.end(),
+                              [&](const ListSpans &spans) { return spans.list == ALLFILES; });
+    if (found == run.filelist.spans.end())
+        return nullptr;
     std::optional<FileStamp> now = list.stamp();
-    for (const ListSpans &spans : run.filelist.spans)
-        if (spans.list == ALLFILES && now && spans.stamp == now)
-            return &spans.spans;
+    if (now && static_cast<std::uint64_t>(now->size) == found->size)
+        return &found->spans;
+    forgetspans(run, ALLFILES);
     return nullptr;
+}
+
+// Feeds the list ALLFILES through `pass` with its spans; spans that its bytes no longer match
+// are forgotten.
+void feedlistwithspans(Run &run, const std::string &ALLFILES, TextBlockReader &list, ListPass &pass,
+                       FileWriter *out) {
+    if (!feedlist(list, pass, out, spansof(run, ALLFILES, list)))
+        forgetspans(run, ALLFILES);
 }
 
 // What `change` will find when the list's pass comes to it. Only a file that the list may hold
@@ -153,7 +174,7 @@ ChangeOutcome foresee(Run &run, const ListChange &change) {
     ListPass pass(changes, nowhere);
     TextBlockReader list;
     list.open(change.ALLFILES);
-    feedlist(list, pass, nullptr, spansof(run, change.ALLFILES, list));
+    feedlistwithspans(run, change.ALLFILES, list, pass, nullptr);
     return pass.outcome(changes.size() - 1);
 }
 
@@ -254,7 +275,7 @@ bool writelist(Run &run, const std::string &ALLFILES) {
         return false;
     FileSink sink(temp);
     ListPass pass(queuedfor(run, ALLFILES), sink);
-    feedlist(list, pass, &temp, spansof(run, ALLFILES, list));
+    feedlistwithspans(run, ALLFILES, list, pass, &temp);
     if (list.failed() || !sink.exists) {
         discard(run, temp);
         return !list.failed(); // only removals from no list: nothing to write
