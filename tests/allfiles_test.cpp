@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "filelist/allfiles.h"
 #include "filelist/description.h"
 #include "filelist/listpass.h"
+#include "platform/dosfs.h"
 #include "run/run.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
@@ -559,6 +561,67 @@ TEST(AllFilesSpans, ListChangedAfterItsReadIsLookedAtAgain) {
 
     EXPECT_EQ(r.dir.read(LISTPATH), COMMENTS + ALPHA + before + entryline("C.ZIP", 10, "New.") +
                                         after + "\r\nTotal amount of bytes : 3010\r\n");
+}
+
+// Writes `list` over the list in place, in one write, and puts its modification time back.
+void rewriteinplace(ListRun &r, const std::string &list) {
+    std::filesystem::path file = r.dir.host(LISTPATH);
+    std::filesystem::file_time_type modified = std::filesystem::last_write_time(file);
+    { std::ofstream(file, std::ios::in | std::ios::out | std::ios::binary) << list; }
+    std::filesystem::last_write_time(file, modified);
+}
+
+// A list rewritten after the run read it, also to the same size with the same identity and
+// modification time, gets what applying the change to the rewritten list gives: an entry
+// renamed in the middle so that it sorts after the new one, or to the new file's name, a
+// continuation line ending with a bare line feed, an entry put in.
+TEST(AllFilesSpans, ListRewrittenAfterItsReadGetsTheEntryAsTheRewrittenListWould) {
+    const std::string entries = lettered('B', 3000);
+    const std::string head = COMMENTS + ALPHA, total = "\r\nTotal amount of bytes : 3000\r\n";
+    const std::size_t middle = entries.find("B0001500.ZIP");
+    const std::size_t next = entries.find("B0001501.ZIP");
+    const std::string before = entries.substr(0, middle), after = entries.substr(next);
+    const std::string entry = entryline("C.ZIP", 10, "New.");
+    const struct {
+        const char *name;
+        std::string rewritten, expected;
+    } cases[] = {
+        {"renamed to sort after the new entry",
+         head + before + "D" + entries.substr(middle + 1) + total,
+         head + before + entry + "D" + entries.substr(middle + 1) +
+             "\r\nTotal amount of bytes : 3010\r\n"},
+        {"renamed to the new file's name",
+         head + before + "C.ZIP       " + entries.substr(middle + 12) + total,
+         head + before + entry + after + "\r\nTotal amount of bytes : 3009\r\n"},
+        {"a bare line feed",
+         head + before + entryline("B0001500.ZIP", 1, "Entry.") + std::string(33, ' ') + "more \n" +
+             after + total,
+         head + before + entryline("B0001500.ZIP", 1, "Entry.") + std::string(33, ' ') +
+             "more \r\n" + after + entry + "\r\nTotal amount of bytes : 3010\r\n"},
+        {"an entry put in (another size)",
+         head + before + entryline("D.ZIP", 5, "Put in.") + entries.substr(middle) + total,
+         head + before + entry + entryline("D.ZIP", 5, "Put in.") + entries.substr(middle) +
+             "\r\nTotal amount of bytes : 3010\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ListRun r;
+        r.dir.write(LISTPATH, head + entries + total);
+        r.tick("ALPHA", "C.ZIP", 10, "New.");
+        addtoallfileslist(r.run, 2);
+        ASSERT_EQ(r.run.filelist.spans.size(), 1u) << "the read found nothing for the pass";
+        std::optional<FileStamp> read = dosfilestamp(r.run.areas.ALLFILES);
+        rewriteinplace(r, c.rewritten);
+        std::optional<FileStamp> rewritten = dosfilestamp(r.run.areas.ALLFILES);
+        ASSERT_TRUE(read && rewritten);
+        EXPECT_EQ(read->inode, rewritten->inode);
+        EXPECT_EQ(read->modified, rewritten->modified);
+        EXPECT_EQ(read->size == rewritten->size,
+                  c.rewritten.size() == (head + entries + total).size());
+        writeallfileslists(r.run);
+
+        EXPECT_EQ(r.dir.read(LISTPATH), c.expected);
+    }
 }
 
 // A large list is streamed through: its entries stay, the new one goes last, the total is right.
