@@ -22,7 +22,7 @@ class ListBlocks {
 
     explicit ListBlocks(TextBlockReader &r) : reader(r) {}
 
-    // Keeps buffer[start, end) and reads more behind it; false at the end of the file.
+    // Keeps buffer[start, end) and reads a block behind it; false at the end of the file.
     bool more();
     // The end of the line at buffer[start] (just after its line feed); 0 when no line feed
     // follows in the buffer.
