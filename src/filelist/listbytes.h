@@ -52,9 +52,9 @@ struct NoBytes {
 // Gives every line of the list `list` to `visit(raw, at, usual)`, in order: the line as the file
 // holds it with its line end (the last one may lack it), the file offset where it begins and
 // whether it is of usual bytes only. A false from `visit` stops the reading. `visited(bytes, at)`
-// then gets the bytes of the lines visited, in order, in pieces of whole lines as they lie in
-// the buffer, each before the buffer is filled anew, and the file offset of each piece. False
-// when a read failed. (A template, so that the look at each line is made in the loop itself.)
+// gets the bytes of the visited lines, in order, in pieces of whole lines with the file offset of
+// each, every piece before the buffer that holds it is filled anew. False when a read failed.
+// (A template, so that the look at each line is made in the loop itself.)
 template <class Visit, class Visited = NoBytes>
 bool eachlistline(TextBlockReader &list, Visit &&visit, Visited &&visited = Visited()) {
     ListBlocks blocks(list);
