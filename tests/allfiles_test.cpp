@@ -2,18 +2,19 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "driver/run.h"
 #include "filelist/allfiles.h"
 #include "filelist/description.h"
 #include "filelist/listpass.h"
+#include "platform/dosfs.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
 #include "support/testrun.h"
@@ -553,13 +554,6 @@ std::string entryline(const char *name, int size, const char *description) {
     return line;
 }
 
-// Writes the list and waits until it is old enough that any later change gives it another
-// stamp: only then does the run keep what its read found about the list's lines.
-void writesettled(ListRun &r, const std::string &list) {
-    r.dir.write(LISTPATH, list);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-}
-
 // A list read before its changes, unchanged since, is passed a span at a time: the entries land
 // in their places (before the first, among the others, in place of one), the total is right.
 TEST(AllFilesSpans, ListReadBeforeItsChangesGetsThemInPlace) {
@@ -568,7 +562,7 @@ TEST(AllFilesSpans, ListReadBeforeItsChangesGetsThemInPlace) {
     std::size_t middle = entries.find("B0001500.ZIP");
     std::size_t replaced = entries.find("B0002900.ZIP");
     std::size_t afterreplaced = entries.find("B0002901.ZIP");
-    writesettled(r, COMMENTS + ALPHA + entries + "\r\nTotal amount of bytes : 3000\r\n");
+    r.dir.write(LISTPATH, COMMENTS + ALPHA + entries + "\r\nTotal amount of bytes : 3000\r\n");
     r.tick("ALPHA", "A.ZIP", 10, "First.");
     r.add();
     ASSERT_EQ(r.run.lists.spans.size(), 1u) << "the read found nothing for the pass";
@@ -591,7 +585,7 @@ TEST(AllFilesSpans, ListReadBeforeItsChangesGetsThemInPlace) {
 TEST(AllFilesSpans, ListChangedAfterItsReadIsLookedAtAgain) {
     ListRun r;
     const std::string total = "\r\nTotal amount of bytes : 3000\r\n";
-    writesettled(r, COMMENTS + ALPHA + lettered('B', 3000) + total);
+    r.dir.write(LISTPATH, COMMENTS + ALPHA + lettered('B', 3000) + total);
     r.tick("ALPHA", "C.ZIP", 10, "New.");
     r.add();
     ASSERT_EQ(r.run.lists.spans.size(), 1u);
@@ -601,6 +595,67 @@ TEST(AllFilesSpans, ListChangedAfterItsReadIsLookedAtAgain) {
 
     EXPECT_EQ(r.dir.read(LISTPATH), COMMENTS + ALPHA + before + entryline("C.ZIP", 10, "New.") +
                                         after + "\r\nTotal amount of bytes : 3010\r\n");
+}
+
+// Writes `list` over the list in place, in one write, and puts its modification time back.
+void rewriteinplace(ListRun &r, const std::string &list) {
+    std::filesystem::path file = r.dir.host(LISTPATH);
+    std::filesystem::file_time_type modified = std::filesystem::last_write_time(file);
+    { std::ofstream(file, std::ios::in | std::ios::out | std::ios::binary) << list; }
+    std::filesystem::last_write_time(file, modified);
+}
+
+// A list rewritten after the run read it, also to the same size with the same identity and
+// modification time, gets what applying the change to the rewritten list gives: an entry
+// renamed in the middle so that it sorts after the new one, or to the new file's name, a
+// continuation line ending with a bare line feed, an entry put in.
+TEST(AllFilesSpans, ListRewrittenAfterItsReadGetsTheEntryAsTheRewrittenListWould) {
+    const std::string entries = lettered('B', 3000);
+    const std::string head = COMMENTS + ALPHA, total = "\r\nTotal amount of bytes : 3000\r\n";
+    const std::size_t middle = entries.find("B0001500.ZIP");
+    const std::size_t next = entries.find("B0001501.ZIP");
+    const std::string before = entries.substr(0, middle), after = entries.substr(next);
+    const std::string entry = entryline("C.ZIP", 10, "New.");
+    const struct {
+        const char *name;
+        std::string rewritten, expected;
+    } cases[] = {
+        {"renamed to sort after the new entry",
+         head + before + "D" + entries.substr(middle + 1) + total,
+         head + before + entry + "D" + entries.substr(middle + 1) +
+             "\r\nTotal amount of bytes : 3010\r\n"},
+        {"renamed to the new file's name",
+         head + before + "C.ZIP       " + entries.substr(middle + 12) + total,
+         head + before + entry + after + "\r\nTotal amount of bytes : 3009\r\n"},
+        {"a bare line feed",
+         head + before + entryline("B0001500.ZIP", 1, "Entry.") + std::string(33, ' ') + "more \n" +
+             after + total,
+         head + before + entryline("B0001500.ZIP", 1, "Entry.") + std::string(33, ' ') +
+             "more \r\n" + after + entry + "\r\nTotal amount of bytes : 3010\r\n"},
+        {"an entry put in (another size)",
+         head + before + entryline("D.ZIP", 5, "Put in.") + entries.substr(middle) + total,
+         head + before + entry + entryline("D.ZIP", 5, "Put in.") + entries.substr(middle) +
+             "\r\nTotal amount of bytes : 3010\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ListRun r;
+        r.dir.write(LISTPATH, head + entries + total);
+        r.tick("ALPHA", "C.ZIP", 10, "New.");
+        r.add();
+        ASSERT_EQ(r.run.lists.spans.size(), 1u) << "the read found nothing for the pass";
+        std::optional<FileStamp> read = dosfilestamp(r.area.allfiles);
+        rewriteinplace(r, c.rewritten);
+        std::optional<FileStamp> rewritten = dosfilestamp(r.area.allfiles);
+        ASSERT_TRUE(read && rewritten);
+        EXPECT_EQ(read->inode, rewritten->inode);
+        EXPECT_EQ(read->modified, rewritten->modified);
+        EXPECT_EQ(read->size == rewritten->size,
+                  c.rewritten.size() == (head + entries + total).size());
+        r.write();
+
+        EXPECT_EQ(r.dir.read(LISTPATH), c.expected);
+    }
 }
 
 // A large list is streamed through: its entries stay, the new one goes last, the total is right.

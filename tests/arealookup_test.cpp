@@ -5,7 +5,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "config/arealookup.h"
@@ -273,7 +272,6 @@ TEST_F(AreaLookup, ListEditedToTheSameSizeIsReadAgain) {
     list(GAMES);
     fs::file_time_type aged = fs::last_write_time(file) - std::chrono::hours(1);
     fs::last_write_time(file, aged);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60)); // the change time settles
     ASSERT_TRUE(found("GAMES"));
     ASSERT_TRUE(found("GAMES"));
     std::string edited = GAMES;

@@ -80,18 +80,20 @@ std::vector<ListSpan> spansoflist(std::uint64_t spanbytes) {
     SpanRecorder recorder(spanbytes);
     TextBlockReader list;
     list.open("C:\\L.TXT");
-    EXPECT_TRUE(eachlistline(list, [&](std::string_view raw, std::uint64_t at, bool usual) {
-        recorder.line(raw, at, usual);
-        return true;
-    }));
+    EXPECT_TRUE(eachlistline(
+        list,
+        [&](std::string_view raw, std::uint64_t at, bool usual) {
+            recorder.line(raw, at, usual);
+            return true;
+        },
+        [&](std::string_view bytes, std::uint64_t at) { recorder.bytes(bytes, at); }));
     return recorder.take();
 }
 
-// The new list by feeding the file in blocks, straight runs included, and when `spanbytes` is
-// set, with the list's spans of that length.
-std::string fedinblocks(TestRun &r, const std::vector<ListChange> &steps,
-                        std::uint64_t spanbytes = 0) {
-    std::vector<ListSpan> spans = spanbytes ? spansoflist(spanbytes) : std::vector<ListSpan>();
+// The new list by feeding the file in blocks with `spans` (none: null), and whether the spans
+// held.
+std::string fedwithspans(TestRun &r, const std::vector<ListChange> &steps,
+                         const std::vector<ListSpan> *spans, bool &held) {
     FileWriter out;
     EXPECT_TRUE(out.open("C:\\OUT.TXT", WriteMode::truncate, true));
     class WriterSink : public LineSink {
@@ -104,9 +106,20 @@ std::string fedinblocks(TestRun &r, const std::vector<ListChange> &steps,
     ListPass pass(pointers(steps), sink);
     TextBlockReader list;
     list.open("C:\\L.TXT");
-    feedlist(list, pass, &out, spanbytes ? &spans : nullptr);
+    held = feedlist(list, pass, &out, spans);
     EXPECT_TRUE(out.close());
     return r.dir.read("OUT.TXT");
+}
+
+// The new list by feeding the file in blocks, straight runs included, and when `spanbytes` is
+// set, with the list's spans of that length.
+std::string fedinblocks(TestRun &r, const std::vector<ListChange> &steps,
+                        std::uint64_t spanbytes = 0) {
+    std::vector<ListSpan> spans = spanbytes ? spansoflist(spanbytes) : std::vector<ListSpan>();
+    bool held = false;
+    std::string fed = fedwithspans(r, steps, spanbytes ? &spans : nullptr, held);
+    EXPECT_TRUE(held) << "the spans of the list did not hold";
+    return fed;
 }
 
 // The new list by reading the file as DOS text a line at a time through every step.
@@ -291,6 +304,62 @@ TEST(ListFeed, EntryPlacedAmongCopiedLines) {
     std::vector<ListChange> steps = {changes()[0]};
     EXPECT_EQ(fedinblocks(r, steps), ALPHA + A2 + "ALPHA003.ZIP     300 Jun-17-1996 Third.\r\n" +
                                          A4 + A6 + "\r\nTotal amount of bytes : 12400\r\n");
+}
+
+// A pass given the spans that a read found in a list that has been rewritten since gives the
+// bytes of looking at each line of the list as it is now, whatever the spans say, with spans
+// shorter and longer than a block: lines that a step must see put in place of plain lines (a
+// total, an area's header, an empty line), a bare line feed, a NUL byte, and the list cut short
+// or made longer. A span that differs is found so before the pass relies on it.
+TEST(ListFeed, SpansOfAListRewrittenSinceItsReadGiveTheBytesOfLookingAtEachLine) {
+    const std::string entries = alphaentries(6, 4000); // more than a block
+    const std::string list = ALPHA + entries + GAMMA + G1 + TOTAL;
+    // Same-size replacements for a stretch of lines in the middle and near the end.
+    const std::size_t middle = ALPHA.size() + entries.find("ALPHA4006.ZIP");
+    const std::size_t late = ALPHA.size() + entries.find("ALPHA7906.ZIP");
+    const std::string entry = "ALPHA4006.ZIP    4006 Jun-17-1996 Entry.\r\n";
+    ASSERT_EQ(list.compare(middle, entry.size(), entry), 0);
+    auto replaced = [&](std::size_t at, const std::string &bytes) {
+        return list.substr(0, at) + bytes + list.substr(at + bytes.size());
+    };
+    auto padded = [&](const std::string &line) {
+        return line + std::string(entry.size() - line.size() - 2, ' ') + "\r\n";
+    };
+    const struct {
+        const char *name;
+        std::string rewritten;
+        bool samesize;
+    } cases[] = {
+        {"a total", replaced(middle, padded("Total amount of bytes : 7")), true},
+        {"a total late", replaced(late, padded("Total amount of bytes : 7")), true},
+        {"an area's header", replaced(middle, padded("\xB3 Area BETA \xB3")), true},
+        {"an empty line", replaced(middle, "\r\n" + padded("; comment")), true},
+        {"a bare line feed", replaced(middle, entry.substr(0, entry.size() - 2) + " \n"), true},
+        {"a NUL byte", replaced(middle + 20, std::string(1, '\0')), true},
+        {"cut short", list.substr(0, list.size() - 3000), false},
+        {"made longer", list.substr(0, middle) + "\r\n" + list.substr(middle), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.rewritten.size() == list.size(), c.samesize);
+        for (const std::vector<ListChange> &steps : {changes(), addsonly()}) {
+            for (std::uint64_t spanbytes : SPAN_LENGTHS) {
+                SCOPED_TRACE("spans of " + std::to_string(spanbytes));
+                TestRun r;
+                r.dir.write("L.TXT", list);
+                std::vector<ListSpan> spans = spansoflist(spanbytes);
+                r.dir.write("L.TXT", c.rewritten);
+                bool held = true;
+                EXPECT_EQ(fedwithspans(r, steps, spanbytes ? &spans : nullptr, held),
+                          fedbylines(steps));
+                // Past the steps' places, every step hands on plain lines: the span of the lines
+                // replaced, plain when it is short, is taken only if its bytes are the same.
+                if (c.samesize && spanbytes > 0 && spanbytes <= 8 * 1024) {
+                    EXPECT_FALSE(held);
+                }
+            }
+        }
+    }
 }
 
 // Random lists (entries in and out of order, in any case, continuation lines, comments, empty

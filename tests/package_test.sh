@@ -22,7 +22,7 @@ description=$(field Description)
     fail "Description: $description"
 # The dependencies come from the libraries the program links to.
 depends=$(field Depends)
-for library in libc6 libstdc++6 libgcc-s1 zlib1g; do
+for library in libc6 libstdc++6 libgcc-s1 zlib1g libxxhash0; do
     [[ $depends == *"$library "* || $depends == *"$library," || $depends == *"$library" ]] ||
         fail "Depends lacks $library: $depends"
 done
@@ -47,7 +47,8 @@ cmp -s "$work/unpacked/$doc/README.md" "$(dirname "$0")/../README.md" ||
 # from a package that the dependencies name.
 for soname in $(readelf -d "$work/unpacked/usr/bin/garvelin" |
     sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    library=$(ldconfig -p | awk -v name="$soname" '$1 == name { print $NF; exit }')
+    # awk reads to the end, so that ldconfig never meets a closed pipe (SIGPIPE under pipefail).
+    library=$(ldconfig -p | awk -v name="$soname" '$1 == name && !found { print $NF; found = 1 }')
     [ -n "$library" ] || fail "no $soname on this system"
     owner=$(dpkg -S "$library" 2>/dev/null || dpkg -S "$(realpath "$library")") ||
         fail "no package holds $library"

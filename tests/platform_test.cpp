@@ -3,6 +3,7 @@
 #include "platform/dospath.h"
 #include "platform/dostext.h"
 #include "platform/stalefiles.h"
+#include "platform/textbytes.h"
 
 #include <gtest/gtest.h>
 
@@ -425,6 +426,7 @@ TEST_F(PlatformTest, FileTimeRoundTrip) {
 // ---------------------------------------------------------------------------------------------
 // Text reader
 
+// The reader's pieces, and the same from the file's bytes read whole (dostextlines).
 TEST_F(PlatformTest, TextReaderPieces) {
     struct Case {
         const char *name;
@@ -456,7 +458,14 @@ TEST_F(PlatformTest, TextReaderPieces) {
         EXPECT_FALSE(reader.getline(line, c.room)) << c.name; // the end stays the end
         EXPECT_EQ(line, "") << c.name;
         EXPECT_FALSE(reader.failed()) << c.name;
+        std::optional<FileBytes> file = readfilebytes("C:\\t.txt");
+        ASSERT_TRUE(file) << c.name;
+        EXPECT_EQ(file->bytes, c.bytes) << c.name;
+        EXPECT_EQ(dostextlines(file->bytes, c.room), c.lines) << c.name;
     }
+    EXPECT_FALSE(readfilebytes("C:\\NONE.TXT"));
+    fs::create_directories(at("DIR.TXT"));
+    EXPECT_FALSE(readfilebytes("C:\\DIR.TXT"));
 }
 
 // The reader takes the file in large pieces: a line end split between two of them, and NUL and
@@ -478,6 +487,12 @@ TEST_F(PlatformTest, TextReaderAcrossItsBuffer) {
     EXPECT_EQ(pieces[LONG / 79 + 1], "bbb\n");
     EXPECT_EQ(pieces.back(), "cc");
     EXPECT_FALSE(reader.failed());
+
+    std::optional<FileBytes> file = readfilebytes("C:\\BIG.TXT");
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->complete);
+    EXPECT_EQ(file->bytes.size(), LONG + 15);
+    EXPECT_EQ(dostextlines(file->bytes, 80), pieces);
 }
 
 // Renames are seen at once, also where rename() changes nothing because both names are one file.

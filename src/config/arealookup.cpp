@@ -2,11 +2,10 @@
 
 #include "config/directoryend.h"
 #include "console/console.h"
-#include "platform/dosfs.h"
 #include "platform/dospath.h"
-#include "platform/dostext.h"
 #include "platform/format.h"
 #include "platform/runended.h"
+#include "platform/textbytes.h"
 
 namespace {
 
@@ -96,23 +95,19 @@ std::optional<Area> readfields(Cursor &line) {
 }
 
 // The lines of the list as the lookup reads them (pieces of at most 255 characters); nullptr
-// when the list cannot be opened. The list is read again only when its stamp has changed.
+// when the list cannot be opened. The list is read at every lookup, and cut into lines again
+// only when its bytes differ from those the kept lines were cut from.
 const std::vector<std::string> *arealistlines(AreaList &areas) {
-    const std::string &path = areas.settings[FILEAREADESC];
-    std::optional<FileStamp> before = dosfilestamp(path);
-    if (areas.keptstamp && before == areas.keptstamp)
+    std::optional<FileBytes> arealist = readfilebytes(areas.settings[FILEAREADESC]);
+    if (arealist && arealist->complete && areas.keptbytes == arealist->bytes)
         return &areas.keptlines;
-    areas.keptstamp.reset();
+    areas.keptbytes.reset();
     areas.keptlines.clear();
-    TextReader AREADESC;
-    if (!AREADESC.open(path))
+    if (!arealist)
         return nullptr;
-    for (std::string STRING; AREADESC.getline(STRING, AREALINE_ROOM);)
-        areas.keptlines.push_back(STRING);
-    // Kept only when nothing changed the file while it was read and no later change can keep
-    // its stamp.
-    if (!AREADESC.failed() && before && before == dosfilestamp(path) && settledstamp(*before))
-        areas.keptstamp = before;
+    areas.keptlines = dostextlines(arealist->bytes, AREALINE_ROOM);
+    if (arealist->complete)
+        areas.keptbytes = std::move(arealist->bytes);
     return &areas.keptlines;
 }
 

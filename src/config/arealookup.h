@@ -22,12 +22,12 @@ struct Area {
 };
 
 // The file-area list named by the FILEAREADESC setting, and the lines of it as last read, kept
-// while the file keeps its stamp: a run looks up every tick file's area, and reading the whole
-// list for each would cost more than the rest of the lookup.
+// while the file holds the same bytes: a run looks up every tick file's area, and cutting the
+// whole list into lines for each would cost more than the rest of the lookup.
 struct AreaList {
     explicit AreaList(const Settings &s) : settings(s) {}
     const Settings &settings;
-    std::optional<FileStamp> keptstamp; // none: nothing kept
+    std::optional<std::string> keptbytes; // the bytes they were cut from; none: nothing kept
     std::vector<std::string> keptlines;
 };
 

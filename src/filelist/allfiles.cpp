@@ -85,22 +85,25 @@ class ListRead {
     bool tells = true; // false: a name field holds a byte that reading as text drops or stops at
 };
 
-// Reads the list allfiles for the filter and, when the list stays the same while it is read and
-// was last changed long enough before that any later change gives it another stamp, for its
-// spans. False when the filter cannot tell: the list cannot be read so, or a name field holds a
-// byte that reading the list as text would drop or stop at.
+// Reads the list allfiles for the filter and for its spans, each with the checksum of its bytes
+// as read. False when the filter cannot tell: the list cannot be read so, or a name field holds
+// a byte that reading the list as text would drop or stop at.
 bool readlist(Disk &disk, NameFilter &names, std::vector<ListSpans> &spans,
               const std::string &allfiles) {
     std::erase_if(spans, [&](const ListSpans &s) { return s.list == allfiles; });
     TextBlockReader list;
     if (!list.open(disk, allfiles))
         return !dosexists(disk, allfiles);
-    std::optional<FileStamp> before = list.stamp();
-    ListRead read(names, before ? static_cast<std::uint64_t>(before->size) : 0);
-    if (!eachlistline(list, read) || !read.tells)
+    std::optional<FileStamp> opened = list.stamp();
+    ListRead read(names, opened ? static_cast<std::uint64_t>(opened->size) : 0);
+    std::uint64_t size = 0; // the bytes read
+    auto visited = [&](std::string_view bytes, std::uint64_t at) {
+        read.spans.bytes(bytes, at);
+        size = at + bytes.size();
+    };
+    if (!eachlistline(list, read, visited) || !read.tells)
         return false;
-    if (before && settledstamp(*before) && before == list.stamp())
-        spans.push_back({allfiles, before, read.spans.take()});
+    spans.push_back({allfiles, size, read.spans.take()});
     return true;
 }
 
@@ -118,14 +121,31 @@ void filterlist(FileLists &lists, const std::string &allfiles) {
             names.add(namefield(c->filename));
 }
 
-// The spans of the list allfiles, open as `list`, when they were found in it as it is now.
-const std::vector<ListSpan> *spansof(const FileLists &lists, const std::string &allfiles,
+void forgetspans(FileLists &lists, const std::string &allfiles) {
+    std::erase_if(lists.spans, [&](const ListSpans &spans) { return spans.list == allfiles; });
+}
+
+// The spans that a read found in the list allfiles, open as `list`, while it has the size the
+// read found; a pass takes each only once it has found the span's bytes the same.
+const std::vector<ListSpan> *spansof(FileLists &lists, const std::string &allfiles,
                                      const TextBlockReader &list) {
+    auto found = std::find_if(lists.spans.begin(), lists.spans.end(),
+                              [&](const ListSpans &spans) { return spans.list == allfiles; });
+    if (found == lists.spans.end())
+        return nullptr;
     std::optional<FileStamp> now = list.stamp();
-    for (const ListSpans &spans : lists.spans)
-        if (spans.list == allfiles && now && spans.stamp == now)
-            return &spans.spans;
+    if (now && static_cast<std::uint64_t>(now->size) == found->size)
+        return &found->spans;
+    forgetspans(lists, allfiles);
     return nullptr;
+}
+
+// Feeds the list allfiles through `pass` with its spans; spans that its bytes no longer match
+// are forgotten.
+void feedlistwithspans(FileLists &lists, const std::string &allfiles, TextBlockReader &list,
+                       ListPass &pass, FileWriter *out) {
+    if (!feedlist(list, pass, out, spansof(lists, allfiles, list)))
+        forgetspans(lists, allfiles);
 }
 
 // What `change` will find when the list's pass comes to it. Only a file that the list may hold
@@ -141,7 +161,7 @@ ChangeOutcome foresee(FileLists &lists, const ListChange &change) {
     ListPass pass(changes, nowhere);
     TextBlockReader list;
     list.open(lists.disk, change.allfiles);
-    feedlist(list, pass, nullptr, spansof(lists, change.allfiles, list));
+    feedlistwithspans(lists, change.allfiles, list, pass, nullptr);
     return pass.outcome(changes.size() - 1);
 }
 
@@ -243,7 +263,7 @@ bool writelist(FileLists &lists, const std::string &allfiles) {
         return false;
     FileSink sink(temp);
     ListPass pass(queuedfor(lists, allfiles), sink);
-    feedlist(list, pass, &temp, spansof(lists, allfiles, list));
+    feedlistwithspans(lists, allfiles, list, pass, &temp);
     if (list.failed() || !sink.exists) {
         discard(lists, temp);
         return !list.failed(); // only removals from no list: nothing to write

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +14,14 @@
 #include "platform/dosfs.h"
 
 // What one read of an all-files list found about its lines, a span of whole lines at a time, so
-// that a later pass over the same list, unchanged since, can copy the spans that none of its
-// steps wants without looking at their lines.
+// that a later pass over the same list can copy the spans that none of its steps wants without
+// looking at their lines, once it has found their bytes the same as the read's.
 struct ListSpan {
     static constexpr std::size_t HIGHEST_BYTES = 32;
     // The file offset after its last line; it begins where the one before it ends.
     std::uint64_t end = 0;
+    // The contenthash of its bytes as the read found them.
+    std::uint64_t checksum = 0;
     // Every line is of usual bytes, ends with carriage return and line feed and can be handed on
     // by a step that hands on plain lines (see Quiet).
     bool plain = true;
@@ -36,8 +37,8 @@ struct ListSpan {
 };
 
 struct ListSpans {
-    std::string list;               // the list they describe ("": none)
-    std::optional<FileStamp> stamp; // the list's stamp when it was read
+    std::string list;       // the list they describe ("": none)
+    std::uint64_t size = 0; // the bytes the read found in the list
     std::vector<ListSpan> spans;
 };
 

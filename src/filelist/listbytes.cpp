@@ -1,5 +1,7 @@
 #include "filelist/listbytes.h"
 
+#include <algorithm>
+
 namespace {
 
 // Whether data[at] is a byte that DOS text reading would not take as it is: a NUL, a Ctrl-Z or a
@@ -36,13 +38,16 @@ bool ListBlocks::more() {
     std::memmove(buffer.get(), buffer.get() + start, end - start);
     end -= start;
     start = 0;
-    if (end == capacity) { // a line longer than the buffer
-        auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity);
-        std::memcpy(larger.get(), buffer.get(), end);
-        buffer = std::move(larger);
-        capacity *= 2;
+    // A whole block is read behind the bytes kept (the end of a line, or a span that the pass
+    // checks whole), so that the reads, and the writes of what passes as it is, keep their size.
+    if (capacity - end < BLOCK_SIZE) {
+        std::size_t larger = std::max(2 * capacity, end + BLOCK_SIZE);
+        auto grown = std::make_unique_for_overwrite<char[]>(larger);
+        std::memcpy(grown.get(), buffer.get(), end);
+        buffer = std::move(grown);
+        capacity = larger;
     }
-    std::size_t got = reader.read(buffer.get() + end, capacity - end);
+    std::size_t got = reader.read(buffer.get() + end, BLOCK_SIZE);
     end += got;
     return got > 0;
 }

@@ -9,6 +9,7 @@
 #include "filelist/listbytes.h"
 #include "filelist/listpass.h"
 #include "filelist/listspans.h"
+#include "platform/contenthash.h"
 #include "platform/dostext.h"
 
 namespace {
@@ -76,16 +77,16 @@ std::size_t plainrunend(const char *data, std::size_t from, std::size_t to) {
 
 } // namespace
 
-void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out,
+bool feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out,
               const std::vector<ListSpan> *spans) {
     ListBlocks blocks(list);
     SpanWalk walk(spans);
+    bool spansheld = true; // every span looked at had the bytes the read found
     Gate gate = pass.gate();
     std::size_t runfrom = 0; // the lines at data[runfrom, start) go to the output as they are
     // Unusual bytes are looked for only where lines are looked at: data[start, scanned) has been
     // looked through, and `unusual` is the first unusual byte in it, or `scanned`.
     std::size_t unusual = 0, scanned = 0;
-    std::uint64_t passto = 0;    // the file offset up to which lines pass as they are
     bool atend = !list.isopen(); // no more bytes to read
     bool ended = false;          // a Ctrl-Z ended the text
     auto writerun = [&] {
@@ -98,23 +99,36 @@ void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out,
         if (unusual < to)
             unusual = scanned = to;
     };
+    auto readmore = [&] {
+        writerun();
+        atend = !blocks.more();
+        runfrom = blocks.start;
+        unusual = scanned = blocks.start;
+    };
     while (!ended && (!out || out->ok())) {
         const char *data = blocks.buffer.get();
         std::uint64_t at = blocks.offset + blocks.start;
-        if (at >= passto)
-            passto = walk.passesto(at, gate);
-        if (passto > at && blocks.start < blocks.end) {
-            // Whole spans that every step hands on: their lines are not looked at.
-            advance(static_cast<std::size_t>(
-                std::min<std::uint64_t>(blocks.end, passto - blocks.offset)));
-            continue;
+        if (const ListSpan *span = walk.passing(at, gate)) {
+            // A span that every step hands on: once its bytes are found to be those the read
+            // found, its lines go to the output without being looked at. Nothing of it is
+            // written or looked at before that, so a span that differs is looked at line by
+            // line, as are all after it.
+            std::uint64_t length = span->end - at;
+            if (blocks.end - blocks.start < length && !atend) {
+                readmore(); // keeps the bytes from the span's start on
+                continue;
+            }
+            if (blocks.end - blocks.start >= length &&
+                contenthash(std::string_view(data + blocks.start, length)) == span->checksum) {
+                advance(blocks.start + static_cast<std::size_t>(length));
+                continue;
+            }
+            walk.drop();
+            spansheld = false;
         }
         std::size_t lineend = blocks.lineend();
         if (!lineend && !atend) {
-            writerun();
-            atend = !blocks.more();
-            runfrom = blocks.start;
-            unusual = scanned = blocks.start;
+            readmore();
             continue;
         }
         if (!lineend && blocks.start == blocks.end)
@@ -160,6 +174,7 @@ void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out,
     }
     writerun();
     pass.first().end(list.isopen());
+    return spansheld;
 }
 
 void feedeveryline(TextBlockReader &list, ListPass &pass) {

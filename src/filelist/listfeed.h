@@ -13,9 +13,10 @@ struct ListSpan;
 // Feeds the list `list` (none when it is not open) through `pass` and ends the pass. The lines
 // that go straight to the output are written to `out` as they are (dropped when `out` is null);
 // the reading stops early once `out` has failed. `spans`, when given, are what a read of this
-// same list found (see SpanRecorder): the spans that every step hands on go to the output
-// without their lines being looked at.
-void feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out,
+// same list found (see SpanRecorder): a span that every step hands on goes to the output without
+// its lines being looked at when its bytes are those the read found (its checksum). False when
+// one was not: from that span on, every line was looked at, as without spans.
+bool feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out,
               const std::vector<ListSpan> *spans = nullptr);
 
 // Feeds every line of the list `list` (none when it is not open) through `pass` as DOS text,

@@ -58,6 +58,27 @@ void SpanRecorder::startspan(std::uint64_t at) {
     nextspan = at + spanbytes;
 }
 
+void SpanRecorder::bytes(std::string_view piece, std::uint64_t at) {
+    // Every line of the piece has been given, so the spans that hold it are known.
+    while (!piece.empty() && hashing < spans.size()) {
+        if (at == spans[hashing].end) {
+            spans[hashing++].checksum = hasher.take();
+            continue;
+        }
+        std::size_t part = static_cast<std::size_t>(
+            std::min<std::uint64_t>(piece.size(), spans[hashing].end - at));
+        hasher.add(piece.substr(0, part));
+        piece.remove_prefix(part);
+        at += part;
+    }
+}
+
+std::vector<ListSpan> SpanRecorder::take() {
+    if (hashing < spans.size())
+        spans[hashing].checksum = hasher.take();
+    return std::move(spans);
+}
+
 void SpanRecorder::lookat(ListSpan &span, std::string_view raw, bool usual) {
     Quiet kind = linekind(raw);
     if (!usual || kind == Quiet::no || !endswithcrlf(raw))
@@ -94,16 +115,14 @@ void SpanWalk::moveto(std::uint64_t at) {
         ++next;
 }
 
-std::uint64_t SpanWalk::passesto(std::uint64_t at, const Gate &gate) {
+const ListSpan *SpanWalk::passing(std::uint64_t at, const Gate &gate) {
     if (!spans)
-        return at;
+        return nullptr;
     moveto(at);
-    std::uint64_t to = at;
-    // A span that begins at `to`, and the ones after it while they pass.
-    while (next < spans->size() && (next == 0 ? 0 : (*spans)[next - 1].end) == to &&
-           passesunchanged((*spans)[next], gate))
-        to = (*spans)[next++].end;
-    return to;
+    if (next < spans->size() && (next == 0 ? 0 : (*spans)[next - 1].end) == at &&
+        passesunchanged((*spans)[next], gate))
+        return &(*spans)[next];
+    return nullptr;
 }
 
 std::uint64_t SpanWalk::spanend(std::uint64_t at) {

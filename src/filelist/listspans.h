@@ -7,6 +7,7 @@
 
 #include "filelist/filelists.h"
 #include "filelist/listpass.h"
+#include "platform/contenthash.h"
 
 class SpanRecorder {
   public:
@@ -24,7 +25,11 @@ class SpanRecorder {
         if (span.plain && !(continuation && usual && raw[raw.size() - 2] == '\r'))
             lookat(span, raw, usual);
     }
-    std::vector<ListSpan> take() { return std::move(spans); }
+    // The bytes of lines given to line(), in order, from file offset `at` on (see eachlistline):
+    // they make the spans' checksums.
+    void bytes(std::string_view piece, std::uint64_t at);
+    // The spans of the lines given, each with the checksum of the bytes given for it.
+    std::vector<ListSpan> take();
 
   private:
     void startspan(std::uint64_t at);
@@ -33,6 +38,8 @@ class SpanRecorder {
     std::uint64_t spanbytes;
     std::vector<ListSpan> spans;
     std::uint64_t nextspan = 0; // a line from this offset on begins a new span
+    ContentHasher hasher;       // of the bytes of spans[hashing] given so far
+    std::size_t hashing = 0;
 };
 
 // The length of the spans of a list of `size` bytes.
@@ -47,11 +54,13 @@ bool passesunchanged(const ListSpan &span, const Gate &gate);
 class SpanWalk {
   public:
     explicit SpanWalk(const std::vector<ListSpan> *s) : spans(s) {}
-    // The file offset up to which the lines from `at` (the start of a line) on are handed on
-    // unchanged by steps gated by `gate`: `at` itself unless a span begins there that is.
-    std::uint64_t passesto(std::uint64_t at, const Gate &gate);
+    // The span that begins at `at` (the start of a line) when steps gated by `gate` hand on every
+    // line of it unchanged, as the read found it; none otherwise.
+    const ListSpan *passing(std::uint64_t at, const Gate &gate);
     // The end of the span that holds file offset `at`, or none known (0).
     std::uint64_t spanend(std::uint64_t at);
+    // Walks on without spans: the list is not what the read found.
+    void drop() { spans = nullptr; }
 
   private:
     // Moves `next` to the first span that does not end at or before `at`.

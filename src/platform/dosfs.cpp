@@ -15,10 +15,6 @@
 
 namespace {
 
-// File and directory times come from a coarse clock: a change made within this time of a look
-// at a file may leave the time stamp that the look saw.
-constexpr std::int64_t SETTLE_NANOSECONDS = 50'000'000;
-
 std::int64_t nanoseconds(const timespec &t) {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
 }
@@ -271,13 +267,6 @@ std::optional<FileStamp> openfilestamp(int fd) {
     if (fstat(fd, &st) != 0)
         return std::nullopt;
     return regularstamp(st);
-}
-
-bool settledstamp(const FileStamp &stamp) {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::int64_t settled = nanoseconds(now) - SETTLE_NANOSECONDS;
-    return stamp.modified < settled && stamp.changed < settled;
 }
 
 std::optional<std::uint64_t> dosfreespace() {

@@ -137,10 +137,6 @@ inline std::optional<FileStamp> dosfilestamp(const std::string &path) {
 }
 // The stamp of the regular file open as descriptor `fd`; none when it cannot be had.
 std::optional<FileStamp> openfilestamp(int fd);
-// True when the file was last changed long enough ago that any later change gives it another
-// stamp: file times are taken from a coarse clock, so a change made just after a read could keep
-// the time the read saw.
-bool settledstamp(const FileStamp &stamp);
 
 // Free bytes on the file system of the current directory, in 64 bits; none when unknown.
 std::optional<std::uint64_t> dosfreespace();
