@@ -1,5 +1,8 @@
 #include "platform/overlaydisk.h"
 
+#include "platform/dosname.h"
+#include "platform/hostdir.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -112,12 +115,15 @@ std::optional<std::vector<HostEntry>> OverlayDisk::readdirectory(const std::stri
     auto names = changed.find(dir);
     if (names == changed.end())
         return entries;
-    for (const auto &[name, at] : names->second) {
+    for (const auto &change : names->second) {
+        const std::string &name = change.first;
+        const Node &at = change.second;
         std::erase_if(*entries, [&](const HostEntry &entry) { return entry.name == name; });
         if (at.kind == Node::Kind::removed)
             continue;
         std::optional<struct stat> st = statofnode(at, false);
-        entries->push_back({name, searchablename(name) && st && S_ISREG(st->st_mode)});
+        bool named = searchablename(name) || usablelongname(name);
+        entries->push_back(hostentry(name, named && st && S_ISREG(st->st_mode)));
     }
     return entries;
 }
