@@ -43,9 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     writedescription(out, filename, values);
     require(bool(out.close()), "the entry is written");
 
-    // The head in its columns, then the description's words in order: nothing of it is lost.
+    // The head in its columns (a name over 12 bytes on a line of its own above it, its name field
+    // empty), then the description's words in order: nothing of it is lost.
     std::string entry = readfile("entry.txt");
-    std::string head = format("%-12s%8lld%12s ", filename.c_str(),
+    const bool longname = filename.size() > 12;
+    const std::string nameline = longname ? filename + "\n" : "";
+    require(entry.compare(0, nameline.size(), nameline) == 0, "a long name has its own line");
+    entry.erase(0, nameline.size());
+    std::string head = format("%-12s%8lld%12s ", longname ? "" : filename.c_str(),
                               static_cast<long long>(values.size), "Dec-22-2026");
     require(entry.compare(0, head.size(), head) == 0, "the entry begins with its head");
     require(withoutblanks(entry.substr(head.size())) == withoutblanks(description),

@@ -61,9 +61,9 @@ void placefiles(const Run &run) {
 }
 
 bool knownplace(const std::filesystem::path &relative) {
-    static const std::set<std::string> places = {"In",    "Pending",   "Bad",       "Dupes",
-                                                 "Tick",  "Area",      "Areas.cfg", "Area.LST",
-                                                 "Other", "Victim.txt"};
+    static const std::set<std::string> places = {"In",    "Pending",    "Bad",          "Dupes",
+                                                 "Tick",  "Area",       "Areas.cfg",    "Area.LST",
+                                                 "Other", "Victim.txt", "Garvelin.late"};
     std::string first = relative.begin()->string();
     return places.count(first) > 0 || relative.extension() == ".$GV";
 }
