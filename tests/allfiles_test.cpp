@@ -14,6 +14,7 @@
 #include "filelist/allfiles.h"
 #include "filelist/description.h"
 #include "filelist/listpass.h"
+#include "filelist/sectionnames.h"
 #include "platform/dosfs.h"
 #include "support/recording_terminal.h"
 #include "support/tempdir.h"
@@ -676,6 +677,37 @@ TEST(AllFilesScale, HundredThousandEntriesTakeOneMore) {
 
     EXPECT_EQ(r.dir.read(LISTPATH), list + "G0000000.ZIP       1 Jun-17-1996 Last.\r\n" +
                                         "\r\nTotal amount of bytes : 100001\r\n");
+}
+
+// The names an area's section lists: a long name stands on the line before a head whose name
+// field is empty; a continuation line under an entry is none, nor is a line of another section.
+TEST(SectionNames, TakeLongNamesFromTheLineBeforeTheirHead) {
+    const std::string border = " \xC0" + std::string(10, '\xC4') + "\n";
+    const std::vector<std::string> lines = {
+        "\xB3 Area ALPHA      Directory C:\\A\\ \xB3\n",
+        "\xB3 Desc : Alpha \xB3\n",
+        border,
+        "NODELIST.Z12       7 Oct- 5-1996 Short\n",
+        std::string(33, ' ') + "      12345 continued\n",
+        "weekly nodelist 2026-18.zip\n",
+        "                   6 Oct- 5-1996 Long\n",
+        std::string(33, ' ') + "continued\n",
+        "TWELVECHARS1123456789 Oct- 5-1996 Full field, big size\n",
+        std::string(200, 'n') + "\n",
+        "            123456789 Oct- 5-1996 Long, big size\n",
+        "\xDA" + std::string(10, '\xC4') + "\n",
+        "\xB3 Area BETA      Directory C:\\B\\ \xB3\n",
+        "\xB3 Desc : Beta \xB3\n",
+        border,
+        "not-alpha-at-all.zip\n",
+        "                   1 Oct- 5-1996 Beta's\n",
+    };
+    SectionNames section("ALPHA");
+    for (const std::string &line : lines)
+        section.line(line);
+    EXPECT_EQ(section.names,
+              (std::vector<std::string>{"NODELIST.Z12", "weekly nodelist 2026-18.zip",
+                                        "TWELVECHARS1", std::string(200, 'n')}));
 }
 
 } // namespace

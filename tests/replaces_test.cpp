@@ -134,4 +134,148 @@ TEST(SharedDirectory, NoListKeepsAnEntryOfARemovedFile) {
     EXPECT_EQ(result.output.find("NODEDIFF.B01"), std::string::npos);
 }
 
+// The entry of a file whose name is too long for the name field: the name on a line of its own,
+// the head below it with an empty name field.
+std::string longentry(const std::string &name, int size, const std::string &description) {
+    return name + "\r\n" + entry("", size, description);
+}
+
+const std::string CONTINUED = std::string(33, ' ') + "and its notes\r\n";
+
+// With LONGNAMES Y a weekly file with a long name replaces last week's, named as the list has it
+// but in another case and with its blanks; the older entry goes with its head and continuation
+// lines, its size leaves the total.
+TEST(LongNameReplaces, ThePlainNameOfLastWeeksFile) {
+    PointSystem point("REPLACES Y\nLONGNAMES Y\n");
+    point.dir.write(
+        "Files/ALLFILES.LST",
+        head("C:\\Files\\ALLFILES.LST") + NODEDIFF_BOX + entry("NODELIST.Z12", 7, "Nodelist") +
+            longentry("weekly nodelist 2026-18.zip", 6, "Week 18") + CONTINUED + FIDONEWS_BOX +
+            entry("NEWS.TXT", 4, "News") + "\r\nTotal amount of bytes : 17\r\n");
+    point.file("Files/Nodediff/NODELIST.Z12", "nodlist");
+    point.file("Files/Nodediff/weekly nodelist 2026-18.zip", "week18");
+    point.file("Files/FidoNews/NEWS.TXT", "news");
+    point.tick("In/WEEKLY.TIC", "Area NODEDIFF\nFile WEEKLY19.ZIP\n"
+                                "Lfile weekly nodelist 2026-19.zip\nOrigin 2:280/1\n"
+                                "Replaces Weekly Nodelist 2026-18.ZIP\nDesc Week 19\n");
+    point.file("In/weekly nodelist 2026-19.zip", "week 19!");
+    ProgramResult result = point.run();
+    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(listing(point.dir, "Files/Nodediff"), "NODELIST.Z12 weekly nodelist 2026-19.zip");
+    EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"),
+              head("C:\\Files\\ALLFILES.LST") + NODEDIFF_BOX +
+                  entry("NODELIST.Z12", 7, "Nodelist") +
+                  longentry("weekly nodelist 2026-19.zip", 8, "Week 19") + FIDONEWS_BOX +
+                  entry("NEWS.TXT", 4, "News") + "\r\nTotal amount of bytes : 19\r\n");
+    EXPECT_NE(result.output.find("\nRemoving C:\\Files\\Nodediff\\weekly nodelist 2026-18.zip, "
+                                 "replaced by weekly nodelist 2026-19.zip.\n"),
+              std::string::npos)
+        << result.output;
+    std::string message = point.dir.read("Mail/2.msg");
+    EXPECT_NE(message.find("\r" + std::string(33, ' ') + "Replaces weekly nodelist 2026-18.zip"),
+              std::string::npos)
+        << message;
+}
+
+// The weekly files of NODEDIFF under long names, a file of the area that a long pattern only
+// matches by the part of its name that DOS sees (NODELIST.ZIP for "nodelist-*.zip"), one of
+// another extension, and one of FIDONEWS (in the same list) that the pattern matches.
+struct LongWeeklyFiles {
+    explicit LongWeeklyFiles(const std::string &settings) : point(settings) {
+        point.dir.write("Files/ALLFILES.LST", head("C:\\Files\\ALLFILES.LST") + NODEDIFF_BOX +
+                                                  WEEK17 + NOTES + WEEK18 + SHORT + FIDONEWS_BOX +
+                                                  NEWS + "\r\nTotal amount of bytes : 20\r\n");
+        point.file("Files/Nodediff/Nodelist-2026-17.ZIP", "week7");
+        point.file("Files/Nodediff/nodelist-2026-18.txt", "note");
+        point.file("Files/Nodediff/nodelist-2026-18.zip", "week18");
+        point.file("Files/Nodediff/NODELIST.ZIP", "nod");
+        point.file("Files/FidoNews/nodelist-2026-16.zip", "16");
+    }
+
+    const std::string WEEK17 = longentry("Nodelist-2026-17.ZIP", 5, "Week 17");
+    const std::string NOTES = longentry("nodelist-2026-18.txt", 4, "Notes");
+    const std::string WEEK18 = longentry("nodelist-2026-18.zip", 6, "Week 18") + CONTINUED;
+    const std::string SHORT = entry("NODELIST.ZIP", 3, "Short name");
+    const std::string NEWS = longentry("nodelist-2026-16.zip", 2, "Not ours");
+    PointSystem point;
+};
+
+TEST(LongNameReplaces, AWildcardTakesEveryLongNameOfTheAreaThatMatchesAsAWhole) {
+    LongWeeklyFiles weekly("REPLACES Y\nLONGNAMES Y\n");
+    PointSystem &point = weekly.point;
+    point.tick("In/WEEKLY.TIC", "Area NODEDIFF\nFile NODEL19.ZIP\n"
+                                "Lfile nodelist-2026-19.zip\nOrigin 2:280/1\n"
+                                "Replaces nodelist-*.zip\nDesc Week 19\n");
+    point.file("In/nodelist-2026-19.zip", "week 19!");
+    ProgramResult result = point.run();
+    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(listing(point.dir, "Files/Nodediff"),
+              "NODELIST.ZIP nodelist-2026-18.txt nodelist-2026-19.zip");
+    EXPECT_EQ(listing(point.dir, "Files/FidoNews"), "nodelist-2026-16.zip");
+    EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"),
+              head("C:\\Files\\ALLFILES.LST") + NODEDIFF_BOX + weekly.NOTES +
+                  longentry("nodelist-2026-19.zip", 8, "Week 19") + weekly.SHORT + FIDONEWS_BOX +
+                  weekly.NEWS + "\r\nTotal amount of bytes : 17\r\n");
+    const std::string removals =
+        "\nRemoving C:\\Files\\Nodediff\\Nodelist-2026-17.ZIP, replaced by nodelist-2026-19.zip."
+        "\nRemoving C:\\Files\\Nodediff\\nodelist-2026-18.zip, replaced by nodelist-2026-19.zip."
+        "\nAdding description to file ";
+    EXPECT_NE(result.output.find(removals), std::string::npos) << result.output;
+}
+
+// With LONGNAMES N a pattern takes only the 8.3 names of the list, as before long names: the
+// entries with long names, their head and continuation lines and their files stay, and a long
+// pattern is no usable name.
+TEST(LongNameReplaces, WithoutLongNamesOnlyShortNamesAreReplaced) {
+    struct Case {
+        const char *replaces;
+        bool shortgone;
+    };
+    for (Case c : {Case{"NODELIST.*", true}, Case{"nodelist-*.zip", false}}) {
+        SCOPED_TRACE(c.replaces);
+        LongWeeklyFiles weekly("REPLACES Y\nLONGNAMES N\n");
+        PointSystem &point = weekly.point;
+        point.tick("In/WEEKLY.TIC", "Area NODEDIFF\nFile NODEL19.ZIP\n"
+                                    "Lfile nodelist-2026-19.zip\nOrigin 2:280/1\nReplaces " +
+                                        std::string(c.replaces) + "\nDesc Week 19\n");
+        point.file("In/NODEL19.ZIP", "week 19!");
+        ProgramResult result = point.run();
+        EXPECT_EQ(result.exitcode, 0);
+        EXPECT_EQ(listing(point.dir, "Files/Nodediff"),
+                  std::string("NODEL19.ZIP ") + (c.shortgone ? "" : "NODELIST.ZIP ") +
+                      "Nodelist-2026-17.ZIP nodelist-2026-18.txt nodelist-2026-18.zip");
+        EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"),
+                  head("C:\\Files\\ALLFILES.LST") + NODEDIFF_BOX +
+                      entry("NODEL19.ZIP", 8, "Week 19") + weekly.WEEK17 + weekly.NOTES +
+                      weekly.WEEK18 + (c.shortgone ? "" : weekly.SHORT) + FIDONEWS_BOX +
+                      weekly.NEWS + "\r\nTotal amount of bytes : " + (c.shortgone ? "25" : "28") +
+                      "\r\n");
+        EXPECT_EQ(result.output.find("\nRemoving ") != std::string::npos, c.shortgone)
+            << result.output;
+    }
+}
+
+// Names of a list that lead outside the area's directory are no files of the area, whatever a
+// pattern matches: nothing outside goes, and their entries stay.
+TEST(LongNameReplaces, ListedPathsAreNeverReplaced) {
+    PointSystem point("REPLACES Y\nLONGNAMES Y\n");
+    const std::string paths = longentry("../../Victim.txt", 8, "Not a file of the area") +
+                              entry("..\\VIC.TXT", 8, "Nor this");
+    point.dir.write("Files/ALLFILES.LST", head("C:\\Files\\ALLFILES.LST") + NODEDIFF_BOX + paths +
+                                              "\r\nTotal amount of bytes : 16\r\n");
+    point.dir.write("Victim.txt", "precious");
+    point.dir.write("Files/VIC.TXT", "precious");
+    point.tick("In/WEEKLY.TIC", "Area NODEDIFF\nFile NODEL19.ZIP\nOrigin 2:280/1\n"
+                                "Replaces *\nDesc Week 19\n");
+    point.file("In/NODEL19.ZIP", "week 19!");
+    ProgramResult result = point.run();
+    EXPECT_EQ(result.exitcode, 0);
+    EXPECT_EQ(point.dir.read("Victim.txt"), "precious");
+    EXPECT_EQ(point.dir.read("Files/VIC.TXT"), "precious");
+    EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), head("C:\\Files\\ALLFILES.LST") + NODEDIFF_BOX +
+                                                        paths + entry("NODEL19.ZIP", 8, "Week 19") +
+                                                        "\r\nTotal amount of bytes : 24\r\n");
+    EXPECT_EQ(result.output.find("\nRemoving "), std::string::npos) << result.output;
+}
+
 } // namespace

@@ -344,6 +344,7 @@ struct ReplaceCase {
     const char *replaces;
     std::string line;              // the tick's Replaces line
     std::vector<std::string> gone; // the entries replaced, in the list's order
+    const char *longnames = "N";
 };
 
 void PrintTo(const ReplaceCase &c, std::ostream *out) {
@@ -360,6 +361,7 @@ TEST_P(Replace, OlderFileOfTheAreaGoesWithItsEntry) {
     const ReplaceCase &c = GetParam();
     Arrival a;
     a.set(REPLACES, c.replaces);
+    a.set(LONGNAMES, c.longnames);
     a.dir.write("Lists/ALPHA.LST", crlf(LIST_HEAD + box("ALPHA", "Files of alpha") + OLD_ENTRY +
                                         ZZZ_ENTRY + BETA_SECTION + "\nTotal amount of bytes : 21"));
     a.file("Files/ALPHA/OLD.ZIP", "old!!");
@@ -394,19 +396,28 @@ TEST_P(Replace, OlderFileOfTheAreaGoesWithItsEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replaces, Replace,
-    testing::Values(ReplaceCase{"OlderFile", "Y", "Replaces OLD.ZIP", {"OLD.ZIP"}},
-                    // The report names the file as the list has it.
-                    ReplaceCase{"NameInOtherCase", "Y", "Replaces old.zip", {"OLD.ZIP"}},
-                    ReplaceCase{"SettingOff", "N", "Replaces OLD.ZIP", {}},
-                    ReplaceCase{"NoLine", "Y", "Replacex OLD.ZIP", {}},
-                    ReplaceCase{"ItsOwnName", "Y", "Replaces NEW.ZIP", {}},
-                    ReplaceCase{"NotInTheDirectory", "Y", "Replaces GONE.ZIP", {}},
-                    ReplaceCase{"ParentPath", "Y", "Replaces ..\\OTHER.ZIP", {}},
-                    ReplaceCase{"DrivePath", "Y", "Replaces C:\\Victim.txt", {}},
-                    ReplaceCase{"HostPath", "Y", "Replaces /etc/passwd", {}},
-                    // Every entry of the area that matches, never the new file, never BETA's.
-                    ReplaceCase{"WildCard", "Y", "Replaces *.ZIP", {"OLD.ZIP", "ZZZ.ZIP"}},
-                    ReplaceCase{"LongName", "Y", "Replaces OLDERFILE.ZIP", {}}),
+    testing::Values(
+        ReplaceCase{"OlderFile", "Y", "Replaces OLD.ZIP", {"OLD.ZIP"}},
+        // The report names the file as the list has it.
+        ReplaceCase{"NameInOtherCase", "Y", "Replaces old.zip", {"OLD.ZIP"}},
+        ReplaceCase{"SettingOff", "N", "Replaces OLD.ZIP", {}},
+        ReplaceCase{"NoLine", "Y", "Replacex OLD.ZIP", {}},
+        ReplaceCase{"ItsOwnName", "Y", "Replaces NEW.ZIP", {}},
+        ReplaceCase{"NotInTheDirectory", "Y", "Replaces GONE.ZIP", {}},
+        ReplaceCase{"ParentPath", "Y", "Replaces ..\\OTHER.ZIP", {}},
+        ReplaceCase{"DrivePath", "Y", "Replaces C:\\Victim.txt", {}},
+        ReplaceCase{"HostPath", "Y", "Replaces /etc/passwd", {}},
+        // Every entry of the area that matches, never the new file, never BETA's.
+        ReplaceCase{"WildCard", "Y", "Replaces *.ZIP", {"OLD.ZIP", "ZZZ.ZIP"}},
+        ReplaceCase{"LongName", "Y", "Replaces OLDERFILE.ZIP", {}},
+        // With long names: still the 8.3 names, never a path or a hidden name.
+        ReplaceCase{"LongNamesOlderFile", "Y", "Replaces  old.zip ", {"OLD.ZIP"}, "Y"},
+        ReplaceCase{"LongNamesWildCard", "Y", "Replaces *.zip", {"OLD.ZIP", "ZZZ.ZIP"}, "Y"},
+        ReplaceCase{"LongNamesParentPath", "Y", "Replaces ../OTHER.ZIP", {}, "Y"},
+        ReplaceCase{"LongNamesParentWildCard", "Y", "Replaces ..\\*.ZIP", {}, "Y"},
+        ReplaceCase{"LongNamesDrive", "Y", "Replaces C:Victim.txt", {}, "Y"},
+        // Cut to its room, it would match every file: it is no usable name.
+        ReplaceCase{"LongNamesTooLong", "Y", "Replaces " + std::string(300, '*'), {}, "Y"}),
     [](const testing::TestParamInfo<ReplaceCase> &info) { return std::string(info.param.name); });
 
 // A run stopped once the journal told that NEW.ZIP replaces OLD.ZIP, before or after the older

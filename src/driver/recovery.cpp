@@ -55,11 +55,12 @@ void settlemove(Run &run, JournalRecord &r) {
 }
 
 // A record whose file replaces older ones: each older file goes if it is still there, and its
-// entries leave the lists in the pass that enters the new one.
+// entries leave the lists in the pass that enters the new one. The journal names only files
+// that a replacement chose, long names too.
 void finishreplacing(Run &run, const JournalRecord &r) {
     for (const std::string &name : r.values.replaced) {
         std::string older = r.area.destination + name;
-        if (dospresent(run.disk, older))
+        if (dospresent(run.disk, older, true))
             dosremove(run.disk, older);
         removereplacedentries(run.lists, run.areas, r.areaname, r.area, name);
     }

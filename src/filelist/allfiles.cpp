@@ -284,8 +284,11 @@ void expectnames(FileLists &lists, const std::vector<Tick> &ticks) {
     lists.wanted.clear();
     for (const Tick &tick : ticks) {
         lists.wanted.emplace_back(namefield(tick.filename));
-        if (tick.checks.replaces)
-            lists.wanted.emplace_back(namefield(replacedname(*tick.checks.replaces)));
+        // The replaced name as either setting of long names reads it.
+        for (bool longnames : {false, true})
+            if (tick.checks.replaces)
+                lists.wanted.emplace_back(
+                    namefield(replacedname(*tick.checks.replaces, longnames)));
     }
 }
 

@@ -6,8 +6,9 @@
 
 #include "filelist/listpass.h"
 
-// Takes the lines of a list (as DOS text) and keeps the name fields of the entry lines in the
-// section of the area `areaname`, in order.
+// Takes the lines of a list (as DOS text) and keeps the names of the entries in the section of
+// the area `areaname`, in order: the name field of an entry line, or the whole line before an
+// entry line whose name field is empty (a name too long for the field).
 class SectionNames : public LineSink {
   public:
     explicit SectionNames(const std::string &areaname);
@@ -19,5 +20,6 @@ class SectionNames : public LineSink {
   private:
     const std::string key; // the area's header line begins with it
     bool inarea = false;
-    int unexamined = 0; // the header's description line and bottom border
+    int unexamined = 0;   // the header's description line and bottom border
+    std::string previous; // the line before, when it may be a long name (without its line end)
 };

@@ -21,10 +21,16 @@ void addname(std::string &name, const std::string &value, std::size_t room) {
             name += c;
 }
 
-std::string replacedname(const std::string &value) {
+std::string replacedname(const std::string &value, bool longnames) {
     std::string name;
-    addname(name, value, FILENAME_ROOM + 1);
-    return name;
+    if (!longnames) {
+        addname(name, value, FILENAME_ROOM + 1);
+        return name;
+    }
+    std::size_t first = value.find_first_not_of(' ');
+    if (first != std::string::npos)
+        name = value.substr(first, value.find_last_not_of(' ') + 1 - first);
+    return name.substr(0, LONGNAME_ROOM + 1);
 }
 
 void addtext(std::string &text, const std::string &value, std::size_t room) {

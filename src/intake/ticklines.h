@@ -15,8 +15,10 @@ std::optional<std::string> tickvalue(const std::string &line, const std::string 
 // Appends the value without its blanks while the name is shorter than `room`.
 void addname(std::string &name, const std::string &value, std::size_t room);
 
-// The file name that a Replaces line names, read as a File line is: without its blanks.
-std::string replacedname(const std::string &value);
+// The file name (or pattern) that a Replaces line names: read as a File line is, without its
+// blanks; with `longnames` as written but for the blanks around it, as a long name keeps its
+// blanks. A name cut to its room is one byte too long to be usable.
+std::string replacedname(const std::string &value, bool longnames);
 
 // Appends the value as it is, cut where the text reaches `room`.
 void addtext(std::string &text, const std::string &value, std::size_t room);

@@ -14,9 +14,10 @@
 namespace {
 
 // Keeps the first value of a kind of line, cut to its room.
-void keepfirst(std::optional<std::string> &kept, const std::optional<std::string> &value) {
+void keepfirst(std::optional<std::string> &kept, const std::optional<std::string> &value,
+               std::size_t room = TICKCHECK_ROOM) {
     if (value && !kept)
-        kept = value->substr(0, TICKCHECK_ROOM);
+        kept = value->substr(0, room);
 }
 
 void readchecks(TickChecks &checks, const std::string &line) {
@@ -24,7 +25,8 @@ void readchecks(TickChecks &checks, const std::string &line) {
     keepfirst(checks.pw, tickvalue(line, "Pw "));
     keepfirst(checks.crc, tickvalue(line, "Crc "));
     keepfirst(checks.size, tickvalue(line, "Size "));
-    keepfirst(checks.replaces, tickvalue(line, "Replaces "));
+    // A file name: a long one is kept whole, or cut to be too long to use.
+    keepfirst(checks.replaces, tickvalue(line, "Replaces "), LONGNAME_ROOM + 1);
 }
 
 // Keeps the first long name of a kind of line as written, cut where it is too long to be usable.

@@ -57,8 +57,9 @@ int processknown(Stage &stage) {
         ++stage.tally.filed;
         tick.description = filedescription(settings, stage.disk, tick, filedestination);
         std::vector<std::string> replaced =
-            settings.on(REPLACES) ? replaceolderfiles(stage.lists, stage.areas, tick, *area)
-                                  : std::vector<std::string>();
+            settings.on(REPLACES)
+                ? replaceolderfiles(stage.lists, stage.areas, tick, *area, settings.on(LONGNAMES))
+                : std::vector<std::string>();
         EntryValues values = entryvalues(tick, moved, replaced);
         ReportEntry entry{tick, tickorigin, stage.intake.status, values};
         if (inbound && !known) {
