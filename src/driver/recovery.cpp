@@ -148,9 +148,20 @@ void announcerecords(Run &run, const ReportKind &kind,
     announcereport(reports, closereport(reports, stream), kind.report, kind.subject);
 }
 
+// The report files an interrupted run left in the working directory: none is announced from
+// what it holds, as the journal tells of every entry in it. An entry whose announcement was
+// published is finished; any other is announced below in a report written anew.
+void removeleftreports(Run &run) {
+    for (const ReportKind &kind : REPORTS)
+        if (dosexists(run.disk, kind.report))
+            dosremove(run.disk, kind.report);
+}
+
 } // namespace
 
 void finishrecords(Run &run) {
+    if (run.journal.resumed)
+        removeleftreports(run);
     std::vector<JournalRecord *> records = unfinishedrecords(run.journal);
     if (records.empty())
         return;

@@ -113,6 +113,7 @@ std::vector<JournalRecord *> unfinishedrecords(Journal &journal) {
 void openjournal(Journal &journal) {
     journal.active = true;
     if (std::optional<std::string> text = readwhole(journal.disk, JOURNAL_FILE)) {
+        journal.resumed = true;
         JournalText read = readjournal(
             *text, [&journal](const std::string &path) { return dosexists(journal.disk, path); });
         for (int line : read.badlines)

@@ -78,9 +78,10 @@ struct Journal {
 
     Disk &disk;
     Activity &activity;
-    bool active = false; // the run keeps a journal (a run of single modules in a test does not)
-    FileWriter file;     // Garvelin.jnl, appended a line at a time
-    bool failed = false; // a line could not be written (shown once)
+    bool active = false;  // the run keeps a journal (a run of single modules in a test does not)
+    bool resumed = false; // it began with the journal of an interrupted run
+    FileWriter file;      // Garvelin.jnl, appended a line at a time
+    bool failed = false;  // a line could not be written (shown once)
     std::map<long, JournalRecord> records; // in the order they were made
     long nextid = 1;
     long current = 0; // the record of the tick being handled, 0 for none
