@@ -20,7 +20,7 @@ bool plainnumber(const std::string &value) {
 
 std::vector<Problem> valueproblems(const Settings &settings, const SettingLines &lines) {
     std::vector<Problem> problems;
-    for (int slot : {MAXNUMBER, HOLDMISSING})
+    for (int slot : {MAXNUMBER, HOLDMISSING, ROUNDS})
         if (!plainnumber(settings[slot]))
             problems.push_back(
                 {lines[slot],

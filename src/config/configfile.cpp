@@ -48,8 +48,9 @@ const char *const KEYWORDS[] = {
     "SYNC",
     "DIZ",
     "LONGNAMES",
+    "ROUNDS",
 };
-constexpr int LAST_KEYWORD = LONGNAMES;
+constexpr int LAST_KEYWORD = ROUNDS;
 
 const int DIRECTORY_SETTINGS[] = {DUPES, INBOUND, TICKDEST, BADTICKS, UNKNOWNAREA, MESSAGEBASE};
 
@@ -297,6 +298,11 @@ void finishsettings(Settings &settings) {
         settings.maxmsg = 20;
     if (settings.maxmsg < 1)
         settings.maxmsg = 1; // a limit below 1 works as 1
+    // A value that is no plain count works as the default: one round.
+    const std::string &rounds = settings[ROUNDS];
+    bool count = !rounds.empty() && std::all_of(rounds.begin(), rounds.end(),
+                                                [](char c) { return c >= '0' && c <= '9'; });
+    settings.rounds = count ? textnumber(rounds) : 1;
 }
 
 namespace {

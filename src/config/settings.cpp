@@ -37,6 +37,7 @@ const char *const DEFAULTS[NUMBER_OF_SLOTS] = {
     "Y",
     "N",
     "N",
+    "1",
     "",
 };
 

@@ -40,9 +40,10 @@ enum Keyword {
     SYNC,
     DIZ,
     LONGNAMES,
+    ROUNDS,
 };
 
-constexpr int NUMBER_OF_SLOTS = 33;    // the keywords and an empty slot on either side
+constexpr int NUMBER_OF_SLOTS = 34;    // the keywords and an empty slot on either side
 constexpr std::size_t VALUE_ROOM = 79; // characters of one setting value
 
 // The password that ticks from one address must carry (a TICPASSWORD line). Its slot in the
@@ -57,6 +58,7 @@ struct Settings {
     std::array<std::string, NUMBER_OF_SLOTS> values; // by keyword slot, preset with the defaults
     std::int16_t zone = 0, net = 0, node = 0, point = 0; // of the ADDRESS setting
     std::int64_t maxmsg = 20;                            // entries per announcement (MAXNUMBER)
+    std::int64_t rounds = 1; // tick scans per run (ROUNDS), 0: until one takes no tick
     std::vector<TicPassword> ticpasswords;
 
     const std::string &operator[](int slot) const { return values[slot]; }

@@ -1,5 +1,6 @@
 #include "driver/stages.h"
 
+#include "announce/announce.h"
 #include "console/safepoint.h"
 #include "filelist/allfiles.h"
 #include "intake/fileid.h"
@@ -12,6 +13,13 @@
 #include "process/reports.h"
 
 namespace {
+
+// With one round the lists are written after each stage, as the stage's own step; with more,
+// their changes wait across the rounds and each list is rewritten once, at the end of the run.
+void writestagelists(Run &run) {
+    if (run.settings.rounds == 1)
+        writeallfileslists(run.lists);
+}
 
 // Finds and reads the tick files of the directory being processed; false when there is none.
 bool taketicks(Run &run, bool pending) {
@@ -40,7 +48,7 @@ void pendingstage(Run &run) {
     processbadtickfiles(stage);
     run.intake.status = "Was UNKNOWN now KNOWN!";
     processknown(stage);
-    writeallfileslists(run.lists);
+    writestagelists(run);
     // What no pass took still waits for its area to be listed.
     for (const Tick &tick : run.intake.ticks)
         if (!tick.processed)
@@ -87,14 +95,19 @@ void inboundstage(Run &run) {
         run.intake.status = pass.STATUS;
         int written = pass.run(stage);
         if (pass.listsfiles)
-            writeallfileslists(run.lists);
+            writestagelists(run);
         announcereport(run.reports, written, pass.report, pass.subject);
     }
 }
 
-} // namespace
-
-void runstages(Run &run) {
+// One round: the stages as one run with ROUNDS 1 has them, its packet closed at its end. True
+// when a tick left its directory (filed, set aside as dupe or bad, moved to the pending
+// directory); ticks that were only found, or left for the next run, take no round.
+bool runround(Run &run) {
+    int taken = run.tally.taken();
+    // What waits and what is left is counted anew each round: it is the same ticks again.
+    run.tally.waiting = 0;
+    run.tally.left = 0;
     pendingstage(run);
     stopifasked(run.console);
     fileidstep(run);
@@ -103,4 +116,16 @@ void runstages(Run &run) {
     run.reports.totalsizeunknown = 0;
     inboundstage(run);
     stopifasked(run.console);
+    closepacket(run.announcer);
+    return run.tally.taken() > taken;
+}
+
+} // namespace
+
+void runstages(Run &run) {
+    std::int64_t rounds = run.settings.rounds;
+    for (std::int64_t round = 1; runround(run) && round != rounds; ++round)
+        stopifasked(run.console);
+    if (rounds != 1)
+        writeallfileslists(run.lists);
 }

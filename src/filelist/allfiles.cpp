@@ -282,6 +282,7 @@ void writeheadertofile(std::string &destination, const std::string &areaname, co
 
 void expectnames(FileLists &lists, const std::vector<Tick> &ticks) {
     lists.wanted.clear();
+    lists.names.forget(); // it was told the names of the stage before
     for (const Tick &tick : ticks) {
         lists.wanted.emplace_back(namefield(tick.filename));
         // The replaced name as either setting of long names reads it.

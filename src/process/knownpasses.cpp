@@ -133,6 +133,7 @@ int processunknown(Stage &stage) {
         EntryValues values = entryvalues(tick, moved, {});
         tick.processed = true;
         ++stage.tally.waiting;
+        ++stage.tally.unknown;
         writeunknownmessy(reports, {tick, tickorigin, stage.intake.status, values});
         lastarea = tick.areaname;
         reports.totalsizeunknown = addsaturating(reports.totalsizeunknown, values.size);

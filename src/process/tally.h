@@ -7,4 +7,8 @@ struct Tally {
     int bad = 0;     // bad ticks set aside
     int waiting = 0; // files of unlisted areas in the pending directory
     int left = 0;    // ticks left where they are for the next run
+    int unknown = 0; // ticks of unlisted areas moved to the pending directory
+
+    // The ticks that left their directory.
+    int taken() const { return filed + dupes + bad + unknown; }
 };
