@@ -53,7 +53,9 @@ void listareas(const Run &run) {
 void placefiles(const Run &run) {
     for (std::size_t z = 0; z < run.intake.ticks.size(); ++z) {
         const std::string &name = run.intake.ticks[z].filename;
-        if (!name.empty() && (z % 3 != 2))
+        // A name that is a path is kept for its bad entry; its file would lie outside In.
+        bool path = name.find_first_of("/\\") != std::string::npos;
+        if (!name.empty() && !path && (z % 3 != 2))
             writefile("In/" + name, name);
     }
     writefile("Victim.txt", VICTIM);
