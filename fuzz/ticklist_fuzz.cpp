@@ -54,7 +54,7 @@ void placefiles(const Run &run) {
     for (std::size_t z = 0; z < run.intake.ticks.size(); ++z) {
         const std::string &name = run.intake.ticks[z].filename;
         // A name that is a path is kept for its bad entry; its file would lie outside In.
-        bool path = name.find_first_of("/\\") != std::string::npos;
+        bool path = name.find_first_of("/\\") != std::string::npos || name == "." || name == "..";
         if (!name.empty() && !path && (z % 3 != 2))
             writefile("In/" + name, name);
     }
