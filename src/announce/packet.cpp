@@ -123,8 +123,9 @@ Result<void> makepacketheader(Announcer &announcer, long limit) {
 void makepacket(Announcer &announcer, const std::string &source, const std::string &text,
                 long limit) {
     TextReader report;
-    if (!report.open(announcer.disk, source)) {
-        printactivity(announcer.activity, format("\nCannot open report file %s.", source.c_str()));
+    if (Result<void> opened = report.open(announcer.disk, source); !opened) {
+        printfailure(announcer.activity, format("Cannot open report file %s", source.c_str()),
+                     opened.failure());
         return;
     }
     printactivity(announcer.activity, format("\nAnnouncing %s", text.c_str()));
@@ -152,7 +153,8 @@ void makepacket(Announcer &announcer, const std::string &source, const std::stri
                       announcer.settings[ADDRESS].c_str());
     msg.push_back('\0');
     if (!readok) {
-        printactivity(announcer.activity, format("\nCannot read report file %s.", source.c_str()));
+        printfailure(announcer.activity, format("Cannot read report file %s", source.c_str()),
+                     report.failure());
         return;
     }
 
