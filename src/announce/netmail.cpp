@@ -95,14 +95,14 @@ void makenetmailmsg(Announcer &announcer, const std::string &source, const std::
         return;
     }
     journalpublishing(announcer.journal, temporary, announcer.journal.announcing);
-    long n = renameupwards(announcer.disk, temporary, name, number, LAST_MESSAGE_NUMBER);
-    if (n <= 0) {
+    Result<long> n = renameupwards(announcer.disk, temporary, name, number, LAST_MESSAGE_NUMBER);
+    if (!n || *n == 0) {
         journalwithdrawn(announcer.journal, temporary);
         dosremove(announcer.disk, temporary);
-        if (n == 0)
+        if (n)
             toomanymessages(announcer);
-        printfailure(announcer.activity,
-                     format("\nCannot create message in directory %s.", directory));
+        printfailure(announcer.activity, format("Cannot create message in directory %s", directory),
+                     n.failure());
         return;
     }
     journalpublished(announcer.journal, announcer.journal.announcing);
