@@ -105,6 +105,64 @@ TEST(DetailRun, FailedMoveNamesTheFilesAndTheSystemsReason) {
     EXPECT_NE(result.output.find("\nError renaming file!\n"), std::string::npos);
 }
 
+// Directories stand where the run writes the all-files list, the known-files report and the
+// last MSGID serial: each failure is told with its file and the system's reason.
+TEST(DetailRun, FailedWritesNameTheFileAndTheSystemsReason) {
+    REQUIRE_FAKETIME();
+    PointSystem point("LOGSTYLE DETAIL\n");
+    point.tick("In/ND000001.TIC", "Area NODEDIFF\nFile NODEDIFF.A12\n");
+    point.file("In/NODEDIFF.A12", "0123456789");
+    point.tick("In/BD000001.TIC", "Area NODEDIFF\nFile MISSING.ZIP\n");
+    for (const char *blocked : {"Files/ALLFILES.LST", "KNOWN.$GV", "Garvelin.msgid"})
+        std::filesystem::create_directories(point.dir.host(blocked));
+    ProgramResult result = point.run();
+    EXPECT_EQ(result.exitcode, 0);
+    const std::vector<std::string> lines = {
+        "Date: 22-Dec-26 Time: 10:11:12",
+        "No tick files found in directory : C:\\Pending\\",
+        "2 Tick files found in directory : C:\\In\\",
+        "Bad tick BD000001.TIC, area NODEDIFF, file MISSING.ZIP: File not found.",
+        "BD000001.TIC moving to C:\\Bad\\BD000001.TIC",
+        "Directory C:\\Bad created.",
+        "Announcing Arrived bad tick files!",
+        "File Garvelin.msgid is unreadable or garbled, it is not used.",
+        "Cannot write file Garvelin.msgid, MSGID serial c1608f40 may come again: Is a directory.",
+        "NODEDIFF.A12 moving to C:\\Files\\Nodediff\\NODEDIFF.A12",
+        "Directory C:\\Files\\Nodediff created.",
+        "Cannot create report file KNOWN.$GV: Is a directory.",
+        "Adding description to file C:\\Files\\ALLFILES.LST",
+        "Could not update file C:\\Files\\ALLFILES.LST, it is left as it was: Is a directory.",
+        "ND000001.TIC moving to C:\\Tick\\ND000001.TIC",
+        "Directory C:\\Tick created.",
+        "Files filed: 1, dupes: 0, bad: 1, waiting: 0, left for the next run: 0.",
+    };
+    std::string expected;
+    for (const std::string &line : lines)
+        expected += AT + line + "\n";
+    EXPECT_EQ(point.dir.read("Garvelin.log"), expected);
+    // The screen shows the texts it always showed, without the reasons.
+    for (const char *shown :
+         {"\nCannot create report file KNOWN.$GV.\n",
+          "\nCould not update file C:\\Files\\ALLFILES.LST, it is left as it was.\n",
+          "\nCannot write file Garvelin.msgid, MSGID serial c1608f40 may come again.\n"})
+        EXPECT_NE(result.output.find(shown), std::string::npos) << shown;
+}
+
+// The file-area list that cannot be opened ends the run; the log tells the system's reason.
+TEST(DetailRun, MissingFileAreaListGivesTheSystemsReason) {
+    REQUIRE_FAKETIME();
+    PointSystem point("LOGSTYLE DETAIL\nFILEAREADESC C:\\NoSuch.cfg\n");
+    point.tick("In/ND000001.TIC", "Area NODEDIFF\nFile NODEDIFF.A12\n");
+    point.file("In/NODEDIFF.A12", "0123456789");
+    ProgramResult result = point.run();
+    EXPECT_EQ(result.exitcode, 1);
+    const std::string line =
+        AT + "Cannot find or open file C:\\NoSuch.cfg: No such file or directory.\n";
+    EXPECT_NE(point.dir.read("Garvelin.log").find(line), std::string::npos);
+    EXPECT_NE(result.output.find("\nCannot find or open file C:\\NoSuch.cfg.\n"),
+              std::string::npos);
+}
+
 struct StopCase {
     const char *name;
     const char *settings;                 // added to the point's configuration

@@ -158,7 +158,7 @@ TEST_F(DiskTest, RefusedNameRereadsBeforeTheNextChoice) {
     EXPECT_EQ(freenumber(disk, name, 1, PACKET_NUMBER_LIMIT), 3);
     std::size_t reads = disk.directoryreads();
 
-    EXPECT_EQ(renametofree(disk, "C:\\M\\.tmp", name, PACKET_NUMBER_LIMIT, 2), 3);
+    EXPECT_EQ(*renametofree(disk, "C:\\M\\.tmp", name, PACKET_NUMBER_LIMIT, 2), 3);
     EXPECT_EQ(disk.directoryreads(), reads + 1);
     EXPECT_EQ(scratch.read("M/2.msg"), "two");
     EXPECT_EQ(scratch.read("M/3.msg"), "new");

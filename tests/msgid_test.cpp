@@ -224,7 +224,7 @@ TEST(RenameToHexName, WrapsRoundAfterTheHighestName) {
     dir.write("ffffffff.pkt", "theirs");
     dir.write(".packet", "ours");
     std::uint32_t number = 0xffffffff;
-    EXPECT_EQ(renametohexname(".packet", "", number), Naming::named);
+    EXPECT_EQ(*renametohexname(".packet", "", number), Naming::named);
     EXPECT_EQ(number, 0u);
     EXPECT_EQ(dir.read("00000000.pkt"), "ours");
     EXPECT_EQ(dir.read("ffffffff.pkt"), "theirs");
@@ -234,7 +234,9 @@ TEST(RenameToHexName, MissingDirectoryFails) {
     TempDir dir;
     dir.write(".packet", "ours");
     std::uint32_t number = 1;
-    EXPECT_EQ(renametohexname(".packet", "C:\\Missing\\", number), Naming::failed);
+    Result<Naming> named = renametohexname(".packet", "C:\\Missing\\", number);
+    ASSERT_FALSE(named);
+    EXPECT_EQ(named.failure().reason, "No such file or directory");
     EXPECT_EQ(dir.read(".packet"), "ours");
 }
 

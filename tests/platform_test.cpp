@@ -458,14 +458,18 @@ TEST_F(PlatformTest, TextReaderPieces) {
         EXPECT_FALSE(reader.getline(line, c.room)) << c.name; // the end stays the end
         EXPECT_EQ(line, "") << c.name;
         EXPECT_FALSE(reader.failed()) << c.name;
-        std::optional<FileBytes> file = readfilebytes("C:\\t.txt");
+        Result<FileBytes> file = readfilebytes("C:\\t.txt");
         ASSERT_TRUE(file) << c.name;
         EXPECT_EQ(file->bytes, c.bytes) << c.name;
         EXPECT_EQ(dostextlines(file->bytes, c.room), c.lines) << c.name;
     }
-    EXPECT_FALSE(readfilebytes("C:\\NONE.TXT"));
+    Result<FileBytes> none = readfilebytes("C:\\NONE.TXT");
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.failure().reason, "No such file or directory");
     fs::create_directories(at("DIR.TXT"));
-    EXPECT_FALSE(readfilebytes("C:\\DIR.TXT"));
+    Result<FileBytes> directory = readfilebytes("C:\\DIR.TXT");
+    ASSERT_FALSE(directory);
+    EXPECT_EQ(directory.failure().reason, "Is a directory");
 }
 
 // The reader takes the file in large pieces: a line end split between two of them, and NUL and
@@ -488,7 +492,7 @@ TEST_F(PlatformTest, TextReaderAcrossItsBuffer) {
     EXPECT_EQ(pieces.back(), "cc");
     EXPECT_FALSE(reader.failed());
 
-    std::optional<FileBytes> file = readfilebytes("C:\\BIG.TXT");
+    Result<FileBytes> file = readfilebytes("C:\\BIG.TXT");
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->complete);
     EXPECT_EQ(file->bytes.size(), LONG + 15);

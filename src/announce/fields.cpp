@@ -52,10 +52,11 @@ void readlastserialonce(Announcer &announcer) {
 
 void keepserial(Announcer &announcer, std::uint32_t serial) {
     // Kept before the announcement is published, so that no later run hands it out again.
-    if (!writelastserial(announcer.disk, LAST_SERIAL_FILE, serial))
-        printactivity(announcer.activity,
-                      format("\nCannot write file %s, MSGID serial %08x may come again.",
-                             LAST_SERIAL_FILE, static_cast<unsigned>(serial)));
+    if (Result<void> written = writelastserial(announcer.disk, LAST_SERIAL_FILE, serial); !written)
+        printfailure(announcer.activity,
+                     format("Cannot write file %s, MSGID serial %08x may come again",
+                            LAST_SERIAL_FILE, static_cast<unsigned>(serial)),
+                     written.failure());
     announcer.lastserial = serial;
 }
 

@@ -7,21 +7,22 @@ std::string hexpacketname(const std::string &directory, std::uint32_t n) {
     return directory + format("%08x.pkt", static_cast<unsigned>(n));
 }
 
-Naming renametohexname(const std::string &temporary, const std::string &directory,
-                       std::uint32_t &number) {
+Result<Naming> renametohexname(const std::string &temporary, const std::string &directory,
+                               std::uint32_t &number) {
     Disk disk;
     return renametohexname(disk, temporary, directory, number);
 }
 
-Naming renametohexname(Disk &disk, const std::string &temporary, const std::string &directory,
-                       std::uint32_t &number) {
+Result<Naming> renametohexname(Disk &disk, const std::string &temporary,
+                               const std::string &directory, std::uint32_t &number) {
     std::uint32_t start = number;
     do {
         std::string name = hexpacketname(directory, number);
-        if (dosrenamenoreplace(disk, temporary, name))
+        Result<void> renamed = dosrenamenoreplace(disk, temporary, name);
+        if (renamed)
             return Naming::named;
         if (!dosexists(disk, name))
-            return Naming::failed;
+            return renamed.failure();
     } while (++number != start);
     return Naming::nonefree;
 }

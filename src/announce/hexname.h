@@ -4,15 +4,16 @@
 #include <string>
 
 #include "platform/disk.h"
+#include "platform/result.h"
 
 // "%08x.pkt" behind the directory text.
 std::string hexpacketname(const std::string &directory, std::uint32_t n);
 
-enum class Naming { named, nonefree, failed };
+enum class Naming { named, nonefree };
 // Renames the complete file `temporary` to the hex name of `number` in `directory`, never
 // replacing a file: while a name is taken the number counts up (wrapping round after ffffffff);
-// `number` is left at the name taken.
-Naming renametohexname(Disk &disk, const std::string &temporary, const std::string &directory,
-                       std::uint32_t &number);
-Naming renametohexname(const std::string &temporary, const std::string &directory,
-                       std::uint32_t &number);
+// `number` is left at the name taken. The reason when a rename failed otherwise.
+Result<Naming> renametohexname(Disk &disk, const std::string &temporary,
+                               const std::string &directory, std::uint32_t &number);
+Result<Naming> renametohexname(const std::string &temporary, const std::string &directory,
+                               std::uint32_t &number);

@@ -46,20 +46,22 @@ StoredSerial readlastserial(Disk &disk, const std::string &path) {
     return {serial, !serial};
 }
 
-bool writelastserial(Disk &disk, const std::string &path, std::uint32_t serial) {
+Result<void> writelastserial(Disk &disk, const std::string &path, std::uint32_t serial) {
     std::string text = format("%08x\n", static_cast<unsigned>(serial));
     // A file of the layout's length takes the new serial in place: no new file for each serial.
     if (overwritesamelength(disk, path, text))
-        return true;
+        return succeeded();
     FileWriter file;
-    if (!file.opentemporary(disk, dosdirectory(path), false))
-        return false;
+    if (Result<void> opened = file.opentemporary(disk, dosdirectory(path), false); !opened)
+        return opened;
     file.write(text);
     std::string temporary = file.path();
-    if (file.close() && dosrename(disk, temporary, path))
-        return true;
-    dosremove(disk, temporary);
-    return false;
+    Result<void> written = file.close();
+    if (written)
+        written = dosrename(disk, temporary, path);
+    if (!written)
+        dosremove(disk, temporary);
+    return written;
 }
 
 std::uint32_t followingserial(std::optional<std::uint32_t> last, std::uint32_t made) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/disk.h"
+#include "platform/result.h"
 
 constexpr const char *LAST_SERIAL_FILE = "Garvelin.msgid";
 
@@ -22,8 +23,8 @@ inline StoredSerial readlastserial(const std::string &path) {
 // Writes the serial over the file's bytes when the file has the layout's length, else writes the
 // file complete under a hidden temporary name and renames it into place; false (and the old file
 // left as it was) on any failure.
-bool writelastserial(Disk &disk, const std::string &path, std::uint32_t serial);
-inline bool writelastserial(const std::string &path, std::uint32_t serial) {
+Result<void> writelastserial(Disk &disk, const std::string &path, std::uint32_t serial);
+inline Result<void> writelastserial(const std::string &path, std::uint32_t serial) {
     Disk disk;
     return writelastserial(disk, path, serial);
 }

@@ -51,8 +51,9 @@ std::string header(const Announcer &announcer, const std::string &subject, const
 
 void makenetmailmsg(Announcer &announcer, const std::string &source, const std::string &text) {
     TextReader report;
-    if (!report.open(announcer.disk, source)) {
-        printactivity(announcer.activity, format("\nCannot open report file %s.", source.c_str()));
+    if (Result<void> opened = report.open(announcer.disk, source); !opened) {
+        printfailure(announcer.activity, format("Cannot open report file %s", source.c_str()),
+                     opened.failure());
         return;
     }
     printactivity(announcer.activity, format("\nAnnouncing %s", text.c_str()));
@@ -71,7 +72,8 @@ void makenetmailmsg(Announcer &announcer, const std::string &source, const std::
     msg += format("--- %s\r", PROGRAM_ID);
     msg.push_back('\0');
     if (!readok) {
-        printactivity(announcer.activity, format("\nCannot read report file %s.", source.c_str()));
+        printfailure(announcer.activity, format("Cannot read report file %s", source.c_str()),
+                     report.failure());
         return;
     }
 
@@ -93,14 +95,14 @@ void makenetmailmsg(Announcer &announcer, const std::string &source, const std::
         return;
     }
     journalpublishing(announcer.journal, temporary, announcer.journal.announcing);
-    long n = renameupwards(announcer.disk, temporary, name, number, LAST_MESSAGE_NUMBER);
-    if (n <= 0) {
+    Result<long> n = renameupwards(announcer.disk, temporary, name, number, LAST_MESSAGE_NUMBER);
+    if (!n || *n == 0) {
         journalwithdrawn(announcer.journal, temporary);
         dosremove(announcer.disk, temporary);
-        if (n == 0)
+        if (n)
             toomanymessages(announcer);
-        printfailure(announcer.activity,
-                     format("\nCannot create message in directory %s.", directory));
+        printfailure(announcer.activity, format("Cannot create message in directory %s", directory),
+                     n.failure());
         return;
     }
     journalpublished(announcer.journal, announcer.journal.announcing);

@@ -20,17 +20,18 @@ long freenumber(Disk &disk, const NumberedName &name, long from, long limit) {
     }
 }
 
-long renametofree(Disk &disk, const std::string &temporary, const NumberedName &name, long limit,
-                  long from) {
+Result<long> renametofree(Disk &disk, const std::string &temporary, const NumberedName &name,
+                          long limit, long from) {
     // `from` was found free (or is 1): it is tried first, and a taken name gives way to the next
     // free one. A number that reaches the limit after its look is never used.
     for (long n = from + 1 < limit ? from : 0; n != 0; n = freenumber(disk, name, n + 1, limit)) {
-        if (dosrenamenoreplace(disk, temporary, name(n)))
+        Result<void> renamed = dosrenamenoreplace(disk, temporary, name(n));
+        if (renamed)
             return n;
         if (!dosexists(disk, name(n)))
-            return -1;
+            return renamed.failure();
     }
-    return 0;
+    return 0L;
 }
 
 long numberabovehighest(Disk &disk, const NumberedName &name, long first, long last) {
@@ -38,13 +39,14 @@ long numberabovehighest(Disk &disk, const NumberedName &name, long first, long l
     return next <= last ? next : 0;
 }
 
-long renameupwards(Disk &disk, const std::string &temporary, const NumberedName &name, long from,
-                   long last) {
+Result<long> renameupwards(Disk &disk, const std::string &temporary, const NumberedName &name,
+                           long from, long last) {
     for (long n = from; n <= last; ++n) {
-        if (dosrenametofreename(disk, temporary, name(n)))
+        Result<void> renamed = dosrenametofreename(disk, temporary, name(n));
+        if (renamed)
             return n;
         if (!dosexists(disk, name(n)))
-            return -1;
+            return renamed.failure();
     }
-    return 0;
+    return 0L;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/disk.h"
+#include "platform/result.h"
 
 constexpr long FIRST_MESSAGE_NUMBER = 2;         // 1.msg is the mail processor's high-water mark
 constexpr long LAST_MESSAGE_NUMBER = 99'999'997; // "%ld.msg"
@@ -28,10 +29,10 @@ inline long freenumber(const NumberedName &name, long from, long limit) {
 
 // Renames the complete file `temporary` to name(n), trying n = `from` (a number found free
 // earlier) first, never replacing a file: a name taken meanwhile gives way to the next free
-// one. Returns the number, 0 when the numbers ran out, -1 when the rename failed
+// one. Returns the number, 0 when the numbers ran out, the reason when the rename failed
 // otherwise.
-long renametofree(Disk &disk, const std::string &temporary, const NumberedName &name, long limit,
-                  long from = 1);
+Result<long> renametofree(Disk &disk, const std::string &temporary, const NumberedName &name,
+                          long limit, long from = 1);
 
 // One more than the highest number n for which the directory search finds name(n), and at
 // least `first`: numbers freed below the highest are not used again. 0 when it passes `last`.
@@ -40,6 +41,6 @@ long numberabovehighest(Disk &disk, const NumberedName &name, long first, long l
 // Renames the complete file `temporary` to name(from), `from` being above every number that
 // numberabovehighest saw (so no spelling of these names was there), never replacing a file: a
 // name taken meanwhile gives way to the next number up. Returns the number, 0 when it would pass
-// `last`, -1 when the rename failed otherwise.
-long renameupwards(Disk &disk, const std::string &temporary, const NumberedName &name, long from,
-                   long last);
+// `last`, the reason when the rename failed otherwise.
+Result<long> renameupwards(Disk &disk, const std::string &temporary, const NumberedName &name,
+                           long from, long last);

@@ -59,26 +59,37 @@ bool hexnames(const Announcer &announcer) {
     return equalsignorecase(announcer.settings[PKTNAME], "HEX");
 }
 
-// Gives the complete packet `temporary` its name in the inbound directory; false when it
+const Failure NO_FREE_NAME{"No free name"};
+
+// Gives the complete packet `temporary` its name in the inbound directory; the reason when it
 // could not.
-bool namepacket(Announcer &announcer, const std::string &temporary) {
+Result<void> namepacket(Announcer &announcer, const std::string &temporary) {
     if (hexnames(announcer)) {
         // The name is an MSGID serial of its own, so no name comes again in a later run, even
         // once the tosser has removed the packet.
         std::uint32_t serial = nextserial(announcer, announcer.clock.now());
         std::uint32_t number = serial;
-        Naming named =
+        Result<Naming> named =
             renametohexname(announcer.disk, temporary, announcer.settings[INBOUND], number);
-        if (named == Naming::nonefree)
+        if (!named)
+            return named.failure();
+        if (*named == Naming::nonefree) {
             showtoomany(announcer);
-        if (named == Naming::named && number != serial)
+            return NO_FREE_NAME;
+        }
+        if (number != serial)
             keepserial(announcer, number);
-        return named == Naming::named;
+        return succeeded();
     }
-    long n = renametofree(announcer.disk, temporary, packetname(announcer), PACKET_NUMBER_LIMIT);
-    if (n == 0)
+    Result<long> n =
+        renametofree(announcer.disk, temporary, packetname(announcer), PACKET_NUMBER_LIMIT);
+    if (!n)
+        return n.failure();
+    if (*n == 0) {
         showtoomany(announcer);
-    return n > 0;
+        return NO_FREE_NAME;
+    }
+    return succeeded();
 }
 
 bool isnetmail(const Announcer &announcer) {
@@ -123,8 +134,9 @@ Result<void> makepacketheader(Announcer &announcer, long limit) {
 void makepacket(Announcer &announcer, const std::string &source, const std::string &text,
                 long limit) {
     TextReader report;
-    if (!report.open(announcer.disk, source)) {
-        printactivity(announcer.activity, format("\nCannot open report file %s.", source.c_str()));
+    if (Result<void> opened = report.open(announcer.disk, source); !opened) {
+        printfailure(announcer.activity, format("Cannot open report file %s", source.c_str()),
+                     opened.failure());
         return;
     }
     printactivity(announcer.activity, format("\nAnnouncing %s", text.c_str()));
@@ -152,7 +164,8 @@ void makepacket(Announcer &announcer, const std::string &source, const std::stri
                       announcer.settings[ADDRESS].c_str());
     msg.push_back('\0');
     if (!readok) {
-        printactivity(announcer.activity, format("\nCannot read report file %s.", source.c_str()));
+        printfailure(announcer.activity, format("Cannot read report file %s", source.c_str()),
+                     report.failure());
         return;
     }
 
@@ -190,12 +203,15 @@ void closepacket(Announcer &announcer) {
         return;
     }
     journalpublishing(announcer.journal, temporary, announcer.journal.inpacket);
-    if (namepacket(announcer, temporary)) {
+    Result<void> named = namepacket(announcer, temporary);
+    if (named) {
         journalpublished(announcer.journal, announcer.journal.inpacket);
         return;
     }
     journalwithdrawn(announcer.journal, temporary);
-    printactivity(announcer.activity,
-                  format("\nCannot name packet in directory %s; %s is not handed on.",
-                         announcer.settings[INBOUND].c_str(), temporary.c_str()));
+    printfailure(announcer.activity,
+                 format("\nCannot name packet in directory %s; %s is not handed on.",
+                        announcer.settings[INBOUND].c_str(), temporary.c_str()),
+                 format("Cannot name packet %s, it is not handed on", temporary.c_str()),
+                 named.failure());
 }

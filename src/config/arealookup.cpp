@@ -94,17 +94,17 @@ std::optional<Area> readfields(Cursor &line) {
     return area;
 }
 
-// The lines of the list as the lookup reads them (pieces of at most 255 characters); nullptr
+// The lines of the list as the lookup reads them (pieces of at most 255 characters); the reason
 // when the list cannot be opened. The list is read at every lookup, and cut into lines again
 // only when its bytes differ from those the kept lines were cut from.
-const std::vector<std::string> *arealistlines(AreaList &areas) {
-    std::optional<FileBytes> arealist = readfilebytes(areas.settings[FILEAREADESC]);
+Result<const std::vector<std::string> *> arealistlines(AreaList &areas) {
+    Result<FileBytes> arealist = readfilebytes(areas.settings[FILEAREADESC]);
     if (arealist && arealist->complete && areas.keptbytes == arealist->bytes)
         return &areas.keptlines;
     areas.keptbytes.reset();
     areas.keptlines.clear();
     if (!arealist)
-        return nullptr;
+        return arealist.failure();
     areas.keptlines = dostextlines(arealist->bytes, AREALINE_ROOM);
     if (arealist->complete)
         areas.keptbytes = std::move(arealist->bytes);
@@ -121,14 +121,14 @@ int checkline(Activity &activity, int counter, int length) {
 }
 
 std::optional<Area> seekarea(AreaList &areas, Activity &activity, const std::string &areaname) {
-    const std::vector<std::string> *lines = arealistlines(areas);
-    if (lines == nullptr) {
-        std::string text =
-            format("Cannot find or open file %s.", areas.settings[FILEAREADESC].c_str());
-        printfailure(activity, "\n" + text);
-        endrun(1, text);
+    Result<const std::vector<std::string> *> lines = arealistlines(areas);
+    if (!lines) {
+        std::string what =
+            format("Cannot find or open file %s", areas.settings[FILEAREADESC].c_str());
+        printfailure(activity, what, lines.failure());
+        endrun(1, what + ".");
     }
-    for (const std::string &STRING : *lines) {
+    for (const std::string &STRING : **lines) {
         Cursor line{&activity, STRING};
         if (!line.skipblanks())
             return std::nullopt;
@@ -143,13 +143,13 @@ std::optional<Area> seekarea(AreaList &areas, Activity &activity, const std::str
 }
 
 std::optional<std::vector<ListedArea>> listedareas(AreaList &areas) {
-    const std::vector<std::string> *lines = arealistlines(areas);
-    if (lines == nullptr)
+    Result<const std::vector<std::string> *> lines = arealistlines(areas);
+    if (!lines)
         return std::nullopt;
     std::vector<ListedArea> listed;
     int linenumber = 0;
     bool linebegins = true; // the piece begins a line (the one before ended with its line feed)
-    for (const std::string &STRING : *lines) {
+    for (const std::string &STRING : **lines) {
         linenumber += linebegins;
         linebegins = !STRING.empty() && STRING.back() == '\n';
         Cursor line{nullptr, STRING};

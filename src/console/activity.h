@@ -49,6 +49,11 @@ inline void printfailure(Activity &activity, std::string_view toscreen, const st
     printfailure(activity, toscreen, what + ": " + failure.reason + ".");
 }
 
+// The same, where the screen and the plain log show "<what>." on a line of its own.
+inline void printfailure(Activity &activity, const std::string &what, const Failure &failure) {
+    printfailure(activity, "\n" + what + ".", what, failure);
+}
+
 // Shows a tick and its description in the Tick Info box.
 inline void printtick(Activity &activity, const ShownTick &tick) {
     activity.showtick(tick);

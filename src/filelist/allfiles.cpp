@@ -178,23 +178,32 @@ std::optional<DirectoryIdentity> openlistdirectory(FileLists &lists, const std::
     return host ? lists.directories.open(lists.disk, *host) : std::nullopt;
 }
 
+// Shows that the list could not be updated or created; the detailed log takes the reason.
+void printlistfailure(FileLists &lists, const std::string &allfiles, const Failure &failure) {
+    std::string what =
+        dosexists(lists.disk, allfiles)
+            ? format("Could not update file %s, it is left as it was", allfiles.c_str())
+            : format("Could not create file %s", allfiles.c_str());
+    printfailure(lists.activity, what, failure);
+}
+
 // What can be known about the list before it is written: a new list's missing directories are
 // made (showing what cannot be), and a list that cannot be read or created is shown now. False
 // then.
 bool checklist(FileLists &lists, const std::string &allfiles) {
     TextReader list;
-    if (list.open(lists.disk, allfiles))
+    Result<void> opened = list.open(lists.disk, allfiles);
+    if (opened)
         return true;
     if (dosexists(lists.disk, allfiles)) {
-        printactivity(lists.activity, format("\nCould not update file %s, it is left as it was.",
-                                             allfiles.c_str()));
+        printlistfailure(lists, allfiles, opened.failure());
         return false;
     }
     if (!openlistdirectory(lists, allfiles)) {
         scandir(lists.disk, lists.activity,
                 allfiles); // shows what it cannot make, as for every new list
         if (!openlistdirectory(lists, allfiles)) {
-            printactivity(lists.activity, format("\nCould not create file %s.", allfiles.c_str()));
+            printlistfailure(lists, allfiles, opened.failure()); // its directory is missing
             return false;
         }
     }
@@ -220,12 +229,12 @@ void discard(FileLists &lists, FileWriter &temp) {
 // temporary file goes and the list stays as it was. The journal names the temporary file for
 // the records whose entries it carries before the rename, so that the next run can tell
 // whether an interrupted rename was made.
-bool replacelist(FileLists &lists, FileWriter &temp, const std::string &allfiles, bool listisnew,
-                 const std::vector<long> &records) {
+Result<void> replacelist(FileLists &lists, FileWriter &temp, const std::string &allfiles,
+                         bool listisnew, const std::vector<long> &records) {
     std::string temppath = temp.path();
-    if (!temp.close()) {
+    if (Result<void> closed = temp.close(); !closed) {
         dosremove(lists.disk, temppath);
-        return false;
+        return closed;
     }
     journallisting(lists.journal, records, temppath);
     // A new list never replaces one that has appeared meanwhile.
@@ -237,7 +246,7 @@ bool replacelist(FileLists &lists, FileWriter &temp, const std::string &allfiles
         journalwithdrawn(lists.journal, temppath);
         dosremove(lists.disk, temppath);
     }
-    return bool(replaced);
+    return replaced;
 }
 
 std::vector<long> recordsfor(const FileLists &lists, const std::string &allfiles) {
@@ -249,24 +258,27 @@ std::vector<long> recordsfor(const FileLists &lists, const std::string &allfiles
     return records;
 }
 
-// One pass over the list allfiles with all its queued changes, and one rename. True when the
-// list now holds them.
-bool writelist(FileLists &lists, const std::string &allfiles) {
+// One pass over the list allfiles with all its queued changes, and one rename. Succeeded when
+// the list now holds them.
+Result<void> writelist(FileLists &lists, const std::string &allfiles) {
     DirectoryTurn turn(lists.directories);
     locklistdirectory(lists, allfiles, turn);
     TextBlockReader list;
-    bool existed = bool(list.open(lists.disk, allfiles));
-    FileWriter temp;
+    Result<void> opened = list.open(lists.disk, allfiles);
+    bool existed = bool(opened);
     if (!existed && dosexists(lists.disk, allfiles))
-        return false;
-    if (!temp.opentemporary(lists.disk, dosdirectory(allfiles), true))
-        return false;
+        return opened;
+    FileWriter temp;
+    if (Result<void> made = temp.opentemporary(lists.disk, dosdirectory(allfiles), true); !made)
+        return made;
     FileSink sink(temp);
     ListPass pass(queuedfor(lists, allfiles), sink);
     feedlistwithspans(lists, allfiles, list, pass, &temp);
     if (list.failed() || !sink.exists) {
         discard(lists, temp);
-        return !list.failed(); // only removals from no list: nothing to write
+        if (list.failed())
+            return list.failure();
+        return succeeded(); // only removals from no list: nothing to write
     }
     return replacelist(lists, temp, allfiles, !existed, recordsfor(lists, allfiles));
 }
@@ -342,7 +354,7 @@ void writeallfileslists(FileLists &lists) {
             changed.push_back(q.change.allfiles);
     for (const std::string &allfiles : changed) {
         std::vector<QueuedChange> &pending = lists.pending;
-        if (writelist(lists, allfiles)) {
+        if (Result<void> written = writelist(lists, allfiles); written) {
             std::erase_if(pending,
                           [&](const QueuedChange &q) { return q.change.allfiles == allfiles; });
         } else {
@@ -350,11 +362,7 @@ void writeallfileslists(FileLists &lists) {
                 return q.change.allfiles != allfiles || q.told;
             });
             if (!told)
-                printactivity(lists.activity,
-                              dosexists(lists.disk, allfiles)
-                                  ? format("\nCould not update file %s, it is left as it was.",
-                                           allfiles.c_str())
-                                  : format("\nCould not create file %s.", allfiles.c_str()));
+                printlistfailure(lists, allfiles, written.failure());
         }
         if (lists.names.list() == allfiles)
             lists.names.forget();

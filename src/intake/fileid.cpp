@@ -62,10 +62,10 @@ std::string descriptionpart(const std::string &line) {
 
 // Reads the lines of a listing without their line ends; of a line over 79 characters only the
 // first 79 are kept and the rest is skipped. False when the listing cannot be read.
-bool readlisting(Disk &disk, const std::string &path, std::vector<std::string> &lines) {
+Result<void> readlisting(Disk &disk, const std::string &path, std::vector<std::string> &lines) {
     TextReader listing;
-    if (!listing.open(disk, path))
-        return false;
+    if (Result<void> opened = listing.open(disk, path); !opened)
+        return opened;
     std::string piece, rest;
     while (listing.getline(piece, LISTING_ROOM)) {
         bool ended = piece.back() == '\n';
@@ -75,7 +75,9 @@ bool readlisting(Disk &disk, const std::string &path, std::vector<std::string> &
         while (!ended && listing.getline(rest, LISTING_ROOM))
             ended = rest.back() == '\n';
     }
-    return !listing.failed();
+    if (listing.failed())
+        return listing.failure();
+    return succeeded();
 }
 
 // Ends the tick file being written with its line feed, closes it and gives it its GRVL name.
@@ -89,16 +91,17 @@ bool closeidtic(Intake &intake) {
     journalnaming(intake.journal, intake.idticname);
     if (std::optional<FileStamp> written = idtic.stamp())
         journalowntick(intake.journal, intake.idticname, *written);
-    if (idtic.publish(intake.disk, intake.idticname)) {
+    Result<void> named = idtic.publish(intake.disk, intake.idticname);
+    if (named) {
         journalnamed(intake.journal);
         intake.ownticks.push_back(intake.idticname);
         return true;
     }
     // Written completely but not named: the name could not be created.
-    printactivity(intake.activity,
-                  format(idtic.ok() ? "\nCannot create tick file %s, entry skipped."
-                                    : "\nCannot write tick file %s, entry skipped.",
-                         intake.idticname.c_str()));
+    std::string what = format(idtic.ok() ? "Cannot create tick file %s, entry skipped"
+                                         : "Cannot write tick file %s, entry skipped",
+                              intake.idticname.c_str());
+    printfailure(intake.activity, what, named.failure());
     intake.nextgrvl = 1; // its number is free again
     return false;
 }
@@ -159,9 +162,9 @@ void convert_id_to_tic(Intake &intake) {
             intake.activity); // between listings: a listing is converted whole or not at all
         std::string path = format("%s%s", inbound.c_str(), listing.c_str());
         std::vector<std::string> lines;
-        if (!readlisting(intake.disk, path, lines)) {
-            printactivity(intake.activity,
-                          format("\nCannot read file %s, it is kept.", path.c_str()));
+        if (Result<void> read = readlisting(intake.disk, path, lines); !read) {
+            std::string what = format("Cannot read file %s, it is kept", path.c_str());
+            printfailure(intake.activity, what, read.failure());
             continue;
         }
         journalconverting(intake.journal, path);
@@ -211,9 +214,9 @@ int getnewnameandopentic(Intake &intake, const std::string &idname) {
     // start from 1 again.
     if (closeidtic(intake))
         intake.nextgrvl = n;
-    if (!intake.idtic.openunnamed(intake.disk, inbound, true)) {
-        printactivity(intake.activity,
-                      format("\nCannot create tick file %s, entry skipped.", name.c_str()));
+    if (Result<void> opened = intake.idtic.openunnamed(intake.disk, inbound, true); !opened) {
+        std::string what = format("Cannot create tick file %s, entry skipped", name.c_str());
+        printfailure(intake.activity, what, opened.failure());
         return 1;
     }
     intake.idticname = name;

@@ -124,12 +124,14 @@ void readtickfile(Intake &intake) {
 int readtickvalues(Activity &activity, const Tick &tick, const std::string &status,
                    const std::string &tickname) {
     if (!tick.opened) {
-        printactivity(activity,
-                      format("\nCould not open Tick file : %s for reading.", tickname.c_str()));
+        printfailure(activity,
+                     format("Could not open Tick file : %s for reading", tickname.c_str()),
+                     Failure{tick.readerror});
         return 1;
     }
     if (tick.readfailed)
-        printactivity(activity, format("\nCannot read tick file %s completely.", tickname.c_str()));
+        printfailure(activity, format("Cannot read tick file %s completely", tickname.c_str()),
+                     Failure{tick.readerror});
     printtick(activity,
               {status, tick.tickfilename, tick.areaname, tick.filename, tick.description});
     return 0;

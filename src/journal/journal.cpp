@@ -7,11 +7,12 @@
 
 namespace {
 
-void showfailed(Journal &journal) {
+void showfailed(Journal &journal, const Failure &failure) {
     if (journal.failed)
         return;
     journal.failed = true;
-    printactivity(journal.activity, format("\nCould not write journal %s.", JOURNAL_FILE));
+    std::string what = format("Could not write journal %s", JOURNAL_FILE);
+    printfailure(journal.activity, what, failure);
 }
 
 // One line, written through at once: a kill right after loses nothing of it. It is on the disk
@@ -23,7 +24,7 @@ void append(Journal &journal, const std::string &line) {
         file.holdchanges(journal.disk);
     }
     if (!file.isopen() || !file.ok())
-        showfailed(journal);
+        showfailed(journal, file.failure().value_or(Failure{"Not open"}));
 }
 
 JournalRecord *currentrecord(Journal &journal) {
@@ -46,24 +47,30 @@ std::optional<std::string> readwhole(Disk &disk, const std::string &path) {
 // Keeps the bytes of a journal that could not be read whole under the first free name
 // Garvelin.jnl.1, .2, ...
 void setaside(Journal &journal, const std::string &text) {
+    Failure failure{"No free name"};
     for (int n = 1; n < 1000; ++n) {
         std::string name = format("%s.%d", JOURNAL_FILE, n);
         FileWriter copy;
-        if (!copy.open(journal.disk, name, WriteMode::exclusive, false)) {
+        if (Result<void> opened = copy.open(journal.disk, name, WriteMode::exclusive, false);
+            !opened) {
             if (dosexists(journal.disk, name))
                 continue;
+            failure = opened.failure();
             break;
         }
         copy.write(text);
-        if (copy.close()) {
+        Result<void> written = copy.close();
+        if (written) {
             printactivity(journal.activity,
                           format("\nJournal %s set aside as %s.", JOURNAL_FILE, name.c_str()));
             return;
         }
         dosremove(journal.disk, name);
+        failure = written.failure();
         break;
     }
-    printactivity(journal.activity, format("\nCould not set journal %s aside.", JOURNAL_FILE));
+    std::string what = format("Could not set journal %s aside", JOURNAL_FILE);
+    printfailure(journal.activity, what, failure);
 }
 
 // True while the file at `path` is the tick file that was made there.
@@ -81,10 +88,10 @@ void forgetgoneownticks(Journal &journal) {
 }
 
 // Replaces the journal by one that holds the unfinished records alone.
-bool rewrite(Journal &journal) {
+Result<void> rewrite(Journal &journal) {
     FileWriter temporary;
-    if (!temporary.opentemporary(journal.disk, "", false))
-        return false;
+    if (Result<void> opened = temporary.opentemporary(journal.disk, "", false); !opened)
+        return opened;
     for (JournalRecord *record : unfinishedrecords(journal))
         temporary.write(recordlines(*record));
     for (const auto &[listing, conversion] : journal.conversions)
@@ -92,12 +99,14 @@ bool rewrite(Journal &journal) {
     for (const auto &[path, own] : journal.ownticks)
         temporary.write(owntickline(path, own));
     std::string name = temporary.path();
-    if (temporary.close() && dosrename(journal.disk, name, JOURNAL_FILE)) {
+    Result<void> written = temporary.close();
+    if (written)
+        written = dosrename(journal.disk, name, JOURNAL_FILE);
+    if (written)
         journal.disk.syncchanges();
-        return true;
-    }
-    dosremove(journal.disk, name);
-    return false;
+    else
+        dosremove(journal.disk, name);
+    return written;
 }
 
 } // namespace
@@ -129,13 +138,15 @@ void openjournal(Journal &journal) {
         journal.nextid = read.nextid;
         // What the lines about replacements told is settled now, before the hidden files of
         // the earlier run go.
-        if (!rewrite(journal)) {
-            showfailed(journal);
+        if (Result<void> rewritten = rewrite(journal); !rewritten) {
+            showfailed(journal, rewritten.failure());
             return;
         }
     }
-    if (!journal.file.open(journal.disk, JOURNAL_FILE, WriteMode::append, false))
-        showfailed(journal);
+    if (Result<void> opened =
+            journal.file.open(journal.disk, JOURNAL_FILE, WriteMode::append, false);
+        !opened)
+        showfailed(journal, opened.failure());
     // A new journal's name is on the disk before the changes its records announce.
     journal.disk.syncchanges();
 }
@@ -154,8 +165,8 @@ void closejournal(Journal &journal) {
         dosremove(journal.disk, JOURNAL_FILE);
         return;
     }
-    if (!rewrite(journal))
-        showfailed(journal);
+    if (Result<void> rewritten = rewrite(journal); !rewritten)
+        showfailed(journal, rewritten.failure());
 }
 
 void journaltick(Journal &journal, JournalRecord record) {

@@ -180,8 +180,10 @@ std::size_t TextBlockReader::read(char *into, std::size_t size) {
     do
         got = ::read(fd, into, size);
     while (got < 0 && errno == EINTR);
-    if (got < 0)
+    if (got < 0) {
         error = true;
+        readerror = systemfailure();
+    }
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 

@@ -65,6 +65,8 @@ class TextBlockReader {
     std::size_t read(char *into, std::size_t size);
     // True when a read error (not the end of the file) stopped the reading.
     bool failed() const { return error; }
+    // The system's reason for that read error.
+    const Failure &failure() const { return readerror; }
     // The open file's stamp as it is now; none when it is no regular file or not open.
     std::optional<FileStamp> stamp() const;
     void close();
@@ -72,6 +74,7 @@ class TextBlockReader {
   private:
     int fd = -1;
     bool error = false;
+    Failure readerror;
 };
 
 // Writes `bytes` over the whole of the regular file `path` when it holds exactly as many bytes

@@ -9,10 +9,10 @@ constexpr std::size_t READ_SIZE = 64 * 1024;
 
 } // namespace
 
-std::optional<FileBytes> readfilebytes(const std::string &path) {
+Result<FileBytes> readfilebytes(const std::string &path) {
     TextBlockReader file;
-    if (!file.open(path))
-        return std::nullopt;
+    if (Result<void> opened = file.open(path); !opened)
+        return opened.failure();
     // A regular file that gives as many bytes as it had when opened, in a read that asked for
     // more, is read through without a read that finds its end.
     std::optional<FileStamp> stamp = file.stamp();

@@ -6,14 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 struct FileBytes {
     std::string bytes;
     bool complete = true; // false: a read error stopped the reading after `bytes`
 };
 
-// The bytes of the file at `path` as they are; none when it cannot be opened (as TextReader
-// opens files).
-std::optional<FileBytes> readfilebytes(const std::string &path);
+// The bytes of the file at `path` as they are; the reason when it cannot be opened (as
+// TextReader opens files).
+Result<FileBytes> readfilebytes(const std::string &path);
 
 // The lines that TextReader::getline(line, room) gives, one call after the other, from a file
 // of these bytes: carriage returns and NUL bytes dropped, the text ended by a Ctrl-Z, each piece

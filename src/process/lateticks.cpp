@@ -32,19 +32,22 @@ std::vector<LateTick> readlateticks(const std::string &path) {
     return ticks;
 }
 
-bool writelateticks(Disk &disk, const std::string &path, const std::vector<LateTick> &ticks) {
+Result<void> writelateticks(Disk &disk, const std::string &path,
+                            const std::vector<LateTick> &ticks) {
     if (ticks.empty())
-        return !dosexists(disk, path) || bool(dosremove(disk, path));
+        return dosexists(disk, path) ? dosremove(disk, path) : succeeded();
     FileWriter file;
-    if (!file.opentemporary(disk, dosdirectory(path), false))
-        return false;
+    if (Result<void> opened = file.opentemporary(disk, dosdirectory(path), false); !opened)
+        return opened;
     for (const LateTick &tick : ticks)
         file.write(encodejournalline({LATE_MARK, tick.tickfilename, tick.filename}));
     std::string temporary = file.path();
-    if (file.close() && dosrename(disk, temporary, path))
-        return true;
-    dosremove(disk, temporary);
-    return false;
+    Result<void> written = file.close();
+    if (written)
+        written = dosrename(disk, temporary, path);
+    if (!written)
+        dosremove(disk, temporary);
+    return written;
 }
 
 void rememberlatetick(Disk &disk, Activity &activity, const LateTick &tick) {
@@ -53,10 +56,11 @@ void rememberlatetick(Disk &disk, Activity &activity, const LateTick &tick) {
         return equalsignorecase(kept.tickfilename, tick.tickfilename);
     });
     ticks.push_back(tick);
-    if (!writelateticks(disk, LATE_FILE, ticks))
-        printactivity(activity, format("\nCould not update file %s, %s is not taken back when its "
-                                       "file arrives.",
-                                       LATE_FILE, tick.tickfilename.c_str()));
+    if (Result<void> written = writelateticks(disk, LATE_FILE, ticks); !written)
+        printfailure(activity,
+                     format("Could not update file %s, %s is not taken back when its file arrives",
+                            LATE_FILE, tick.tickfilename.c_str()),
+                     written.failure());
 }
 
 void takebacklateticks(const Settings &settings, Disk &disk, Activity &activity) {

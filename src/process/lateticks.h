@@ -20,8 +20,9 @@ struct LateTick {
 // The late ticks that the file holds; none when it is missing. A line that is not as written
 // (cut short by a kill, edited) is skipped.
 std::vector<LateTick> readlateticks(const std::string &path);
-// Puts the late ticks in place of the file, whole or not at all; false when that failed.
-bool writelateticks(Disk &disk, const std::string &path, const std::vector<LateTick> &ticks);
+// Puts the late ticks in place of the file, whole or not at all; the reason when that failed.
+Result<void> writelateticks(Disk &disk, const std::string &path,
+                            const std::vector<LateTick> &ticks);
 
 // Remembers the tick before it goes to the bad-tick directory as "File not found.": a kill
 // after this leaves either a tick still in the inbound (its entry is dropped by the next

@@ -21,8 +21,9 @@ void create(Reports &reports, FileWriter &stream, const char *name) {
     reports.numbermsg = 0;
     // Entries of an earlier report of this name that was never announced stay pending.
     reports.journal.inreport.erase(name);
-    if (!stream.open(reports.disk, name, WriteMode::truncate, true))
-        printactivity(reports.activity, format("\nCannot create report file %s.", name));
+    if (Result<void> opened = stream.open(reports.disk, name, WriteMode::truncate, true); !opened)
+        printfailure(reports.activity, format("Cannot create report file %s", name),
+                     opened.failure());
 }
 
 // Closes a full report and announces it, unless it could not be written.
@@ -63,9 +64,11 @@ int closereport(Reports &reports, FileWriter &stream) {
     if (!stream.isopen())
         return 1;
     std::string name = stream.path();
-    if (stream.close())
+    Result<void> closed = stream.close();
+    if (closed)
         return 0;
-    printactivity(reports.activity, format("\nCould not write report file %s.", name.c_str()));
+    printfailure(reports.activity, format("Could not write report file %s", name.c_str()),
+                 closed.failure());
     return 1;
 }
 
