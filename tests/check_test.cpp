@@ -97,7 +97,7 @@ TEST(Check, BundledExampleCouldRun) {
                   "  LDESC        N\n"
                   "\n"
                   "Logs:\n"
-                  "  LOGSTYLE     SPEC\n"
+                  "  LOGSTYLE     PLAIN\n"
                   "  SYSLOG       N\n"
                   "\n"
                   "A run could work.\n");
@@ -171,7 +171,7 @@ TEST(Check, FaultyConfigurationShowsEveryFault) {
                   "  LDESC        N\n"
                   "\n"
                   "Logs:\n"
-                  "  LOGSTYLE     SPEC\n"
+                  "  LOGSTYLE     PLAIN\n"
                   "  SYSLOG       N\n"
                   "\n"
                   "A run would fail.\n");

@@ -32,7 +32,7 @@ const char *const DEFAULTS[NUMBER_OF_SLOTS] = {
     "0",
     "N",
     "N",
-    "SPEC",
+    "PLAIN",
     "N",
     "Y",
     "N",

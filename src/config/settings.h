@@ -65,7 +65,7 @@ struct Settings {
     void set(int slot, std::string value) { values[slot] = std::move(value); }
     // The yes/no setting of `slot` (see switchon).
     bool on(int slot, char letter = 'Y') const;
-    // LOGSTYLE DETAIL: log lines with times, reasons and a summary (any other value: SPEC).
+    // LOGSTYLE DETAIL: log lines with times, reasons and a summary (any other value: PLAIN).
     bool detailedlog() const;
 };
 
