@@ -101,6 +101,22 @@ TEST(JournalRead, RecordsKeepTheStepsDoneAndFinishedOnesGo) {
     EXPECT_EQ(read(recordlines(expected)).records.at(3), expected);
 }
 
+// A record carries the tick's origin and description from the start, for an entry made after
+// its tick file has gone; a record without them, as an earlier version wrote it, still reads.
+TEST(JournalRead, RecordsCarryTheTicksOwnValues) {
+    JournalRecord r = knownrecord(4);
+    r.values.origin = "2:280/1";
+    r.values.description = "Weekly nodelist diff";
+    EXPECT_EQ(read(tickline(r)).records.at(4), r);
+
+    std::string line = tickline(r);
+    std::vector<std::string> fields = *decodejournalline(line.substr(0, line.size() - 1));
+    fields.resize(fields.size() - 2);
+    JournalText text = read(encodejournalline(fields));
+    EXPECT_TRUE(text.badlines.empty());
+    EXPECT_EQ(text.records.at(4), knownrecord(4));
+}
+
 // A file that replaces several older ones: each is told before it goes, and the values line
 // and the compacted journal carry them all, in order.
 TEST(JournalRead, EveryOlderFileReplacedIsKept) {

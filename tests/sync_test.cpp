@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "support/crlf.h"
 #include "support/programrun.h"
@@ -55,13 +59,77 @@ int synccalls(int ticks, const std::string &settings = "") {
     return std::stoi(shelloutput(command));
 }
 
-// Not met yet: the journal is synced before each tick's file and tick file moves.
-TEST(Sync, DISABLED_CallsGrowWithThePublishedFilesNotWithTheTicksMovedByRename) {
+// The records of a pass are synced once before its moves, and an announcement waits only for the
+// directories of its own files: the syncs grow with the areas, lists and messages.
+TEST(Sync, CallsGrowWithThePublishedFilesNotWithTheTicksMovedByRename) {
     if (!commandavailable("strace"))
         GTEST_SKIP() << "strace is not installed";
     int few = synccalls(10), many = synccalls(149);
     EXPECT_GT(few, 0);
     EXPECT_LE(many, 2 * few) << "10 ticks: " << few << " syncs, 149 ticks: " << many;
+}
+
+// The directory that holds `path` (absolute, or relative to `cwd`).
+std::string directoryof(const std::string &path, const std::string &cwd) {
+    std::string absolute = path.front() == '/' ? path : cwd + "/" + path;
+    return absolute.substr(0, absolute.rfind('/'));
+}
+
+// The quoted strings of a strace line, in order.
+std::vector<std::string> quotedstrings(const std::string &line) {
+    std::vector<std::string> strings;
+    for (std::size_t at = line.find('"'); at != std::string::npos; at = line.find('"', at)) {
+        std::size_t end = line.find('"', at + 1);
+        strings.push_back(line.substr(at + 1, end - at - 1));
+        at = end + 1;
+    }
+    return strings;
+}
+
+// A mark in the journal tells the next run that a step is done, and a power cut can keep the mark
+// while it loses directory changes not yet synced: no mark is written while a change made before
+// it waits for the sync of its directory.
+TEST(Sync, MarksAreWrittenOnlyOnceTheChangesBeforeThemAreSynced) {
+    if (!commandavailable("strace"))
+        GTEST_SKIP() << "strace is not installed";
+    TempDir dir;
+    buildpoint(dir, 10, "");
+    std::string trace = dir.host("trace.txt");
+    shelloutput("cd " + shellquote(dir.path()) + " && GARVELIN_DRIVE_C=" + shellquote(dir.path()) +
+                " strace -f -qq -y -s 200 -e trace=rename,renameat2,linkat,unlink,mkdir,fsync,write"
+                " -o " +
+                shellquote(trace) + " " + shellquote(GARVELIN_BINARY) + " >/dev/null 2>&1");
+    std::ifstream in(trace);
+    std::set<std::string> unsynced;
+    int marks = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(") = -1") != std::string::npos)
+            continue;
+        std::vector<std::string> paths = quotedstrings(line);
+        if (line.find(" rename(") != std::string::npos ||
+            line.find(" renameat2(") != std::string::npos ||
+            line.find(" linkat(") != std::string::npos) {
+            for (std::size_t i = line.find(" linkat(") != std::string::npos ? 1 : 0;
+                 i < paths.size(); ++i)
+                unsynced.insert(directoryof(paths[i], dir.path()));
+        } else if (line.find(" unlink(") != std::string::npos ||
+                   line.find(" mkdir(") != std::string::npos) {
+            unsynced.insert(directoryof(paths.at(0), dir.path()));
+        } else if (std::size_t at = line.find(" fsync("); at != std::string::npos) {
+            std::size_t open = line.find('<', at), close = line.find('>', open);
+            unsynced.erase(line.substr(open + 1, close - open - 1));
+        } else if (line.find("Garvelin.jnl>, \"") != std::string::npos) {
+            std::string bytes = paths.at(0);
+            for (const char *mark : {"V\\t", "T\\t", "S\\t"})
+                if (bytes.rfind(mark, 0) == 0 ||
+                    bytes.find("\\n" + std::string(mark)) != std::string::npos) {
+                    ++marks;
+                    EXPECT_TRUE(unsynced.empty())
+                        << line << "\nwhile waiting: " << *unsynced.begin();
+                }
+        }
+    }
+    EXPECT_GT(marks, 0);
 }
 
 TEST(Sync, OffLeavesEverySyncOut) {

@@ -610,6 +610,57 @@ TEST(WholeRun, KilledAfterFilingTheNextRunFinishesTheRecord) {
     }
 }
 
+// A power cut keeps the record of a tick, synced before its moves, and may keep or lose each of
+// the moves after it and the values, which wait for the moves to be synced. The next run files
+// the file once, with the tick's values from the record when the tick file has gone, and a
+// record whose tick nothing was done for is dropped without a word: the tick is handled anew.
+TEST(WholeRun, PowerCutAfterTheRecordTheNextRunFilesTheFileOnce) {
+    REQUIRE_FAKETIME();
+    const std::string finishing = "\nFinishing the records of an interrupted run (1).";
+    const std::string listed =
+        "\nAdding description to file " + padded("C:\\Files\\ALLFILES.LST", 45);
+    const std::string filemove = "\nNODEDIFF.A12 moving to C:\\Files\\Nodediff\\NODEDIFF.A12";
+    const std::string tickmove = "\nND000001.TIC moving to C:\\Tick\\ND000001.TIC";
+    const std::string announced = "\nAnnouncing Arrived files.";
+    struct State {
+        const char *name;
+        const char *tickfile, *file; // where a cut left them
+        std::string texts;
+    };
+    const State states[] = {
+        {"both moves kept", "Tick/ND000001.TIC", "Files/Nodediff/NODEDIFF.A12",
+         finishing + listed + announced + NO_PENDING + NO_INBOUND},
+        {"the file's move lost", "Tick/ND000001.TIC", "In/NODEDIFF.A12",
+         finishing + filemove + listed + announced + NO_PENDING + NO_INBOUND},
+        {"both moves lost", "In/ND000001.TIC", "In/NODEDIFF.A12",
+         NO_PENDING + "\n1 Tick files found in directory : C:\\In\\" + filemove + listed +
+             tickmove + announced},
+    };
+    JournalRecord record = nodediffrecord();
+    record.hasvalues = false;
+    for (const State &state : states) {
+        SCOPED_TRACE(state.name);
+        PointSystem point;
+        std::filesystem::create_directories(point.dir.host("Files/Nodediff"));
+        std::filesystem::create_directories(point.dir.host("Tick"));
+        point.tick(state.tickfile, "Area NODEDIFF\nFile NODEDIFF.A12\nOrigin 2:280/1\n"
+                                   "Desc Weekly nodelist diff\nPath 2:280/1\n");
+        point.file(state.file, "0123456789");
+        point.dir.write("Garvelin.jnl", tickline(record));
+        ProgramResult result = point.run();
+        EXPECT_EQ(result.exitcode, 0);
+        EXPECT_EQ(result.output, READING + DATE_LINE + state.texts + "\n");
+        EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST);
+        EXPECT_EQ(listing(point.dir, "In"), "");
+        EXPECT_EQ(listing(point.dir, "Tick"), "ND000001.TIC");
+        EXPECT_EQ(listing(point.dir, "Files/Nodediff"), "NODEDIFF.A12");
+        EXPECT_EQ(listing(point.dir, "Mail"), "2.msg");
+        EXPECT_EQ(point.dir.read("Mail/2.msg"),
+                  storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));
+        EXPECT_FALSE(point.dir.exists("Garvelin.jnl"));
+    }
+}
+
 // A file that cannot be moved (a plain file stands where its area's directory should be made)
 // leaves its tick where it is, neither reported nor listed; the next run files it.
 TEST(WholeRun, FileThatCannotBeMovedLeavesItsTickForTheNextRun) {

@@ -61,6 +61,10 @@ Result<void> writelastserial(Disk &disk, const std::string &path, std::uint32_t 
         written = dosrename(disk, temporary, path);
     if (!written)
         dosremove(disk, temporary);
+    else
+        // Its name is on the disk before anything that carries the serial: a serial must never
+        // be given twice.
+        disk.syncchangesfor({path});
     return written;
 }
 

@@ -27,27 +27,61 @@ Tick recordedtick(const JournalRecord &r) {
     return tick;
 }
 
-// A record whose file move was under way: when the file is still where it was, nothing was done
-// for the tick and it is handled anew (the record is dropped); otherwise the file has moved and
-// the entry's values come from it and from the tick file, which is still in place.
-void settlemove(Run &run, JournalRecord &r) {
-    run.journal.current = r.id;
-    if (r.fileorigin.empty() || dosexists(run.disk, r.fileorigin)) {
-        journaldropped(run.journal);
+// True for a record whose tick nothing was done for yet: no values, and its tick file and file
+// (if any) are where they were. Records are written for all the ticks of a pass before the first
+// of them is handled, so a run that was stopped leaves such records for the ticks it had not come
+// to; they are dropped, and the ticks handled anew.
+bool untouched(Run &run, const JournalRecord &r) {
+    return !r.hasvalues && dosexists(run.disk, r.tickorigin) &&
+           (r.fileorigin.empty() || dosexists(run.disk, r.fileorigin));
+}
+
+// The size and date of a record's entry as its pass finds them: of a dupe 0 and none, of a bad
+// tick without its file -1 and "-1", else of the file where it went.
+void filevalues(Run &run, const JournalRecord &r, EntryValues &values) {
+    values.size = r.kind == RecordKind::dupe ? 0 : -1;
+    values.date = r.kind == RecordKind::dupe ? "" : "-1";
+    if (r.filedestination.empty())
         return;
-    }
-    EntryValues values = r.values;
     values.size = doslength(run.disk, r.filedestination);
-    values.date = "-1";
     if (std::optional<FileTime> time = dosfiletime(run.disk, r.filedestination))
         values.date =
             storefiledate(static_cast<unsigned>(time->month), static_cast<unsigned>(time->day),
                           static_cast<unsigned>(time->year));
-    Tick read = readtick(run.disk, r.tickorigin, run.on(LDESC));
+}
+
+// A record whose steps were under way and whose values were not written: when its tick file and
+// file are still where they were, nothing was done for the tick and it is handled anew (the
+// record is dropped); otherwise the entry's values come from the file where it went and from the
+// tick (its file, or the record once the tick file has moved too). A file still where it was
+// while its tick file has moved is one whose move a power cut lost while the tick file's was
+// kept: it is moved now; when that fails the record is left without values for the next run.
+void settlemove(Run &run, JournalRecord &r) {
+    run.journal.current = r.id;
+    bool tickthere = dosexists(run.disk, r.tickorigin);
+    bool filethere = !r.fileorigin.empty() && dosexists(run.disk, r.fileorigin);
+    if (tickthere && (filethere || r.fileorigin.empty())) {
+        journaldropped(run.journal);
+        return;
+    }
+    if (filethere &&
+        !copyorrename(run.disk, run.console, r.filename, r.fileorigin, r.filedestination, 0).done())
+        return;
+    EntryValues values = r.values;
+    filevalues(run, r, values);
+    Tick read;
+    read.opened = true;
+    read.origin = r.values.origin;
+    read.description = r.values.description;
+    if (tickthere)
+        read = readtick(run.disk, r.tickorigin, run.on(LDESC));
     Tick tick = recordedtick(r);
     tick.opened = read.opened;
     tick.readfailed = read.readfailed;
-    tick.description = filedescription(run.settings, run.disk, read, r.filedestination);
+    // Files that reach an area, listed or not, may take their description from the archive.
+    bool filed = r.kind != RecordKind::dupe && r.kind != RecordKind::bad;
+    tick.description =
+        filed ? filedescription(run.settings, run.disk, read, r.filedestination) : read.description;
     values.origin = read.origin;
     values.description = tick.description;
     readtickvalues(run.console, tick, run.intake.status, r.tickorigin);
@@ -162,7 +196,15 @@ void removeleftreports(Run &run) {
 void finishrecords(Run &run) {
     if (run.journal.resumed)
         removeleftreports(run);
-    std::vector<JournalRecord *> records = unfinishedrecords(run.journal);
+    std::vector<JournalRecord *> records;
+    for (JournalRecord *r : unfinishedrecords(run.journal)) {
+        if (untouched(run, *r)) {
+            run.journal.current = r->id;
+            journaldropped(run.journal);
+        } else {
+            records.push_back(r);
+        }
+    }
     if (records.empty())
         return;
     printactivity(run.console, format("\nFinishing the records of an interrupted run (%d).",
@@ -170,6 +212,8 @@ void finishrecords(Run &run) {
     for (JournalRecord *r : records)
         if (!r->hasvalues)
             settlemove(run, *r);
+    // A record still without values waits for the next run.
+    std::erase_if(records, [](const JournalRecord *r) { return !r->hasvalues; });
     for (JournalRecord *r : records) {
         if (r->finished())
             continue;

@@ -15,16 +15,53 @@ void showfailed(Journal &journal, const Failure &failure) {
     printfailure(journal.activity, what, failure);
 }
 
-// One line, written through at once: a kill right after loses nothing of it. It is on the disk
-// before the next change the run makes (one sync for the lines written since the last change).
-void append(Journal &journal, const std::string &line) {
+// Lines written through at once: a kill right after loses nothing of them.
+void writelines(Journal &journal, const std::string &lines, bool hold) {
     FileWriter &file = journal.file;
     if (file.isopen() && file.ok()) {
-        file.write(line);
-        file.holdchanges(journal.disk);
+        file.write(lines);
+        if (hold)
+            file.holdchanges(journal.disk);
+        else
+            file.flush();
     }
     if (!file.isopen() || !file.ok())
         showfailed(journal, file.failure().value_or(Failure{"Not open"}));
+}
+
+// The marks whose changes are on the disk, taken from those waiting, in the order they were made.
+std::string syncedmarks(Journal &journal) {
+    std::string lines;
+    auto &marks = journal.marks;
+    auto waiting = marks.begin();
+    for (; waiting != marks.end() && waiting->first <= journal.disk.changessynced(); ++waiting)
+        lines += waiting->second;
+    marks.erase(marks.begin(), waiting);
+    return lines;
+}
+
+// An intent: a line that tells of changes about to be made. It is on the disk before the next
+// change the run makes (one sync for the lines written since the last change), together with the
+// marks that may be written by then.
+void intent(Journal &journal, const std::string &line) {
+    writelines(journal, syncedmarks(journal) + line, true);
+}
+
+// A mark: a line that tells of changes made. Were it on the disk before them, a power cut could
+// keep the mark and lose the changes, and the next run would trust it; so it waits until the
+// changes made so far are synced (at once without syncing). A kill loses a waiting mark, and the
+// next run then looks at the disk instead.
+void mark(Journal &journal, const std::string &line) {
+    journal.marks.emplace_back(journal.disk.changesmade(), line);
+    if (std::string lines = syncedmarks(journal); !lines.empty())
+        writelines(journal, lines, false);
+}
+
+// Puts every change so far on the disk and writes the marks that waited for them.
+void settlemarks(Journal &journal) {
+    journal.disk.syncchanges();
+    if (std::string lines = syncedmarks(journal); !lines.empty())
+        writelines(journal, lines, false);
 }
 
 JournalRecord *currentrecord(Journal &journal) {
@@ -154,12 +191,12 @@ void openjournal(Journal &journal) {
 void closejournal(Journal &journal) {
     if (!journal.active)
         return;
+    // Every change of the run is on the disk before the journal that tells of it goes.
+    settlemarks(journal);
     journal.disk.holdchanges(-1);
     journal.file.close();
     journal.active = false;
     forgetgoneownticks(journal);
-    // Every change of the run is on the disk before the journal that tells of it goes.
-    journal.disk.syncchanges();
     if (unfinishedrecords(journal).empty() && journal.conversions.empty() &&
         journal.ownticks.empty()) {
         dosremove(journal.disk, JOURNAL_FILE);
@@ -169,13 +206,24 @@ void closejournal(Journal &journal) {
         showfailed(journal, rewritten.failure());
 }
 
-void journaltick(Journal &journal, JournalRecord record) {
-    if (!journal.active)
-        return;
-    record.id = journal.nextid++;
-    journal.current = record.id;
-    append(journal, tickline(record));
-    journal.records[record.id] = std::move(record);
+std::vector<long> journalticks(Journal &journal, std::vector<JournalRecord> records) {
+    std::vector<long> ids(records.size(), 0);
+    if (!journal.active || records.empty())
+        return ids;
+    std::string lines;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        JournalRecord &record = records[i];
+        record.id = ids[i] = journal.nextid++;
+        lines += tickline(record);
+        journal.records[record.id] = std::move(record);
+    }
+    intent(journal, lines);
+    return ids;
+}
+
+void journalbegin(Journal &journal, long id) {
+    if (journal.active)
+        journal.current = id;
 }
 
 void journalvalues(Journal &journal, const EntryValues &values) {
@@ -184,7 +232,7 @@ void journalvalues(Journal &journal, const EntryValues &values) {
         return;
     r->hasvalues = true;
     r->values = values;
-    append(journal, valuesline(*r));
+    mark(journal, valuesline(*r));
 }
 
 void journalentry(Journal &journal, const std::string &report) {
@@ -205,7 +253,7 @@ void journaltickmoved(Journal &journal, bool moved) {
     if (!gone)
         return;
     r->ticked = true;
-    append(journal, markline('T', r->id));
+    mark(journal, markline('T', r->id));
 }
 
 void journalreplacing(Journal &journal, const std::string &older) {
@@ -213,17 +261,17 @@ void journalreplacing(Journal &journal, const std::string &older) {
     if (!r || r->hasvalues)
         return;
     r->values.replaced.push_back(older);
-    append(journal, replacingline(r->id, older));
+    intent(journal, replacingline(r->id, older));
 }
 
 void journallisting(Journal &journal, const std::vector<long> &ids, const std::string &temporary) {
     if (!journal.active)
         return;
     // The files the list names are in place on the disk before it is.
-    journal.disk.syncchanges();
+    settlemarks(journal);
     for (long id : ids)
         if (journal.records.count(id))
-            append(journal, listingline(id, temporary));
+            intent(journal, listingline(id, temporary));
 }
 
 void journallisted(Journal &journal, const std::vector<long> &ids) {
@@ -234,7 +282,7 @@ void journallisted(Journal &journal, const std::vector<long> &ids) {
     for (long id : ids)
         if (auto found = journal.records.find(id); found != journal.records.end()) {
             found->second.listed = true;
-            append(journal, markline('S', id));
+            mark(journal, markline('S', id));
         }
 }
 
@@ -247,14 +295,14 @@ void journaldropped(Journal &journal) {
     journal.current = 0;
     if (!r)
         return;
-    append(journal, markline('X', r->id));
+    mark(journal, markline('X', r->id));
     r->hasvalues = r->listed = r->ticked = true;
     r->announce = false;
 }
 
 void journalwithdrawn(Journal &journal, const std::string &temporary) {
     if (journal.active)
-        append(journal, withdrawnline(temporary));
+        intent(journal, withdrawnline(temporary));
 }
 
 void journalconverting(Journal &journal, const std::string &listing) {
@@ -287,7 +335,7 @@ void journalnaming(Journal &journal, const std::string &name) {
         conversion.size = stamp ? stamp->size : -1;
         conversion.modified = stamp ? stamp->modified : -1;
     }
-    append(journal, convertingline(journal.listing, conversion, journal.entry, name));
+    intent(journal, convertingline(journal.listing, conversion, journal.entry, name));
 }
 
 void journalnamed(Journal &journal) {
@@ -295,13 +343,13 @@ void journalnamed(Journal &journal) {
         return;
     ListingConversion &conversion = journal.conversions[journal.listing];
     conversion.converted.insert(journal.entry);
-    append(journal, convertingline(journal.listing, conversion, journal.entry, ""));
+    mark(journal, convertingline(journal.listing, conversion, journal.entry, ""));
 }
 
 void journalconverted(Journal &journal) {
     if (!journal.active || !journal.conversions.erase(journal.listing))
         return;
-    append(journal, convertedline(journal.listing));
+    mark(journal, convertedline(journal.listing));
 }
 
 void journalowntick(Journal &journal, const std::string &path, const FileStamp &stamp) {
@@ -309,7 +357,7 @@ void journalowntick(Journal &journal, const std::string &path, const FileStamp &
         return;
     OwnTick own{stamp.device, stamp.inode, stamp.size, stamp.modified};
     journal.ownticks[path] = own;
-    append(journal, owntickline(path, own));
+    intent(journal, owntickline(path, own));
 }
 
 void journalannouncing(Journal &journal, const std::string &report) {
@@ -323,10 +371,19 @@ void journalannouncing(Journal &journal, const std::string &report) {
 
 void journalpublishing(Journal &journal, const std::string &temporary,
                        const std::vector<long> &ids) {
-    // The files an announcement tells of are in place on the disk before it is.
-    journal.disk.syncchanges();
+    // The files an announcement tells of, and the hidden announcement itself, are in place on
+    // the disk before the line that names it: a next run takes the announcement for published
+    // when that name is gone.
+    std::vector<std::string> paths{temporary};
+    for (long id : ids)
+        if (auto found = journal.records.find(id); found != journal.records.end())
+            for (const std::string *path :
+                 {&found->second.fileorigin, &found->second.filedestination})
+                if (!path->empty())
+                    paths.push_back(*path);
+    journal.disk.syncchangesfor(paths);
     if (journal.active && !ids.empty())
-        append(journal, publishingline(temporary, ids));
+        intent(journal, publishingline(temporary, ids));
 }
 
 void journalpublished(Journal &journal, const std::vector<long> &ids) {

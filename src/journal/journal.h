@@ -21,9 +21,12 @@ void closejournal(Journal &journal);
 // The records that are not finished, in the order they were made.
 std::vector<JournalRecord *> unfinishedrecords(Journal &journal);
 
-// A tick about to be handled: its record (numbered here) becomes the current one. Without a
-// journal (a single module under test) these do nothing.
-void journaltick(Journal &journal, JournalRecord record);
+// The records of the ticks a pass is about to handle, numbered here and written at once, so that
+// one sync puts them all on the disk before the first change of any; their numbers (0 each
+// without a journal: a single module under test, where the calls below do nothing).
+std::vector<long> journalticks(Journal &journal, std::vector<JournalRecord> records);
+// The tick of record `id` is being handled now: its record becomes the current one.
+void journalbegin(Journal &journal, long id);
 // The current record's entry values.
 void journalvalues(Journal &journal, const EntryValues &values);
 // The current record's entry is in the report file `report`.

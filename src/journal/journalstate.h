@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/arealookup.h"
@@ -39,7 +40,10 @@ struct JournalRecord {
     std::string fileorigin, filedestination; // none: the file does not move
     Area area;                               // of a tick of a listed area
     std::string reason;
-    // The values of its entry (replaced may be known before the others).
+    // The values of its entry (replaced may be known before the others). The record holds the
+    // tick's origin and description from the start, so that its entry can be made after a power
+    // cut that left the tick file moved and its values unwritten (records of earlier versions
+    // hold none).
     bool hasvalues = false;
     EntryValues values{-1, "", "", "", {}};
     bool listed = false;    // its all-files list entry is written
@@ -92,4 +96,7 @@ struct Journal {
     std::map<std::string, OwnTick> ownticks;              // tick file path -> the file made there
     std::string listing;                                  // the listing being converted now
     int entry = -1; // its entry whose tick file is being written
+    // Marks that tell of changes not yet known to be on the disk, each with the number of
+    // changes made when it was noted (Disk::changesmade); written once those are synced.
+    std::vector<std::pair<std::uint64_t, std::string>> marks;
 };

@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr std::size_t TICK_FIELDS = 15;
+constexpr std::size_t TICK_FIELDS = 17;
+constexpr std::size_t OLDER_TICK_FIELDS = 15; // without the tick's origin and description
 constexpr std::size_t VALUES_FIELDS = 7;
 
 std::string number(std::int64_t n) {
@@ -81,8 +82,8 @@ struct Reading {
 
     bool tick(const std::vector<std::string> &f) {
         std::optional<long> id = parseid(f[1]);
-        if (f.size() != TICK_FIELDS || !id || records.count(*id) || !validkind(f[2]) ||
-            (f[3] != "0" && f[3] != "1"))
+        if ((f.size() != TICK_FIELDS && f.size() != OLDER_TICK_FIELDS) || !id ||
+            records.count(*id) || !validkind(f[2]) || (f[3] != "0" && f[3] != "1"))
             return false;
         JournalRecord r;
         r.id = *id;
@@ -99,6 +100,10 @@ struct Reading {
         r.area.description = f[12];
         r.area.allfiles = f[13];
         r.reason = f[14];
+        if (f.size() == TICK_FIELDS) {
+            r.values.origin = f[15];
+            r.values.description = f[16];
+        }
         records[*id] = r;
         highest = std::max(highest, *id);
         return true;
@@ -277,7 +282,8 @@ std::string tickline(const JournalRecord &r) {
     return encodejournalline({"I", number(r.id), std::string(1, static_cast<char>(r.kind)),
                               r.announce ? "1" : "0", r.tickfilename, r.filename, r.areaname,
                               r.tickorigin, r.tickdestination, r.fileorigin, r.filedestination,
-                              r.area.destination, r.area.description, r.area.allfiles, r.reason});
+                              r.area.destination, r.area.description, r.area.allfiles, r.reason,
+                              r.values.origin, r.values.description});
 }
 
 std::string valuesline(const JournalRecord &r) {

@@ -238,6 +238,7 @@ Result<void> Disk::change(const std::string &gone, const std::string &made,
         errno = error;
         return systemfailure(error);
     }
+    ++changecount;
     if (syncs) {
         if (!gone.empty())
             unsynced.insert(from.dir);
@@ -321,9 +322,31 @@ Result<void> Disk::syncdirectory(const std::string &dir) {
 
 Result<void> Disk::syncchanges() {
     Result<void> all = succeeded();
+    std::uint64_t now = changecount;
     for (const std::string &dir : std::exchange(unsynced, {}))
-        if (Result<void> synced = syncdirectory(dir); !synced && all)
-            all = synced;
+        if (Result<void> done = syncdirectory(dir); !done && all)
+            all = done;
+    if (all)
+        syncedcount = now;
+    return all;
+}
+
+Result<void> Disk::syncchangesfor(const std::vector<std::string> &paths) {
+    Result<void> all = succeeded();
+    for (const std::string &path : paths) {
+        std::optional<std::string> host = hostpath(path);
+        if (!host)
+            continue;
+        for (std::string dir = splithostpath(*host).dir;; dir = splithostpath(dir).dir) {
+            if (unsynced.erase(dir))
+                if (Result<void> done = syncdirectory(dir); !done && all)
+                    all = done;
+            if (dir == "." || dir == "/")
+                break;
+        }
+    }
+    if (all && unsynced.empty())
+        syncedcount = changecount;
     return all;
 }
 

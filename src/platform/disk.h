@@ -109,10 +109,18 @@ class Disk {
     Result<void> syncdirectory(const std::string &dir);
     // Syncs, once each, the directories changed through this Disk since their last sync.
     Result<void> syncchanges();
+    // The same for the changed directories that hold the DOS paths `paths`, or a directory above
+    // them: what a step that relies on just those paths needs.
+    Result<void> syncchangesfor(const std::vector<std::string> &paths);
     // The open file `fd` holds records that must be on the disk before the next change made
     // through this Disk (-1: none any more). It is synced once for all its records written
     // before that change.
     void holdchanges(int fd) { held = fd; }
+    // The changes made through this Disk so far, and how many of them are known to be on the
+    // disk (all of them while syncing is off): a note that tells of a change may be written
+    // where a power cut could keep it only once that change is on the disk.
+    std::uint64_t changesmade() const { return changecount; }
+    std::uint64_t changessynced() const { return syncs ? syncedcount : changecount; }
 
     // How many times a directory has been read, for tests.
     std::size_t directoryreads() const { return reads; }
@@ -185,4 +193,5 @@ class Disk {
     bool syncs = false;
     std::set<std::string> unsynced; // host directories changed since their last sync
     int held = -1;                  // the file synced before the next change, -1 for none
+    std::uint64_t changecount = 0, syncedcount = 0;
 };

@@ -133,6 +133,8 @@ class FileWriter {
     // Closes the file; succeeded when every write and the close did (a failure when not open).
     // A file opened through a syncing Disk has its bytes put on the disk first.
     Result<void> close();
+    // The file need not be on the disk at close: one that is made anew after a power cut.
+    void skipsync() { durable = false; }
     // What is written so far goes out and must be on the disk before the next change made
     // through `disk` (see Disk::holdchanges).
     void holdchanges(Disk &disk);

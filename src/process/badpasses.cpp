@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/safepoint.h"
 #include "intake/ticklist.h"
@@ -59,44 +60,60 @@ std::optional<std::string> comparedname(const Tick &tick) {
 
 int processdupes(Stage &stage) {
     bool inbound = stage.inbound();
-    bool dupes = false;
     std::vector<Tick> &ticks = stage.intake.ticks;
     std::size_t count = ticks.size();
-    // Step i looks for later copies of the file that tick i - 1 names.
+    // The dupes first, each with the tick whose file it names again. Step i looks for later
+    // copies of the file that tick i - 1 names.
+    struct Planned {
+        Tick &tick;
+        const Tick &first;
+        std::string tickorigin, tickdestination;
+        std::optional<JournalRecord> record;
+        long id = 0;
+    };
+    std::vector<Planned> planned;
+    std::vector<bool> dupe(count, false);
     std::optional<std::string> lastfile = count > 0 ? comparedname(ticks[0]) : std::nullopt;
     for (std::size_t i = 1; i < count; ++i) {
         for (std::size_t x = i; x < count; ++x) {
             Tick &tick = ticks[x];
-            if (tick.processed || !lastfile || !comparedname(tick) ||
+            if (tick.processed || dupe[x] || !lastfile || !comparedname(tick) ||
                 !equalsignorecase(tick.filename, *lastfile))
                 continue;
-            stopifasked(stage.activity);
-            std::string tickorigin = stage.workdir() + tick.tickfilename;
-            std::string tickdestination = stage.settings[DUPES] + tick.tickfilename;
-            if (inbound && !dupes) {
-                opendupestream(stage.reports);
-                dupes = true;
-            }
-            EntryValues values{0, "", tick.origin, tick.description, {}};
-            tick.processed = true;
-            ++stage.tally.dupes;
-            stage.activity.note(format("Dupe tick %s, area %s: its file %s came with tick %s too.",
-                                       tick.tickfilename.c_str(), tick.areaname.c_str(),
-                                       tick.filename.c_str(), ticks[i - 1].tickfilename.c_str()),
-                                Severity::info);
-            if (inbound) {
-                journaltick(stage.journal, tickrecord(stage, RecordKind::dupe, tick, tickorigin,
-                                                      tickdestination, "", ""));
-                writedupemessy(stage.reports, {tick, tickorigin, stage.intake.status, values});
-            } else {
-                readtickvalues(stage.activity, tick, stage.intake.status, tickorigin);
-            }
-            journaltickmoved(stage.journal,
-                             copyorrename(stage.disk, stage.activity, tick.tickfilename, tickorigin,
-                                          tickdestination, 1)
-                                 .done());
+            dupe[x] = true;
+            Planned p{tick, ticks[i - 1], stage.workdir() + tick.tickfilename,
+                      stage.settings[DUPES] + tick.tickfilename, std::nullopt};
+            if (inbound)
+                p.record = tickrecord(stage, RecordKind::dupe, tick, p.tickorigin,
+                                      p.tickdestination, "", "");
+            planned.push_back(std::move(p));
         }
         lastfile = comparedname(ticks[i]);
+    }
+    writerecords(stage.journal, planned);
+    bool dupes = false;
+    for (Planned &p : planned) {
+        stopifasked(stage.activity);
+        Tick &tick = p.tick;
+        journalbegin(stage.journal, p.id);
+        if (inbound && !dupes) {
+            opendupestream(stage.reports);
+            dupes = true;
+        }
+        EntryValues values{0, "", tick.origin, tick.description, {}};
+        tick.processed = true;
+        ++stage.tally.dupes;
+        stage.activity.note(format("Dupe tick %s, area %s: its file %s came with tick %s too.",
+                                   tick.tickfilename.c_str(), tick.areaname.c_str(),
+                                   tick.filename.c_str(), p.first.tickfilename.c_str()),
+                            Severity::info);
+        if (inbound)
+            writedupemessy(stage.reports, {tick, p.tickorigin, stage.intake.status, values});
+        else
+            readtickvalues(stage.activity, tick, stage.intake.status, p.tickorigin);
+        journaltickmoved(stage.journal, copyorrename(stage.disk, stage.activity, tick.tickfilename,
+                                                     p.tickorigin, p.tickdestination, 1)
+                                            .done());
     }
     if (!dupes)
         return 1;
@@ -105,23 +122,49 @@ int processdupes(Stage &stage) {
 
 int processbadtickfiles(Stage &stage) {
     bool inbound = stage.inbound();
-    bool bad = false;
     Reports &reports = stage.reports;
+    // The bad ticks and the ticks that wait for their files, first, in their order.
+    struct Planned {
+        Tick &tick;
+        const char *reason;
+        bool waits;
+        std::string tickorigin, tickdestination, fileorigin, filedestination;
+        std::optional<JournalRecord> record;
+        long id = 0;
+    };
+    std::vector<Planned> planned;
     for (Tick &tick : stage.intake.ticks) {
-        stopifasked(stage.activity);
-        std::string tickorigin = stage.workdir() + tick.tickfilename;
-        std::string tickdestination = stage.settings[BADTICKS] + tick.tickfilename;
-        std::string fileorigin = stage.workdir() + tick.filename;
         if (tick.processed)
             continue;
+        std::string tickorigin = stage.workdir() + tick.tickfilename;
+        std::string fileorigin = stage.workdir() + tick.filename;
         // A file counts as there when the directory search finds it.
         bool fileexists = !tick.filename.empty() && tick.namefault == NameFault::none &&
                           dospresent(stage.disk, fileorigin, stage.settings.on(LONGNAMES));
         const char *reason = badreason(stage, tick, tickorigin, fileorigin, fileexists);
         if (reason == nullptr)
             continue;
-        if (reason == FILENOTFOUND && inbound &&
-            waitsforfile(stage.settings, stage.clock, stage.disk, tickorigin)) {
+        bool waits = reason == FILENOTFOUND && inbound &&
+                     waitsforfile(stage.settings, stage.clock, stage.disk, tickorigin);
+        Planned p{tick,
+                  reason,
+                  waits,
+                  tickorigin,
+                  stage.settings[BADTICKS] + tick.tickfilename,
+                  fileexists ? fileorigin : "",
+                  fileexists ? stage.settings[BADTICKS] + tick.filename : "",
+                  std::nullopt};
+        if (inbound && !waits)
+            p.record = tickrecord(stage, RecordKind::bad, tick, p.tickorigin, p.tickdestination,
+                                  p.fileorigin, p.filedestination, reason);
+        planned.push_back(std::move(p));
+    }
+    writerecords(stage.journal, planned);
+    bool bad = false;
+    for (Planned &p : planned) {
+        stopifasked(stage.activity);
+        Tick &tick = p.tick;
+        if (p.waits) {
             // Left where it is for a later run; the passes after this one skip it.
             printactivity(stage.activity, format("\n%s waits for its file %s.",
                                                  tick.tickfilename.c_str(), tick.filename.c_str()));
@@ -130,28 +173,24 @@ int processbadtickfiles(Stage &stage) {
             continue;
         }
         stage.activity.note(format("Bad tick %s, area %s, file %s: %s", tick.tickfilename.c_str(),
-                                   tick.areaname.c_str(), tick.filename.c_str(), reason),
+                                   tick.areaname.c_str(), tick.filename.c_str(), p.reason),
                             Severity::info);
         if (inbound && !bad) {
             openbadstream(reports);
             bad = true;
         }
-        std::string filedestination = fileexists ? stage.settings[BADTICKS] + tick.filename : "";
         // Its file may still come: the next run takes the tick back when it has.
-        if (reason == FILENOTFOUND && inbound)
+        if (p.reason == FILENOTFOUND && inbound)
             rememberlatetick(stage.disk, stage.activity, {tick.tickfilename, tick.filename});
-        if (inbound)
-            journaltick(stage.journal,
-                        tickrecord(stage, RecordKind::bad, tick, tickorigin, tickdestination,
-                                   fileexists ? fileorigin : "", filedestination, reason));
+        journalbegin(stage.journal, p.id);
         // A file that is there goes to the bad-tick directory with its tick file, so that a
         // file of a bad tick never reaches an area.
         Moved moved;
-        if (fileexists) {
-            moved = copyorrename(stage.disk, stage.activity, tick.filename, fileorigin,
-                                 filedestination, 0);
-            if (tickleftfornextrun(stage.disk, stage.activity, stage.journal, tick, fileorigin,
-                                   filedestination, moved.done())) {
+        if (!p.fileorigin.empty()) {
+            moved = copyorrename(stage.disk, stage.activity, tick.filename, p.fileorigin,
+                                 p.filedestination, 0);
+            if (tickleftfornextrun(stage.disk, stage.activity, stage.journal, tick, p.fileorigin,
+                                   p.filedestination, moved.done())) {
                 ++stage.tally.left;
                 continue;
             }
@@ -160,11 +199,11 @@ int processbadtickfiles(Stage &stage) {
         tick.processed = true;
         ++stage.tally.bad;
         if (inbound)
-            writebadmessy(reports, reason, {tick, tickorigin, stage.intake.status, values});
+            writebadmessy(reports, p.reason, {tick, p.tickorigin, stage.intake.status, values});
         else
-            readtickvalues(stage.activity, tick, stage.intake.status, tickorigin);
+            readtickvalues(stage.activity, tick, stage.intake.status, p.tickorigin);
         journaltickmoved(stage.journal, copyorrename(stage.disk, stage.activity, tick.tickfilename,
-                                                     tickorigin, tickdestination, 1)
+                                                     p.tickorigin, p.tickdestination, 1)
                                             .done());
     }
     if (!bad)

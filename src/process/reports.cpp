@@ -24,6 +24,10 @@ void create(Reports &reports, FileWriter &stream, const char *name) {
     if (Result<void> opened = stream.open(reports.disk, name, WriteMode::truncate, true); !opened)
         printfailure(reports.activity, format("Cannot create report file %s", name),
                      opened.failure());
+    // A report that is announced is removed once it is; after a power cut before, the next run
+    // writes it anew from the journal.
+    if (reports.settings.on(ANNOUNCEFILES))
+        stream.skipsync();
 }
 
 // Closes a full report and announces it, unless it could not be written.

@@ -15,5 +15,7 @@ JournalRecord tickrecord(const Stage &stage, RecordKind kind, const Tick &tick,
     r.fileorigin = fileorigin;
     r.filedestination = filedestination;
     r.reason = reason;
+    r.values.origin = tick.origin;
+    r.values.description = tick.description;
     return r;
 }

@@ -1,6 +1,10 @@
 #pragma once
 // The journal record of a tick about to be handled by a pass.
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "journal/journal.h"
 
 #include "journal/journalstate.h"
 #include "process/stage.h"
@@ -10,3 +14,17 @@ JournalRecord tickrecord(const Stage &stage, RecordKind kind, const Tick &tick,
                          const std::string &tickorigin, const std::string &tickdestination,
                          const std::string &fileorigin, const std::string &filedestination,
                          const std::string &reason = "");
+
+// Writes the records of the ticks a pass is about to handle at once, before the first change of
+// any of them (see journalticks); each planned tick with a record gets its number in `id`.
+template <typename Planned> void writerecords(Journal &journal, std::vector<Planned> &planned) {
+    std::vector<JournalRecord> records;
+    for (const Planned &p : planned)
+        if (p.record)
+            records.push_back(*p.record);
+    std::vector<long> ids = journalticks(journal, std::move(records));
+    auto id = ids.begin();
+    for (Planned &p : planned)
+        if (p.record)
+            p.id = *id++;
+}
