@@ -37,6 +37,7 @@ class CrashmailTest : public AnnounceTest {
     void announce(const std::string &report, const std::string &subject) {
         dir.write("KNOWN.$GV", report);
         makemessage(run.announcer, "KNOWN.$GV", subject);
+        publishmessages(run.announcer);
     }
 
     void expectours(const StoredMessage &m, const std::string &subject, const std::string &msgid,
@@ -131,6 +132,7 @@ TEST_F(CrashmailTest, TwoRunsOneSecondApartAsEchomailAreNoDupes) {
     for (int i = 1; i <= 5; ++i) {
         dir.write("KNOWN.$GV", "second run " + std::to_string(i) + "\r\n");
         makemessage(second.announcer, "KNOWN.$GV", "Arrived files.");
+        publishmessages(second.announcer);
     }
     closepacket(second.announcer);
     // Each packet's name is the serial after its messages'.

@@ -119,8 +119,9 @@ TEST(KilledAt, EveryChangeOfTheFileIdConversion) {
     EXPECT_GT(tried, 50);
 }
 
-// A run killed as it removes the known report it has just announced leaves the report file; the
-// next run removes it and announces nothing again.
+// A run killed as it removes the known report whose message it has written, before the message
+// is named, leaves the report file and the hidden message; the next run removes both and
+// announces the files once.
 TEST(KilledAt, RemovalOfAnAnnouncedReport) {
     if (!commandavailable("strace"))
         GTEST_SKIP() << "strace is not installed";
@@ -128,10 +129,8 @@ TEST(KilledAt, RemovalOfAnAnnouncedReport) {
     buildpoint(dir);
     run(dir, "-o /dev/null -P 'KNOWN.$GV' -e inject=unlink:signal=KILL:when=1");
     ASSERT_TRUE(fs::exists(dir.host("KNOWN.$GV")));
-    std::vector<std::string> messages = names(dir, "Mail");
-    ASSERT_EQ(messages.size(), 1u);
     run(dir);
     EXPECT_FALSE(fs::exists(dir.host("KNOWN.$GV")));
     EXPECT_FALSE(fs::exists(dir.host("Garvelin.jnl")));
-    EXPECT_EQ(names(dir, "Mail"), messages);
+    EXPECT_EQ(names(dir, "Mail"), std::vector<std::string>{"2.msg"});
 }

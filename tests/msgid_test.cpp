@@ -125,6 +125,7 @@ class SerialAcrossRuns : public AnnounceTest {
     std::string announcedserial(const std::string &message) {
         dir.write("KNOWN.$GV", "entry\r\n");
         makemessage(run.announcer, "KNOWN.$GV", "Arrived files.");
+        publishmessages(run.announcer);
         std::string text = dir.read("NetMail/" + message);
         std::size_t at = text.find("MSGID: 2:300/45.6 ");
         return at == std::string::npos ? "" : text.substr(at + 18, 8);
@@ -173,6 +174,7 @@ class HexPacketName : public AnnounceTest {
     void announce() {
         dir.write("KNOWN.$GV", "entry\r\n");
         makemessage(run.announcer, "KNOWN.$GV", "Arrived files.");
+        publishmessages(run.announcer);
         closepacket(run.announcer);
     }
 };
@@ -204,6 +206,7 @@ TEST_F(HexPacketName, NoNameComesAgainInTheSameSecondOnceTheTosserRemovedIt) {
         next.settings = run.settings;
         dir.write("KNOWN.$GV", "entry\r\n");
         makemessage(next.announcer, "KNOWN.$GV", "Arrived files.");
+        publishmessages(next.announcer);
         closepacket(next.announcer);
         std::vector<std::string> now = names("Inbound");
         ASSERT_EQ(now.size(), 1u);

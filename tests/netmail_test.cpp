@@ -1,4 +1,5 @@
 // The stored message writer: the 190-byte header, the kludges, the padded body, the numbering.
+#include "announce/announce.h"
 #include "announce/fields.h"
 #include "announce/netmail.h"
 #include "announce/numbering.h"
@@ -37,6 +38,7 @@ class NetmailTest : public AnnounceTest {
     void announce(const std::string &report, const std::string &subject = "Arrived files.") {
         dir.write("KNOWN.$GV", report);
         makenetmailmsg(run.announcer, "KNOWN.$GV", subject);
+        publishmessages(run.announcer);
     }
 };
 
@@ -194,6 +196,7 @@ TEST_F(NetmailTest, ANumberPastTheLimitIsFatal) {
     dir.write("KNOWN.$GV", "entry\r\n");
     try {
         makenetmailmsg(run.announcer, "KNOWN.$GV", "Arrived files.");
+        publishmessages(run.announcer);
         FAIL() << "the run went on";
     } catch (const RunEnded &end) {
         EXPECT_EQ(end.code, 1);
@@ -207,6 +210,7 @@ TEST_F(NetmailTest, ANumberPastTheLimitIsFatal) {
 
 TEST_F(NetmailTest, UnreadableReportIsReportedAndNothingWritten) {
     makenetmailmsg(run.announcer, "KNOWN.$GV", "Arrived files.");
+    publishmessages(run.announcer);
     EXPECT_EQ(terminal.all(), "\nCannot open report file KNOWN.$GV.");
     EXPECT_TRUE(names("NetMail").empty());
 }
@@ -225,6 +229,7 @@ TEST_F(NetmailTest, MessageThatCannotBeWrittenIsRemovedAndTheReportKept) {
     {
         FileSizeLimit limit(100); // the header alone is 190 bytes
         makenetmailmsg(run.announcer, "KNOWN.$GV", "Arrived files.");
+        publishmessages(run.announcer);
     }
     EXPECT_EQ(terminal.all(), "\nAnnouncing Arrived files."
                               "\nCannot write message in directory C:\\NetMail\\.");

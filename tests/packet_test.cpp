@@ -261,6 +261,7 @@ TEST_P(DispatchTest, AnnounceFilesAndPktChooseTheForm) {
     run.settings.set(PKT, GetParam().pkt);
     dir.write("KNOWN.$GV", "entry\r\n");
     makemessage(run.announcer, "KNOWN.$GV", "Arrived files.");
+    publishmessages(run.announcer);
     closepacket(run.announcer);
     bool announced = GetParam().message || GetParam().packet;
     EXPECT_EQ(dir.exists("KNOWN.$GV"), !announced);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "announce/announce.h"
 #include "driver/run.h"
 #include "filelist/allfiles.h"
 #include "intake/ticklist.h"
@@ -249,6 +250,7 @@ TEST(KnownPass, OneAnnouncementPerArea) {
     r.set(ANNOUNCEFILES, "Y");
     alphaandbeta(r);
     EXPECT_EQ(processknown(r.stage), 0);
+    publishmessages(r.run.announcer);
     writeallfileslists(r.run.lists);
 
     Message alpha = readmessage(r, 1);
@@ -295,6 +297,7 @@ TEST(KnownPass, FullReportsAreAnnouncedAndBegunAnew) {
     r.run.settings.maxmsg = 20;
     tenbytefiles(r, 45);
     EXPECT_EQ(processknown(r.stage), 0);
+    publishmessages(r.run.announcer);
     writeallfileslists(r.run.lists);
 
     Message first = readmessage(r, 1);
@@ -318,6 +321,7 @@ TEST(KnownPass, LimitOfOneAnnouncesEveryEntry) {
     r.run.settings.maxmsg = 1;
     tenbytefiles(r, 3);
     EXPECT_EQ(processknown(r.stage), 0);
+    publishmessages(r.run.announcer);
     writeallfileslists(r.run.lists);
     for (int n = 1; n <= 2; ++n) {
         SCOPED_TRACE(n);
@@ -480,6 +484,7 @@ TEST(UnknownPass, SplitRepeatsTheAreaHeader) {
     r.file("In", "G2.ZIP", 22);
     r.scan(INBOUND);
     EXPECT_EQ(processunknown(r.stage), 0);
+    publishmessages(r.run.announcer);
     std::string gamma =
         "\n> Area : GAMMA" + std::string(37, ' ') + "Description : Bugger knows.\n" + SEPARATOR;
     Message first = readmessage(r, 1);
@@ -623,6 +628,7 @@ TEST(DupePass, SplitHasNoFooter) {
         r.tick("In", t, "ALPHA", "FILE.ZIP", t);
     r.scan(INBOUND);
     EXPECT_EQ(processdupes(r.stage), 0);
+    publishmessages(r.run.announcer);
     auto entry = [](const std::string &tickname) {
         return "Tick file           : " + tickname +
                "\n"
@@ -808,6 +814,7 @@ TEST(BadPass, SplitAnnouncesFullReport) {
         r.tick("In", t, "ALPHA", std::string(t, 2) + ".ZIP", "Lost");
     r.scan(INBOUND);
     EXPECT_EQ(processbadtickfiles(r.stage), 0);
+    publishmessages(r.run.announcer);
     auto entry = [](const std::string &name) {
         return ">Error              : File not found.\n"
                "Tick file           : " +

@@ -1,12 +1,14 @@
 #pragma once
-// What the announcements of one run share: the run's mail packet and the MSGID serial given out
-// last.
+// What the announcements of one run share: the run's mail packet, the messages waiting to be
+// named and the MSGID serial given out last.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "console/activity.h"
+#include "journal/journal.h"
 #include "journal/journalstate.h"
 #include "platform/clock.h"
 #include "platform/disk.h"
@@ -27,4 +29,7 @@ struct Announcer {
     FileWriter pktstream;    // hidden temporary file in the inbound directory while open
     bool serialread = false; // Garvelin.msgid has been read in this run
     std::optional<std::uint32_t> lastserial; // the MSGID serial given out last, in any run
+    bool serialunsynced = false; // Garvelin.msgid was written since announcements were named
+    // Messages written under hidden names, named together by publishmessages.
+    std::vector<Publishing> written;
 };

@@ -1,5 +1,7 @@
 #include "announce/fields.h"
 
+#include <utility>
+
 #include "announce/announcer.h"
 #include "announce/lastserial.h"
 #include "config/months.h"
@@ -50,14 +52,31 @@ void readlastserialonce(Announcer &announcer) {
 
 } // namespace
 
+namespace {
+
+void serialfailed(Announcer &announcer, std::uint32_t serial, const Failure &failure) {
+    printfailure(announcer.activity,
+                 format("Cannot write file %s, MSGID serial %08x may come again", LAST_SERIAL_FILE,
+                        static_cast<unsigned>(serial)),
+                 failure);
+}
+
+} // namespace
+
 void keepserial(Announcer &announcer, std::uint32_t serial) {
     // Kept before the announcement is published, so that no later run hands it out again.
     if (Result<void> written = writelastserial(announcer.disk, LAST_SERIAL_FILE, serial); !written)
-        printfailure(announcer.activity,
-                     format("Cannot write file %s, MSGID serial %08x may come again",
-                            LAST_SERIAL_FILE, static_cast<unsigned>(serial)),
-                     written.failure());
+        serialfailed(announcer, serial, written.failure());
+    else
+        announcer.serialunsynced = true;
     announcer.lastserial = serial;
+}
+
+void syncserial(Announcer &announcer) {
+    if (!std::exchange(announcer.serialunsynced, false))
+        return;
+    if (Result<void> synced = syncserialfile(announcer.disk, LAST_SERIAL_FILE); !synced)
+        serialfailed(announcer, announcer.lastserial.value_or(0), synced.failure());
 }
 
 std::uint32_t nextserial(Announcer &announcer, const DateTime &t) {

@@ -33,6 +33,9 @@ std::uint32_t msgidserial(const DateTime &t);
 std::uint32_t nextserial(Announcer &announcer, const DateTime &t);
 // Makes `serial` the last one handed out (it was taken by a packet name counting up).
 void keepserial(Announcer &announcer, std::uint32_t serial);
+// Puts the serials kept since the last call on the disk: before an announcement carrying one is
+// named.
+void syncserial(Announcer &announcer);
 
 // ^A "MSGID: <address> <serial>\r" and ^A "PID: Garvelin v1.00\r\r".
 std::string msgidandpid(Announcer &announcer, const DateTime &t);

@@ -1,5 +1,8 @@
 #include "announce/lastserial.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/binaryreader.h"
 #include "platform/dosfs.h"
 #include "platform/dostext.h"
@@ -54,6 +57,7 @@ Result<void> writelastserial(Disk &disk, const std::string &path, std::uint32_t 
     FileWriter file;
     if (Result<void> opened = file.opentemporary(disk, dosdirectory(path), false); !opened)
         return opened;
+    file.skipsync();
     file.write(text);
     std::string temporary = file.path();
     Result<void> written = file.close();
@@ -61,11 +65,20 @@ Result<void> writelastserial(Disk &disk, const std::string &path, std::uint32_t 
         written = dosrename(disk, temporary, path);
     if (!written)
         dosremove(disk, temporary);
-    else
-        // Its name is on the disk before anything that carries the serial: a serial must never
-        // be given twice.
-        disk.syncchangesfor({path});
     return written;
+}
+
+Result<void> syncserialfile(Disk &disk, const std::string &path) {
+    if (!disk.syncing())
+        return succeeded();
+    int fd = disk.open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return systemfailure();
+    Result<void> synced = disk.syncfile(fd);
+    ::close(fd);
+    if (synced)
+        synced = disk.syncchangesfor({path});
+    return synced;
 }
 
 std::uint32_t followingserial(std::optional<std::uint32_t> last, std::uint32_t made) {

@@ -1,5 +1,8 @@
 #include "announce/netmail.h"
 
+#include <utility>
+#include <vector>
+
 #include "announce/announcer.h"
 #include "announce/fields.h"
 #include "announce/numbering.h"
@@ -57,10 +60,8 @@ void makenetmailmsg(Announcer &announcer, const std::string &source, const std::
         return;
     }
     printactivity(announcer.activity, format("\nAnnouncing %s", text.c_str()));
-    NumberedName name = messagename(announcer);
-    long number =
-        numberabovehighest(announcer.disk, name, FIRST_MESSAGE_NUMBER, LAST_MESSAGE_NUMBER);
-    if (number == 0)
+    if (numberabovehighest(announcer.disk, messagename(announcer), FIRST_MESSAGE_NUMBER,
+                           LAST_MESSAGE_NUMBER) == 0)
         toomanymessages(announcer);
 
     DateTime t = announcer.clock.now();
@@ -94,18 +95,35 @@ void makenetmailmsg(Announcer &announcer, const std::string &source, const std::
                      format("Cannot write message %s", temporary.c_str()), closed.failure());
         return;
     }
-    journalpublishing(announcer.journal, temporary, announcer.journal.announcing);
-    Result<long> n = renameupwards(announcer.disk, temporary, name, number, LAST_MESSAGE_NUMBER);
-    if (!n || *n == 0) {
-        journalwithdrawn(announcer.journal, temporary);
-        dosremove(announcer.disk, temporary);
-        if (n)
-            toomanymessages(announcer);
-        printfailure(announcer.activity, format("Cannot create message in directory %s", directory),
-                     n.failure());
-        return;
-    }
-    journalpublished(announcer.journal, announcer.journal.announcing);
+    // Named with the other messages of the step: one sync for them all.
+    announcer.written.push_back({temporary, announcer.journal.announcing});
     report.close();
     dosremove(announcer.disk, source);
+}
+
+void publishmessages(Announcer &announcer) {
+    std::vector<Publishing> written = std::exchange(announcer.written, {});
+    if (written.empty())
+        return;
+    syncserial(announcer);
+    journalpublishing(announcer.journal, written);
+    const char *directory = announcer.settings[MESSAGEBASE].c_str();
+    NumberedName name = messagename(announcer);
+    for (const Publishing &message : written) {
+        long number =
+            numberabovehighest(announcer.disk, name, FIRST_MESSAGE_NUMBER, LAST_MESSAGE_NUMBER);
+        Result<long> n = number == 0 ? Result<long>(0L)
+                                     : renameupwards(announcer.disk, message.temporary, name,
+                                                     number, LAST_MESSAGE_NUMBER);
+        if (!n || *n == 0) {
+            journalwithdrawn(announcer.journal, message.temporary);
+            dosremove(announcer.disk, message.temporary);
+            if (n)
+                toomanymessages(announcer);
+            printfailure(announcer.activity,
+                         format("Cannot create message in directory %s", directory), n.failure());
+            continue;
+        }
+        journalpublished(announcer.journal, message.ids);
+    }
 }

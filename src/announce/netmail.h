@@ -4,6 +4,6 @@
 
 #include "announce/announcer.h"
 
-// Writes one stored message with the report `source` as its text and subject `text`, then
-// deletes the report. The message is numbered one above the highest message there, from 2 on.
+// Writes one stored message with the report `source` as its text and subject `text` under a
+// hidden name, then deletes the report; publishmessages names it.
 void makenetmailmsg(Announcer &announcer, const std::string &source, const std::string &text);

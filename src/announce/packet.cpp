@@ -202,7 +202,8 @@ void closepacket(Announcer &announcer) {
                      closed.failure());
         return;
     }
-    journalpublishing(announcer.journal, temporary, announcer.journal.inpacket);
+    syncserial(announcer);
+    journalpublishing(announcer.journal, {{temporary, announcer.journal.inpacket}});
     Result<void> named = namepacket(announcer, temporary);
     if (named) {
         journalpublished(announcer.journal, announcer.journal.inpacket);

@@ -7,6 +7,7 @@
 #include "platform/format.h"
 
 void cleanup(Run &run) {
+    publishmessages(run.announcer);
     closepacket(run.announcer);
     // After the packet is named, which announces its records.
     closejournal(run.journal);

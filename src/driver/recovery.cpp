@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "announce/announce.h"
 #include "config/arealookup.h"
 #include "filelist/allfiles.h"
 #include "intake/ticklist.h"
@@ -234,6 +235,7 @@ void finishrecords(Run &run) {
         if (!pending.empty())
             announcerecords(run, kind, pending);
     }
+    publishmessages(run.announcer);
     run.journal.current = 0;
     run.reports.totalsizeknown = 0;
     run.reports.totalsizeunknown = 0;

@@ -98,6 +98,7 @@ void inboundstage(Run &run) {
             writestagelists(run);
         announcereport(run.reports, written, pass.report, pass.subject);
     }
+    publishmessages(run.announcer);
 }
 
 // One round: the stages as one run with ROUNDS 1 has them, its packet closed at its end. True

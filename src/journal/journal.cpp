@@ -369,21 +369,25 @@ void journalannouncing(Journal &journal, const std::string &report) {
     journal.inreport.erase(found);
 }
 
-void journalpublishing(Journal &journal, const std::string &temporary,
-                       const std::vector<long> &ids) {
-    // The files an announcement tells of, and the hidden announcement itself, are in place on
-    // the disk before the line that names it: a next run takes the announcement for published
-    // when that name is gone.
-    std::vector<std::string> paths{temporary};
-    for (long id : ids)
-        if (auto found = journal.records.find(id); found != journal.records.end())
-            for (const std::string *path :
-                 {&found->second.fileorigin, &found->second.filedestination})
-                if (!path->empty())
-                    paths.push_back(*path);
+void journalpublishing(Journal &journal, const std::vector<Publishing> &publishing) {
+    // A next run takes an announcement for published when its hidden file is gone, so that file
+    // is on the disk before the line that names it, with the files the announcement tells of.
+    std::vector<std::string> paths;
+    std::string lines;
+    for (const Publishing &announcement : publishing) {
+        paths.push_back(announcement.temporary);
+        for (long id : announcement.ids)
+            if (auto found = journal.records.find(id); found != journal.records.end())
+                for (const std::string *path :
+                     {&found->second.fileorigin, &found->second.filedestination})
+                    if (!path->empty())
+                        paths.push_back(*path);
+        if (!announcement.ids.empty())
+            lines += publishingline(announcement.temporary, announcement.ids);
+    }
     journal.disk.syncchangesfor(paths);
-    if (journal.active && !ids.empty())
-        intent(journal, publishingline(temporary, ids));
+    if (journal.active && !lines.empty())
+        intent(journal, lines);
 }
 
 void journalpublished(Journal &journal, const std::vector<long> &ids) {

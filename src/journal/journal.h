@@ -65,7 +65,12 @@ void journalowntick(Journal &journal, const std::string &path, const FileStamp &
 
 // The report file `report` is being announced: its records become the ones announcing.
 void journalannouncing(Journal &journal, const std::string &report);
-// The announcement in the hidden `temporary`, carrying the records `ids`, is about to be named.
-void journalpublishing(Journal &journal, const std::string &temporary,
-                       const std::vector<long> &ids);
+// An announcement in a hidden file, and the records whose entries it carries.
+struct Publishing {
+    std::string temporary;
+    std::vector<long> ids;
+};
+// The announcements `publishing` are about to be named. The files they tell of and the hidden
+// files themselves are put in place on the disk first, and one sync puts their lines there.
+void journalpublishing(Journal &journal, const std::vector<Publishing> &publishing);
 void journalpublished(Journal &journal, const std::vector<long> &ids);

@@ -235,8 +235,7 @@ bool overwritesamelength(Disk &disk, const std::string &path, std::string_view b
     bool fits = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                 static_cast<std::size_t>(st.st_size) == bytes.size();
     bool written =
-        fits && pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
-        disk.syncfile(fd);
+        fits && pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
     return ::close(fd) == 0 && written;
 }
 

@@ -80,7 +80,7 @@ class TextBlockReader {
 // Writes `bytes` over the whole of the regular file `path` when it holds exactly as many bytes
 // already, with one write at its start, so that a kill leaves either the old or the new bytes.
 // False, with nothing changed, when the file is not such a file (missing, of another length, a
-// symbolic link, ...); false too when the write fails.
+// symbolic link, ...); false too when the write fails. The bytes are not synced.
 bool overwritesamelength(Disk &disk, const std::string &path, std::string_view bytes);
 
 enum class WriteMode {
