@@ -39,6 +39,7 @@ enum class Variant {
     journallost,  // the journal's unsynced records lost (whole, and the last one torn)
     nameslost,    // unsynced name changes lost (all of them, and seeded random subsets)
     lateslost,    // unsynced name changes after the journal's last line on disk lost
+    onelost,      // a single unsynced name change lost, file data as last synced
 };
 
 const char *variantname(Variant variant) {
@@ -55,6 +56,8 @@ const char *variantname(Variant variant) {
         return "unsynced name changes lost";
     case Variant::lateslost:
         return "unsynced name changes after the journal's last line lost";
+    case Variant::onelost:
+        return "one unsynced name change lost, unsynced data lost";
     }
     return "";
 }
@@ -354,7 +357,6 @@ std::size_t lastjournalwrite(const TracedRun &run, std::size_t prefix, Data data
 }
 
 struct NamedState {
-    Variant variant;
     std::string name;
     CrashState state;
 };
@@ -371,15 +373,14 @@ std::vector<NamedState> crashstates(const TracedRun &run, std::size_t prefix,
             unsyncedat.push_back(i);
     auto add = [&](Variant variant, const std::string &name, std::vector<bool> lost, Data data) {
         if (variants.count(variant))
-            states.push_back({variant, name, CrashState{prefix, std::move(lost), data}});
+            states.push_back({name, CrashState{prefix, std::move(lost), data}});
     };
     add(Variant::killed, variantname(Variant::killed), {}, Data::kept);
     add(Variant::unsyncedlost, variantname(Variant::unsyncedlost), unsynced, Data::synced);
     add(Variant::datalost, variantname(Variant::datalost), {}, Data::synced);
     if (journalunsynced(run, prefix)) {
         add(Variant::journallost, variantname(Variant::journallost), {}, Data::journalsynced);
-        add(Variant::journallost, "journal's unsynced last record torn in half", {},
-            Data::journaltorn);
+        add(Variant::journallost, "journal's unsynced records torn halfway", {}, Data::journaltorn);
     }
     if (unsyncedat.empty())
         return states;
@@ -394,6 +395,13 @@ std::vector<NamedState> crashstates(const TracedRun &run, std::size_t prefix,
                 late, data);
     }
     add(Variant::nameslost, variantname(Variant::nameslost), unsynced, Data::kept);
+    for (std::size_t i : unsyncedat) {
+        std::vector<bool> one(prefix, false);
+        one[i] = true;
+        add(Variant::onelost,
+            "unsynced name change #" + std::to_string(i + 1) + " lost, unsynced data lost", one,
+            Data::synced);
+    }
     if (unsyncedat.size() < 2)
         return states;
     std::mt19937 random(static_cast<unsigned>(prefix) * 7919u + 17u);
@@ -433,6 +441,11 @@ void checkcrashstates(const std::set<Variant> &variants, bool lostbeforejournal,
         for (const auto &[file, count] : scenario.announced)
             ASSERT_EQ(site.clean.announced[file], count) << scenario.name << ": " << file;
         ASSERT_TRUE(site.clean.hidden.empty()) << scenario.name;
+        ASSERT_EQ(site.clean.files["D:/Games"].count("DOOM.ZIP\tdoom"), 1u) << scenario.name;
+        bool copied = std::any_of(run.changes.begin(), run.changes.end(), [&](const FsChange &c) {
+            return c.kind == FsChange::create && c.path.rfind(site.drived.root + "/", 0) == 0;
+        });
+        ASSERT_EQ(copied, site.drived.crossdevice) << scenario.name;
         ASSERT_FALSE(run.journal.empty()) << scenario.name;
         ASSERT_GT(std::count_if(run.changes.begin(), run.changes.end(),
                                 [](const FsChange &c) { return c.kind == FsChange::syncdir; }),
@@ -507,11 +520,13 @@ TEST(CrashStates, KilledOrUnsyncedDataLostAtEveryChange) {
 
 // Unsynced name changes lost, where no journal line written after a lost change is on disk.
 TEST(CrashStates, UnsyncedNameChangesLostAtEveryChange) {
-    checkcrashstates({Variant::unsyncedlost, Variant::nameslost, Variant::lateslost}, false, 50);
+    checkcrashstates(
+        {Variant::unsyncedlost, Variant::nameslost, Variant::lateslost, Variant::onelost}, false,
+        100);
 }
 
 // Not met yet: a journal line (a tick's values or its moved mark) reaches the disk before the
 // move it follows, so the next run takes the move as made.
 TEST(CrashStates, DISABLED_NameChangesLostBeforeTheJournalLinesAfterThem) {
-    checkcrashstates({Variant::unsyncedlost, Variant::nameslost}, true, 1);
+    checkcrashstates({Variant::unsyncedlost, Variant::nameslost, Variant::onelost}, true, 1);
 }
