@@ -13,7 +13,6 @@
 #include <iterator>
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -150,6 +149,17 @@ bool endswith(const std::string &name, const std::string &end) {
                       [](char a, char b) { return std::tolower(a) == std::tolower(b); });
 }
 
+// True for `head`, digits (`digits` of them, or any number when 0) and `tail`.
+bool numbered(const std::string &name, const std::string &head, std::size_t digits,
+              const std::string &tail) {
+    if (name.size() <= head.size() + tail.size() || name.rfind(head, 0) != 0 ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    std::string number = name.substr(head.size(), name.size() - head.size() - tail.size());
+    return (digits == 0 || number.size() == digits) &&
+           number.find_first_not_of("0123456789") == std::string::npos;
+}
+
 std::vector<std::string> textlines(const std::string &bytes) {
     std::vector<std::string> lines;
     std::string line;
@@ -255,8 +265,6 @@ class CrashSite {
     }
 
     Outcome outcome() const {
-        static const std::regex GRVL("GRVL[0-9]{4}\\.TIC");
-        static const std::regex SETASIDE("Garvelin\\.jnl\\.[0-9]+");
         Outcome found;
         FileTree tree = readtree(roots);
         for (const auto &[path, entry] : tree.names) {
@@ -275,13 +283,13 @@ class CrashSite {
             } else if (endswith(name, ".lst")) {
                 std::vector<std::string> lines = textlines(bytes);
                 found.lists[label(path)].insert(lines.begin(), lines.end());
-            } else if (directory == "C:" && std::regex_match(name, SETASIDE)) {
+            } else if (directory == "C:" && numbered(name, "Garvelin.jnl.", 0, "")) {
                 found.setaside = true; // a torn last line is told about, not a fault
             } else if (path == roots[0] + "/Garvelin.msgid") {
                 found.files[directory].insert(name); // its serial is the clock's
             } else if (path != roots[0] + "/Garvelin.log" && path != roots[0] + "/Garvelin.lck") {
                 found.files[directory].insert(
-                    (std::regex_match(name, GRVL) ? "GRVL????.TIC" : name) + "\t" + bytes);
+                    (numbered(name, "GRVL", 4, ".TIC") ? "GRVL????.TIC" : name) + "\t" + bytes);
             }
         }
         return found;

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -227,6 +226,23 @@ bool parseline(const std::string &line, TracedCall &call) {
     return true;
 }
 
+bool alldigits(const std::string &text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// N of a path /proc/self/fd/N or /proc/PID/fd/N (a descriptor as a name), -1 for another path.
+long procdescriptor(const std::string &path) {
+    const std::string PROC = "/proc/";
+    std::size_t fd = path.find("/fd/", PROC.size());
+    if (path.rfind(PROC, 0) != 0 || fd == std::string::npos)
+        return -1;
+    std::string process = path.substr(PROC.size(), fd - PROC.size());
+    std::string number = path.substr(fd + 4);
+    if ((process != "self" && !alldigits(process)) || !alldigits(number))
+        return -1;
+    return std::stol(number);
+}
+
 struct OpenFile {
     enum Kind { regular, directory, ignored } kind = ignored;
     long file = 0;
@@ -364,11 +380,9 @@ class ChangeReader {
     }
 
     void link(const std::string &from, const std::string &to) {
-        static const std::regex OPENED("/proc/(self|[0-9]+)/fd/([0-9]+)");
-        std::smatch match;
         long file = 0;
-        if (std::regex_match(from, match, OPENED)) {
-            auto found = files.find(std::stol(match[2]));
+        if (long opened = procdescriptor(from); opened >= 0) {
+            auto found = files.find(opened);
             if (found != files.end() && found->second->kind == OpenFile::regular)
                 file = found->second->file;
         } else if (inside(from)) {
