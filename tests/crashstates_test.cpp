@@ -533,8 +533,8 @@ TEST(CrashStates, UnsyncedNameChangesLostAtEveryChange) {
         100);
 }
 
-// Not met yet: a journal line (a tick's values or its moved mark) reaches the disk before the
-// move it follows, so the next run takes the move as made.
-TEST(CrashStates, DISABLED_NameChangesLostBeforeTheJournalLinesAfterThem) {
-    checkcrashstates({Variant::unsyncedlost, Variant::nameslost, Variant::onelost}, true, 1);
+// Unsynced name changes lost where a journal line written after them is on the disk: a mark
+// (a tick's values, its moved mark) is written only once the changes before it are synced.
+TEST(CrashStates, NameChangesLostBeforeTheJournalLinesAfterThem) {
+    checkcrashstates({Variant::unsyncedlost, Variant::nameslost, Variant::onelost}, true, 100);
 }

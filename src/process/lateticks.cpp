@@ -47,6 +47,9 @@ Result<void> writelateticks(Disk &disk, const std::string &path,
         written = dosrename(disk, temporary, path);
     if (!written)
         dosremove(disk, temporary);
+    else
+        // On the disk before the tick it remembers leaves the inbound directory.
+        written = disk.syncchangesfor({path});
     return written;
 }
 
