@@ -112,15 +112,17 @@ int runburst(const BurstOptions &options) {
                 "messages, work in %s\n",
                 options.program.c_str(), options.system.sync ? "Y" : "N", options.repeat,
                 options.system.entries, options.system.messages, options.work.c_str());
-    std::printf("(wall and CPU ms; per tick: median wall / ticks; syncs: fsync + fdatasync calls "
-                "of the program (strace) / of the floor)\n");
-    std::printf("%6s %9s %9s %6s %9s %9s %8s %9s %9s %13s\n", "ticks", "program", "floor", "ratio",
-                "prog CPU", "floor CPU", "max RSS", "prog/tick", "floor/tick", "syncs");
+    std::printf("(wall and CPU ms; ratio: median program / median floor; pairs: the lowest and\n"
+                "highest ratio of a program run to the floor run after it; per tick: median ms /\n"
+                "ticks; syncs: fsync + fdatasync calls of the program (strace) / of the floor)\n");
+    std::printf("%6s %8s %7s %5s %9s %8s %8s %7s %8s %8s %8s %11s\n", "ticks", "program", "floor",
+                "ratio", "pairs", "prog CPU", "flr CPU", "max RSS", "ms/tick", "CPU/tick",
+                "flr/tick", "syncs");
     for (long ticks : options.ticks) {
         BenchSizes sizes = options.system;
         sizes.tickfiles = static_cast<int>(ticks);
         Reference reference = makereference(options, sizes, strace);
-        std::vector<double> programwall, programcpu, floorwall, floorcpu;
+        std::vector<double> programwall, programcpu, floorwall, floorcpu, pairs;
         long rss = 0;
         for (int i = 0; i < options.repeat; ++i) {
             PreparedSystem system = preparesystem(options.work, sizes);
@@ -132,15 +134,21 @@ int runburst(const BurstOptions &options) {
             Measure f = timefloor(options, sizes, reference);
             floorwall.push_back(f.seconds * 1000);
             floorcpu.push_back(f.cpuseconds * 1000);
+            pairs.push_back(p.seconds / f.seconds);
         }
         double program = median(programwall), floor = median(floorwall);
+        double n = static_cast<double>(ticks);
+        char range[32];
+        std::snprintf(range, sizeof range, "%.2f-%.2f",
+                      *std::min_element(pairs.begin(), pairs.end()),
+                      *std::max_element(pairs.begin(), pairs.end()));
         std::string syncs = (reference.programsyncs < 0 ? std::string("?")
                                                         : std::to_string(reference.programsyncs)) +
                             "/" + std::to_string(reference.counts.syncs);
-        std::printf("%6ld %9.1f %9.1f %6.2f %9.1f %9.1f %5.1f MB %9.3f %9.3f %13s\n", ticks,
-                    program, floor, program / floor, median(programcpu), median(floorcpu),
-                    static_cast<double>(rss) / 1024, program / static_cast<double>(ticks),
-                    floor / static_cast<double>(ticks), syncs.c_str());
+        std::printf("%6ld %8.1f %7.1f %5.2f %9s %8.1f %8.1f %4.1f MB %8.3f %8.3f %8.3f %11s\n",
+                    ticks, program, floor, program / floor, range, median(programcpu),
+                    median(floorcpu), static_cast<double>(rss) / 1024, program / n,
+                    median(programcpu) / n, floor / n, syncs.c_str());
         std::fflush(stdout);
     }
     printemptyrun(options, strace);
