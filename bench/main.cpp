@@ -265,8 +265,7 @@ int runmain(const std::vector<std::string> &args) {
 
 } // namespace
 
-int main(int argc, char **argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int dispatch(const std::vector<std::string> &args) {
     if (args.empty())
         usage();
     if (args[0] == "generate" && args.size() == 3) {
@@ -291,4 +290,13 @@ int main(int argc, char **argv) {
     if (args[0] == "sync")
         return syncmain(args);
     usage();
+}
+
+int main(int argc, char **argv) {
+    try {
+        return dispatch(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception &problem) { // a point system that cannot be made
+        std::fprintf(stderr, "garvelin_bench: %s\n", problem.what());
+        return 1;
+    }
 }

@@ -2,12 +2,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 PreparedSystem preparesystem(const std::string &work, const BenchSizes &sizes) {
     PreparedSystem system;
     system.root = makeroot(work);
-    system.ticks = generatepointsystem(system.root, sizes);
+    try {
+        system.ticks = generatepointsystem(system.root, sizes);
+    } catch (...) {
+        std::filesystem::remove_all(system.root);
+        throw;
+    }
     system.entries = sizes.entries;
     ::sync();
     return system;

@@ -73,16 +73,18 @@ std::vector<ReplayStep> planreplay(const TreeState &before, const TreeState &aft
             arrivals[identity(entry)] = path;
 
     std::vector<ReplayStep> reads, renames, later;
-    std::set<std::string> targets;
+    std::set<std::string> sources, targets;
     for (const auto &[path, entry] : before) {
         if (entry.directory || samefile(after, path, entry))
             continue;
+        // A file replaced by a rename onto its name needs no step of its own.
         auto moved = arrivals.find(identity(entry));
         bool removed = moved == arrivals.end() && !after.contains(path);
-        if (istick(path) || removed)
+        if ((moved != arrivals.end() && istick(path)) || removed)
             reads.push_back(makestep(ReplayStep::read, path));
         if (moved != arrivals.end()) {
             renames.push_back(makestep(ReplayStep::rename, path, moved->second));
+            sources.insert(path);
             targets.insert(moved->second);
         } else if (removed) {
             later.push_back(makestep(ReplayStep::remove, path));
@@ -91,7 +93,8 @@ std::vector<ReplayStep> planreplay(const TreeState &before, const TreeState &aft
     for (const auto &[path, entry] : after) {
         if (entry.directory || targets.contains(path))
             continue;
-        auto old = before.find(path);
+        // A name whose old file moved away holds a new file.
+        auto old = sources.contains(path) ? before.end() : before.find(path);
         bool unsynced = std::find(inputs.unsynced.begin(), inputs.unsynced.end(), path) !=
                             inputs.unsynced.end() ||
                         entry.size == 0;
