@@ -1,21 +1,24 @@
 // The benchmark of a whole run. `garvelin_bench run` builds a large point system for each list
 // size, times a whole run of the real program and, in the same session, the I/O floor of the
-// same work, several times each, and prints the medians; see scripts/bench.sh.
+// same work, several times each, and prints the medians; `burst` does the same for bursts of
+// ticks taken in one run against a replay of the run's file-system work, and `sync` compares
+// SYNC Y with SYNC N; see scripts/bench.sh and scripts/bench-burst.sh.
+#include "burst.h"
+#include "childrun.h"
 #include "crcfile.h"
 #include "floor.h"
 #include "pointsystem.h"
+#include "replayfloor.h"
+#include "synccompare.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -23,12 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Measure {
-    double seconds = 0;    // wall-clock time
-    double cpuseconds = 0; // user and system time of the child
-    long maxrsskb = 0;
-};
 
 struct Options {
     std::vector<long> sizes{1000, 10000, 100000, 300000};
@@ -40,87 +37,21 @@ struct Options {
 };
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: garvelin_bench run [--sizes 1000,10000,100000] [--repeat 5]\n"
-                         "                          [--program PATH] [--work DIR]\n"
-                         "                          [--messages 5000] [--grvl 5000]\n"
-                         "                          [--crc-megabytes 100]\n"
-                         "       garvelin_bench generate DIR ENTRIES\n"
-                         "       garvelin_bench floor DIR | floor1 DIR\n"
-                         "       garvelin_bench crc FILE | read FILE\n");
+    std::fprintf(stderr,
+                 "usage: garvelin_bench run [--sizes 1000,10000,100000] [--repeat 5]\n"
+                 "                          [--program PATH] [--work DIR]\n"
+                 "                          [--messages 5000] [--grvl 5000]\n"
+                 "                          [--crc-megabytes 100]\n"
+                 "       garvelin_bench burst [--ticks 149,1000,10000] [--repeat 5]\n"
+                 "                          [--program PATH] [--work DIR] [--entries 1000]\n"
+                 "                          [--messages 5000] [--grvl 0] [--sync Y]\n"
+                 "       garvelin_bench sync [--ticks 149] [--repeat 7] [--rounds 0]\n"
+                 "                          [--program PATH] [--work DIR] [--entries 1000]\n"
+                 "                          [--messages 5000] [--grvl 0]\n"
+                 "       garvelin_bench generate DIR ENTRIES\n"
+                 "       garvelin_bench floor DIR | floor1 DIR | replay DIR PLAN\n"
+                 "       garvelin_bench crc FILE | read FILE\n");
     std::exit(2);
-}
-
-std::string selfpath() {
-    return fs::read_symlink("/proc/self/exe").string();
-}
-
-// Starts `argv` in `root` with drive C mapped there and its output thrown away, and waits.
-Measure runchild(const std::string &root, const std::vector<std::string> &argv, int &status) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        if (chdir(root.c_str()) != 0)
-            _exit(126);
-        setenv("GARVELIN_DRIVE_C", root.c_str(), 1);
-        std::vector<char *> args;
-        for (const std::string &a : argv)
-            args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    Measure m;
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.maxrsskb = usage.ru_maxrss;
-    auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    m.cpuseconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return m;
-}
-
-std::string makeroot(const std::string &work) {
-    std::string pattern = work + "/garvelin-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    return pattern;
-}
-
-// Checks that the run did all of its work: every file in its area, every tick file in the tick
-// directory, every list one entry longer per file.
-bool checkrun(const std::string &root, const std::vector<BenchTick> &ticks, long entries) {
-    std::map<std::string, long> added;
-    bool ok = true;
-    for (const BenchTick &t : ticks) {
-        ++added[t.list];
-        if (fs::exists(root + "/" + t.file) || !fs::exists(root + "/" + t.filedestination) ||
-            (!t.tick.empty() && !fs::exists(root + "/" + t.tickdestination))) {
-            std::fprintf(stderr, "not filed: %s\n", t.file.c_str());
-            ok = false;
-        }
-    }
-    for (const auto &[list, count] : added) {
-        long found = countentries(root + "/" + list);
-        if (found != entries + count) {
-            std::fprintf(stderr, "%s: %ld entries, expected %ld\n", list.c_str(), found,
-                         entries + count);
-            ok = false;
-        }
-    }
-    return ok;
-}
-
-// The point systems measured, removed only when the benchmark ends: ext4 passes over inodes
-// freed within the last minute when it creates a file, so removing the thousands of messages and
-// tick files of one measurement just before the next would slow down that one's creations.
-std::vector<std::string> &measuredroots() {
-    static std::vector<std::string> roots;
-    return roots;
 }
 
 // What is timed: the program, or one of the two floors.
@@ -143,20 +74,14 @@ Measure measure(const Options &options, long entries, Subject subject) {
                        status);
     bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (ok && program)
-        ok = checkrun(root, ticks, entries);
+        ok = checkfiled(root, ticks, entries);
     if (!ok) {
         std::fprintf(stderr, "%s run failed (status %d); point system kept in %s\n",
                      program ? "program" : "floor", status, root.c_str());
         std::exit(1);
     }
-    measuredroots().push_back(root);
+    keepuntilend(root);
     return m;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The CRC of one large file (CHECKCRC) against reading it through, median of the runs.
@@ -219,8 +144,7 @@ int runbench(const Options &options) {
                     median(cpus[Subject::onerewritefloor]), static_cast<double>(rss) / 1024);
         std::fflush(stdout);
     }
-    for (const std::string &root : measuredroots())
-        fs::remove_all(root);
+    removekept();
     return runcrcbench(options);
 }
 
@@ -232,31 +156,90 @@ std::vector<long> parsesizes(const std::string &text) {
     return sizes;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty())
+// Hands each "--name value" pair after the subcommand to `take`, which is false for a name it
+// does not know; any fault in the pairs ends in the usage.
+template <typename Take> void parsepairs(const std::vector<std::string> &args, Take take) {
+    if (args.size() % 2 == 0)
         usage();
-    if (args[0] == "generate" && args.size() == 3) {
-        BenchSizes sizes;
-        sizes.entries = std::stol(args[2]);
-        fs::create_directories(args[1]);
-        writefloorplan(args[1], generatepointsystem(args[1], sizes));
-        return 0;
+    try {
+        for (std::size_t i = 1; i + 1 < args.size(); i += 2)
+            if (!take(args[i], args[i + 1]))
+                usage();
+    } catch (const std::logic_error &) { // a number that std::stol cannot read
+        usage();
     }
-    if ((args[0] == "floor" || args[0] == "floor1") && args.size() == 2)
-        return runfloor(args[1], args[0] == "floor1") ? 0 : 1;
-    if (args[0] == "crc" && args.size() == 2)
-        return printcrc(args[1]) ? 0 : 1;
-    if (args[0] == "read" && args.size() == 2)
-        return readthrough(args[1]) ? 0 : 1;
-    if (args[0] != "run")
+}
+
+std::string defaultprogram() {
+    return (fs::path(selfpath()).parent_path() / "garvelin").string();
+}
+
+// The options of a point system that `burst` and `sync` share.
+bool takesystem(BenchSizes &system, const std::string &name, const std::string &value) {
+    if (name == "--entries")
+        system.entries = std::stol(value);
+    else if (name == "--messages")
+        system.messages = std::stoi(value);
+    else if (name == "--grvl")
+        system.grvlfiles = std::stoi(value);
+    else
+        return false;
+    return true;
+}
+
+int burstmain(const std::vector<std::string> &args) {
+    BurstOptions options;
+    options.program = defaultprogram();
+    options.system = burstsizes();
+    parsepairs(args, [&](const std::string &name, const std::string &value) {
+        if (name == "--ticks")
+            options.ticks = parsesizes(value);
+        else if (name == "--repeat")
+            options.repeat = std::stoi(value);
+        else if (name == "--program")
+            options.program = value;
+        else if (name == "--work")
+            options.work = value;
+        else if (name == "--sync" && (value == "Y" || value == "N"))
+            options.system.sync = value == "Y";
+        else
+            return takesystem(options.system, name, value);
+        return true;
+    });
+    if (options.repeat < 1 || options.ticks.empty() ||
+        std::any_of(options.ticks.begin(), options.ticks.end(), [](long n) { return n < 1; }))
         usage();
+    return runburst(options);
+}
+
+int syncmain(const std::vector<std::string> &args) {
+    SyncOptions options;
+    options.program = defaultprogram();
+    options.system = burstsizes();
+    parsepairs(args, [&](const std::string &name, const std::string &value) {
+        if (name == "--ticks")
+            options.ticks = std::stol(value);
+        else if (name == "--repeat")
+            options.repeat = std::stoi(value);
+        else if (name == "--rounds")
+            options.system.rounds = std::stoi(value);
+        else if (name == "--program")
+            options.program = value;
+        else if (name == "--work")
+            options.work = value;
+        else
+            return takesystem(options.system, name, value);
+        return true;
+    });
+    if (options.repeat < 1 || options.ticks < 1)
+        usage();
+    return runsynccompare(options);
+}
+
+int runmain(const std::vector<std::string> &args) {
     Options options;
-    options.program = (fs::path(selfpath()).parent_path() / "garvelin").string();
-    for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
-        const std::string &name = args[i], &value = args[i + 1];
+    options.program = defaultprogram();
+    parsepairs(args, [&](const std::string &name, const std::string &value) {
         if (name == "--sizes")
             options.sizes = parsesizes(value);
         else if (name == "--repeat")
@@ -272,9 +255,48 @@ int main(int argc, char **argv) {
         else if (name == "--crc-megabytes")
             options.crcmegabytes = std::stol(value);
         else
-            usage();
-    }
-    if (args.size() % 2 == 0 || options.repeat < 1)
+            return false;
+        return true;
+    });
+    if (options.repeat < 1)
         usage();
     return runbench(options);
+}
+
+} // namespace
+
+int dispatch(const std::vector<std::string> &args) {
+    if (args.empty())
+        usage();
+    if (args[0] == "generate" && args.size() == 3) {
+        BenchSizes sizes;
+        sizes.entries = std::stol(args[2]);
+        fs::create_directories(args[1]);
+        writefloorplan(args[1], generatepointsystem(args[1], sizes));
+        return 0;
+    }
+    if ((args[0] == "floor" || args[0] == "floor1") && args.size() == 2)
+        return runfloor(args[1], args[0] == "floor1") ? 0 : 1;
+    if (args[0] == "replay" && args.size() == 3)
+        return runreplay(args[1], args[2]) ? 0 : 1;
+    if (args[0] == "crc" && args.size() == 2)
+        return printcrc(args[1]) ? 0 : 1;
+    if (args[0] == "read" && args.size() == 2)
+        return readthrough(args[1]) ? 0 : 1;
+    if (args[0] == "run")
+        return runmain(args);
+    if (args[0] == "burst")
+        return burstmain(args);
+    if (args[0] == "sync")
+        return syncmain(args);
+    usage();
+}
+
+int main(int argc, char **argv) {
+    try {
+        return dispatch(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception &problem) { // a point system that cannot be made
+        std::fprintf(stderr, "garvelin_bench: %s\n", problem.what());
+        return 1;
+    }
 }

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -13,8 +15,6 @@ namespace {
 
 constexpr int AREAS = 500;
 constexpr int TOUCHED_AREAS = 20;
-constexpr int TICK_FILES = 140;
-constexpr int FILE_ID_ENTRIES = 9;
 constexpr int FILE_ID_AREA = 250; // the area line that is FILE_ID
 constexpr std::size_t DESCRIPTION_FIELD = 44;
 constexpr const char *DATE = " Oct- 5-1996"; // the date column of every listed file
@@ -143,14 +143,18 @@ std::vector<BenchTick> generatepointsystem(const std::string &rootpath, const Be
     for (const char *dir : {"Garvelin", "Mail/Inbound", "Mail/NetMail", "Files/Pending",
                             "Files/Tick", "Files/BadTick", "Files/Dupes", "Logs"})
         fs::create_directories(root / dir);
-    writedos(root / "Garvelin.cfg", "SYSOP \"Ann Example\"\nADDRESS 2:280/1234.5\n"
-                                    "INBOUND C:\\Mail\\Inbound\nMESSAGEBASE C:\\Mail\\NetMail\n"
-                                    "PKT N\nANNOUNCEFILES Y\nANNOUNCEPERAREA Y\nMAXNUMBER 20\n"
-                                    "FILEAREADESC C:\\Garvelin\\FileEcho.cfg\n"
-                                    "UNKNOWNAREA C:\\Files\\Pending\nDELETETICK N\n"
-                                    "TICKDEST C:\\Files\\Tick\nBADTICKS C:\\Files\\BadTick\n"
-                                    "DUPES C:\\Files\\Dupes\nFILE_ID Y\nLOG Y\n"
-                                    "LOGFILE C:\\Logs\\Garvelin.log\nPAUSE N\n");
+    writedos(
+        root / "Garvelin.cfg",
+        "SYSOP \"Ann Example\"\nADDRESS 2:280/1234.5\n"
+        "INBOUND C:\\Mail\\Inbound\nMESSAGEBASE C:\\Mail\\NetMail\n"
+        "PKT N\nANNOUNCEFILES Y\nANNOUNCEPERAREA Y\nMAXNUMBER 20\n"
+        "FILEAREADESC C:\\Garvelin\\FileEcho.cfg\n"
+        "UNKNOWNAREA C:\\Files\\Pending\nDELETETICK N\n"
+        "TICKDEST C:\\Files\\Tick\nBADTICKS C:\\Files\\BadTick\n"
+        "DUPES C:\\Files\\Dupes\nFILE_ID Y\nLOG Y\n"
+        "LOGFILE C:\\Logs\\Garvelin.log\nPAUSE N\n" +
+            (sizes.rounds == 1 ? std::string() : "ROUNDS " + std::to_string(sizes.rounds) + "\n") +
+            (sizes.sync ? "" : "SYNC N\n"));
 
     std::string arealist = "; The file areas of the benchmark point system.\n";
     for (int n = 1; n <= AREAS; ++n) {
@@ -163,6 +167,11 @@ std::vector<BenchTick> generatepointsystem(const std::string &rootpath, const Be
     }
     writedos(root / "Garvelin/FileEcho.cfg", arealist);
 
+    // New files take free odd numbers of their area; each area has entries + 1 of them.
+    if (sizes.tickfiles / (TOUCHED_AREAS - 1) >= sizes.entries ||
+        sizes.fileidentries > sizes.entries + 1)
+        throw std::runtime_error("too many ticks for lists of " + std::to_string(sizes.entries) +
+                                 " entries");
     std::mt19937 random(8);
     std::vector<Area> areas;
     for (int i = 0; i < TOUCHED_AREAS; ++i) {
@@ -180,13 +189,12 @@ std::vector<BenchTick> generatepointsystem(const std::string &rootpath, const Be
     // New files get odd numbers, so they fall between the listed ones.
     std::vector<BenchTick> ticks;
     std::string listing;
-    std::vector<long> used;
+    std::set<long> used;
     auto newfile = [&](const Area &area, const std::string &tick) {
         long number;
         do
             number = 2 * static_cast<long>(random() % (sizes.entries + 1)) + 1;
-        while (std::find(used.begin(), used.end(), number * 32 + area.letter) != used.end());
-        used.push_back(number * 32 + area.letter);
+        while (!used.insert(number * 32 + area.letter).second);
         BenchTick t;
         t.area = area.name;
         t.file = "Mail/Inbound/" + filename(area.letter, number);
@@ -207,20 +215,22 @@ std::vector<BenchTick> generatepointsystem(const std::string &rootpath, const Be
     };
     const Area *fileidarea = nullptr;
     std::vector<const Area *> tickareas;
+    // Without a FILE_ID listing, the FILE_ID area gets tick files like the others.
     for (const Area &area : areas) {
         if (area.number == FILE_ID_AREA)
             fileidarea = &area;
-        else
+        if (area.number != FILE_ID_AREA || sizes.fileidentries == 0)
             tickareas.push_back(&area);
     }
-    for (int n = 0; n < TICK_FILES; ++n) {
+    for (int n = 0; n < sizes.tickfiles; ++n) {
         char tick[32];
         std::snprintf(tick, sizeof tick, "TK%06d.TIC", 100000 + n * 7);
         newfile(*tickareas[static_cast<std::size_t>(n) % tickareas.size()], tick);
     }
-    for (int n = 0; n < FILE_ID_ENTRIES; ++n)
+    for (int n = 0; n < sizes.fileidentries; ++n)
         newfile(*fileidarea, "");
-    writedos(root / "Mail/Inbound/FILE_ID.LST", listing);
+    if (sizes.fileidentries > 0)
+        writedos(root / "Mail/Inbound/FILE_ID.LST", listing);
 
     std::string message(190, '\0');
     message += "Area AREA013: 7 new files\r\n\r\n--- Garvelin v1.00\r\n";
@@ -250,4 +260,26 @@ long countentries(const std::string &listpath) {
         if (line.size() > 8 && line[0] >= 'A' && line[0] <= 'T' && line.compare(8, 4, ".ZIP") == 0)
             ++count;
     return count;
+}
+
+bool checkfiled(const std::string &root, const std::vector<BenchTick> &ticks, long entries) {
+    std::map<std::string, long> added;
+    bool ok = true;
+    for (const BenchTick &t : ticks) {
+        ++added[t.list];
+        if (fs::exists(root + "/" + t.file) || !fs::exists(root + "/" + t.filedestination) ||
+            (!t.tick.empty() && !fs::exists(root + "/" + t.tickdestination))) {
+            std::fprintf(stderr, "not filed: %s\n", t.file.c_str());
+            ok = false;
+        }
+    }
+    for (const auto &[list, count] : added) {
+        long found = countentries(root + "/" + list);
+        if (found != entries + count) {
+            std::fprintf(stderr, "%s: %ld entries, expected %ld\n", list.c_str(), found,
+                         entries + count);
+            ok = false;
+        }
+    }
+    return ok;
 }
