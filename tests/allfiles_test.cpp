@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -128,10 +129,12 @@ struct ListRun : TestRun {
                      tickarea,
                      filename,
                      area.allfiles,
-                     "",
+                     nullptr,
                      "",
                      values.size};
-        writeheadertofile(c.header, tickarea, area);
+        std::string header;
+        writeheadertofile(header, tickarea, area);
+        c.header = std::make_shared<const std::string>(header);
         writedescription(c.entry, filename, values);
         return c;
     }

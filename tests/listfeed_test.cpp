@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,12 +45,15 @@ std::string withcrlf(const std::string &text) {
 // A file entered into ALPHA between 2 and 4, the entry of 6 removed, and one entered into a new
 // section BETA: steps inside their section, before it and done.
 std::vector<ListChange> changes() {
-    ListChange add3{ListChange::Kind::add, "ALPHA", "ALPHA003.ZIP", "C:\\L.TXT", "", "", 300};
-    add3.header = "\xB3 Area ALPHA \xB3\n\xB3 Desc : Alpha \xB3\n\xC0\xC4\xD9\n";
+    ListChange add3{ListChange::Kind::add, "ALPHA", "ALPHA003.ZIP", "C:\\L.TXT", nullptr, "", 300};
+    add3.header = std::make_shared<const std::string>(
+        "\xB3 Area ALPHA \xB3\n\xB3 Desc : Alpha \xB3\n\xC0\xC4\xD9\n");
     add3.entry = "ALPHA003.ZIP     300 Jun-17-1996 Third.\n";
-    ListChange remove6{ListChange::Kind::remove, "ALPHA", "ALPHA006.ZIP", "C:\\L.TXT", "", "", 0};
-    ListChange addbeta{ListChange::Kind::add, "BETA", "BETA1.ZIP", "C:\\L.TXT", "", "", 1};
-    addbeta.header = "\xB3 Area BETA \xB3\n\xB3 Desc : Beta \xB3\n\xC0\xC4\xD9\n";
+    ListChange remove6{
+        ListChange::Kind::remove, "ALPHA", "ALPHA006.ZIP", "C:\\L.TXT", nullptr, "", 0};
+    ListChange addbeta{ListChange::Kind::add, "BETA", "BETA1.ZIP", "C:\\L.TXT", nullptr, "", 1};
+    addbeta.header = std::make_shared<const std::string>(
+        "\xB3 Area BETA \xB3\n\xB3 Desc : Beta \xB3\n\xC0\xC4\xD9\n");
     addbeta.entry = "BETA1.ZIP     1 Jun-17-1996 Beta.\n";
     return {add3, remove6, addbeta};
 }

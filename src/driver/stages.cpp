@@ -6,6 +6,7 @@
 #include "intake/fileid.h"
 #include "intake/ticklist.h"
 #include "intake/unreadable.h"
+#include "journal/journal.h"
 #include "platform/format.h"
 #include "process/badpasses.h"
 #include "process/knownpasses.h"
@@ -118,6 +119,7 @@ bool runround(Run &run) {
     inboundstage(run);
     stopifasked(run.console);
     closepacket(run.announcer);
+    journalsettle(run.journal);
     return run.tally.taken() > taken;
 }
 

@@ -1,6 +1,7 @@
 #include "filelist/allfiles.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -315,7 +316,11 @@ void addtoallfileslist(FileLists &lists, const std::string &areaname, const std:
     change.areaname = areaname;
     change.filename = filename;
     change.allfiles = allfiles;
-    writeheadertofile(change.header, areaname, area);
+    std::string header;
+    writeheadertofile(header, areaname, area);
+    if (!lists.lastheader || *lists.lastheader != header)
+        lists.lastheader = std::make_shared<const std::string>(std::move(header));
+    change.header = lists.lastheader;
     writedescription(change.entry, filename, values);
     change.size = values.size;
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,4 +67,5 @@ struct FileLists {
     std::vector<std::string> wanted;   // the name fields the stage will look up
     NameFilter names;                  // the name fields of the list touched last
     std::vector<ListSpans> spans;      // what the lines of lists read this stage are like
+    std::shared_ptr<const std::string> lastheader; // the area box made last, shared by its entries
 };

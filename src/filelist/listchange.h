@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // A change to an all-files list, with the texts it writes made beforehand.
@@ -11,7 +12,12 @@ struct ListChange {
     // For an entry added: the list's path as configured (a new list's first comment line), the
     // box of the area (header line, description line, bottom border), the entry and its size.
     std::string allfiles;
-    std::string header;
+    std::shared_ptr<const std::string> header; // one text for the entries of an area (none: "")
     std::string entry;
     std::int64_t size = 0;
+
+    const std::string &headertext() const {
+        static const std::string none;
+        return header ? *header : none;
+    }
 };

@@ -155,7 +155,7 @@ class AddStep : public ListPass::Step {
         if (istotalline(L)) {
             // No section for the area, and it sorts after all others.
             emit(next, topborder());
-            emit(next, change.header);
+            emit(next, change.headertext());
             emit(next, change.entry);
             writetotal(L);
             AREAMATCH = DESCWRITTEN = true;
@@ -167,7 +167,7 @@ class AddStep : public ListPass::Step {
         } else if (beginswith(L, AREA_HEADER) && compareignorecase(key, L, key.size()) < 0) {
             // No section for the area, and it belongs before this one: the top border just
             // copied heads the new section, and this section gets a fresh one.
-            emit(next, change.header);
+            emit(next, change.headertext());
             emit(next, change.entry);
             emit(next, topborder());
             next.line(L);
@@ -222,7 +222,7 @@ class AddStep : public ListPass::Step {
         emit(next, format("; %s created by %s.\n", change.allfiles.c_str(), PROGRAM_ID));
         emit(next, format("; Kept up to date by %s.\n", PROGRAM_ID));
         emit(next, topborder());
-        emit(next, change.header);
+        emit(next, change.headertext());
         emit(next, change.entry);
         emit(next,
              format("%s%-lld", "\nTotal amount of bytes : ", static_cast<long long>(change.size)));

@@ -148,6 +148,11 @@ Result<void> rewrite(Journal &journal) {
 
 } // namespace
 
+void journalsettle(Journal &journal) {
+    if (journal.active)
+        settlemarks(journal);
+}
+
 std::vector<JournalRecord *> unfinishedrecords(Journal &journal) {
     std::vector<JournalRecord *> records;
     for (auto &[id, record] : journal.records)

@@ -18,6 +18,9 @@ void openjournal(Journal &journal);
 // At the end of the run: removes the journal when every record is finished, or leaves only
 // the unfinished ones in it for the next run.
 void closejournal(Journal &journal);
+// Puts every change so far on the disk and writes the marks that waited for it: at the end of a
+// round, so that a kill later loses none of them.
+void journalsettle(Journal &journal);
 // The records that are not finished, in the order they were made.
 std::vector<JournalRecord *> unfinishedrecords(Journal &journal);
 
