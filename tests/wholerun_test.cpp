@@ -661,6 +661,34 @@ TEST(WholeRun, PowerCutAfterTheRecordTheNextRunFilesTheFileOnce) {
     }
 }
 
+// A run keeps only the number of a record that waits for nothing but its list entry; when the list
+// cannot be written, the journal it leaves holds the whole record again, and the next run writes
+// the entry without announcing the file a second time.
+TEST(WholeRun, ListThatCannotBeWrittenLeavesItsWholeRecordForTheNextRun) {
+    REQUIRE_FAKETIME();
+    PointSystem point;
+    nodedifftick(point);
+    std::filesystem::create_directories(point.dir.host("Files/ALLFILES.LST"));
+    ProgramResult first = point.run();
+    EXPECT_EQ(first.exitcode, 0);
+    JournalText left =
+        readjournal(point.dir.read("Garvelin.jnl"), [](const std::string &) { return false; });
+    ASSERT_EQ(left.records.size(), 1u);
+    JournalRecord expected = nodediffrecord();
+    expected.ticked = expected.announced = true;
+    EXPECT_EQ(left.records.begin()->second, expected);
+
+    std::filesystem::remove(point.dir.host("Files/ALLFILES.LST"));
+    ProgramResult second = point.run();
+    EXPECT_EQ(second.output,
+              READING + DATE_LINE + "\nFinishing the records of an interrupted run (1)." +
+                  "\nAdding description to file " + padded("C:\\Files\\ALLFILES.LST", 45) +
+                  NO_PENDING + NO_INBOUND + "\n");
+    EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST);
+    EXPECT_EQ(listing(point.dir, "Mail"), "2.msg");
+    EXPECT_FALSE(point.dir.exists("Garvelin.jnl"));
+}
+
 // A file that cannot be moved (a plain file stands where its area's directory should be made)
 // leaves its tick where it is, neither reported nor listed; the next run files it.
 TEST(WholeRun, FileThatCannotBeMovedLeavesItsTickForTheNextRun) {

@@ -64,6 +64,21 @@ void settlemarks(Journal &journal) {
         writelines(journal, lines, false);
 }
 
+// A record of this run keeps little in memory once its steps are done, so that a burst of ticks
+// in one run costs little memory each: a finished record is forgotten, one that waits only for
+// its list entry keeps its number. The journal file holds their lines.
+void lighten(Journal &journal, long id) {
+    auto found = journal.records.find(id);
+    if (id < journal.firstnew || journal.failed || found == journal.records.end())
+        return;
+    const JournalRecord &r = found->second;
+    if (!r.hasvalues || !r.ticked || (r.announce && !r.announced))
+        return;
+    if (r.needslist() && !r.listed)
+        journal.unlisted.insert(id);
+    journal.records.erase(found);
+}
+
 JournalRecord *currentrecord(Journal &journal) {
     auto found = journal.records.find(journal.current);
     return journal.active && found != journal.records.end() ? &found->second : nullptr;
@@ -177,7 +192,7 @@ void openjournal(Journal &journal) {
         journal.conversions = std::move(read.conversions);
         journal.ownticks = std::move(read.ownticks);
         forgetgoneownticks(journal);
-        journal.nextid = read.nextid;
+        journal.nextid = journal.firstnew = read.nextid;
         // What the lines about replacements told is settled now, before the hidden files of
         // the earlier run go.
         if (Result<void> rewritten = rewrite(journal); !rewritten) {
@@ -202,10 +217,18 @@ void closejournal(Journal &journal) {
     journal.file.close();
     journal.active = false;
     forgetgoneownticks(journal);
-    if (unfinishedrecords(journal).empty() && journal.conversions.empty() &&
-        journal.ownticks.empty()) {
+    if (journal.unlisted.empty() && unfinishedrecords(journal).empty() &&
+        journal.conversions.empty() && journal.ownticks.empty()) {
         dosremove(journal.disk, JOURNAL_FILE);
         return;
+    }
+    // The records kept by number alone come back whole from the journal file.
+    if (!journal.unlisted.empty()) {
+        std::string text = readwhole(journal.disk, JOURNAL_FILE).value_or("");
+        journal.records = readjournal(text, [&journal](const std::string &path) {
+                              return dosexists(journal.disk, path);
+                          }).records;
+        journal.unlisted.clear();
     }
     if (Result<void> rewritten = rewrite(journal); !rewritten)
         showfailed(journal, rewritten.failure());
@@ -259,6 +282,7 @@ void journaltickmoved(Journal &journal, bool moved) {
         return;
     r->ticked = true;
     mark(journal, markline('T', r->id));
+    lighten(journal, r->id);
 }
 
 void journalreplacing(Journal &journal, const std::string &older) {
@@ -275,7 +299,7 @@ void journallisting(Journal &journal, const std::vector<long> &ids, const std::s
     // The files the list names are in place on the disk before it is.
     settlemarks(journal);
     for (long id : ids)
-        if (journal.records.count(id))
+        if (journal.records.count(id) || journal.unlisted.count(id))
             intent(journal, listingline(id, temporary));
 }
 
@@ -284,11 +308,14 @@ void journallisted(Journal &journal, const std::vector<long> &ids) {
         return;
     // The list's new name is on the disk before the marks that rely on it.
     journal.disk.syncchanges();
-    for (long id : ids)
-        if (auto found = journal.records.find(id); found != journal.records.end()) {
+    for (long id : ids) {
+        if (auto found = journal.records.find(id); found != journal.records.end())
             found->second.listed = true;
-            mark(journal, markline('S', id));
-        }
+        else if (!journal.unlisted.erase(id))
+            continue;
+        mark(journal, markline('S', id));
+        lighten(journal, id);
+    }
 }
 
 long journalcurrent(const Journal &journal) {
@@ -303,6 +330,7 @@ void journaldropped(Journal &journal) {
     mark(journal, markline('X', r->id));
     r->hasvalues = r->listed = r->ticked = true;
     r->announce = false;
+    lighten(journal, r->id);
 }
 
 void journalwithdrawn(Journal &journal, const std::string &temporary) {
@@ -397,6 +425,8 @@ void journalpublishing(Journal &journal, const std::vector<Publishing> &publishi
 
 void journalpublished(Journal &journal, const std::vector<long> &ids) {
     for (long id : ids)
-        if (auto found = journal.records.find(id); found != journal.records.end())
+        if (auto found = journal.records.find(id); found != journal.records.end()) {
             found->second.announced = true;
+            lighten(journal, id);
+        }
 }

@@ -87,8 +87,12 @@ struct Journal {
     FileWriter file;      // Garvelin.jnl, appended a line at a time
     bool failed = false;  // a line could not be written (shown once)
     std::map<long, JournalRecord> records; // in the order they were made
+    // Records of this run whose steps are all done but their list entry: only their numbers are
+    // kept, their lines being in the journal file (read back should they stay unfinished).
+    std::set<long> unlisted;
     long nextid = 1;
-    long current = 0; // the record of the tick being handled, 0 for none
+    long firstnew = 1; // the first record of this run: those before are an interrupted run's
+    long current = 0;  // the record of the tick being handled, 0 for none
     std::map<std::string, std::vector<long>> inreport; // report file -> records of its entries
     std::vector<long> announcing;                      // records of the report being announced now
     std::vector<long> inpacket; // records announced in the run's packet, not yet named
