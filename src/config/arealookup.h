@@ -22,13 +22,21 @@ struct Area {
 };
 
 // The file-area list named by the FILEAREADESC setting, and the lines of it as last read, kept
-// while the file holds the same bytes: a run looks up every tick file's area, and cutting the
-// whole list into lines for each would cost more than the rest of the lookup.
+// while the file holds the same bytes: a run looks up every tick file's area, and reading and
+// cutting the whole list into lines for each would cost more than the rest of the lookup. A
+// lookup looks at the file's stamp; only a file whose stamp has changed since the read is read
+// again, and cut again only when its bytes differ.
+//
+// File times come from a coarse clock: a change within the same tick as the one before it may
+// leave the stamp as it was. So the stamp is kept only for a file that had not changed in the
+// tick of its read; a list changed just before its read is read at every lookup until then.
 struct AreaList {
     explicit AreaList(const Settings &s) : settings(s) {}
     const Settings &settings;
     std::optional<std::string> keptbytes; // the bytes they were cut from; none: nothing kept
+    std::optional<FileStamp> keptstamp;   // the file's stamp as of the read of keptbytes
     std::vector<std::string> keptlines;
+    Disk disk; // what the lookups know of the list's directory
 };
 
 // The area when it is found on a well-formed line; none when it is not listed or its line is

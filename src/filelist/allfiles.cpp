@@ -94,7 +94,7 @@ bool readlist(Disk &disk, NameFilter &names, std::vector<ListSpans> &spans,
     TextBlockReader list;
     if (!list.open(disk, allfiles))
         return !dosexists(disk, allfiles);
-    std::optional<FileStamp> opened = list.stamp();
+    const std::optional<FileStamp> &opened = list.openedstamp();
     ListRead read(names, opened ? static_cast<std::uint64_t>(opened->size) : 0);
     std::uint64_t size = 0; // the bytes read
     auto visited = [&](std::string_view bytes, std::uint64_t at) {

@@ -160,8 +160,10 @@ Disk::Found Disk::resolve(const std::string &start, const std::vector<std::strin
 }
 
 std::string Disk::spelling(const Found &dir, const std::string &name) {
-    const std::vector<HostEntry> *list =
-        dir.status ? entries(dir.path, *dir.status) : entries(dir.path);
+    // Where lstat found nothing there is no directory to read.
+    if (!dir.status)
+        return name;
+    const std::vector<HostEntry> *list = entries(dir.path, *dir.status);
     if (!list)
         return name;
     const std::string *other = nullptr;

@@ -244,8 +244,6 @@ bool dossetfiletime(Disk &disk, const std::string &path, const FileTime &time) {
     return host && disk.setmodified(*host, time.rawseconds, time.rawnanoseconds);
 }
 
-namespace {
-
 std::optional<FileStamp> regularstamp(const struct stat &st) {
     if (!S_ISREG(st.st_mode))
         return std::nullopt;
@@ -253,13 +251,20 @@ std::optional<FileStamp> regularstamp(const struct stat &st) {
                      nanoseconds(st.st_ctim)};
 }
 
-} // namespace
-
 std::optional<FileStamp> dosfilestamp(Disk &disk, const std::string &path) {
     std::optional<struct stat> st = statof(disk, path);
     if (!st)
         return std::nullopt;
     return regularstamp(*st);
+}
+
+bool settledstamp(const FileStamp &stamp) {
+    // File times are taken from the coarse clock (or finer); its tick as of now.
+    timespec now;
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+        return false;
+    std::int64_t tick = nanoseconds(now);
+    return stamp.modified < tick && stamp.changed < tick;
 }
 
 std::optional<FileStamp> openfilestamp(int fd) {

@@ -137,6 +137,12 @@ inline std::optional<FileStamp> dosfilestamp(const std::string &path) {
 }
 // The stamp of the regular file open as descriptor `fd`; none when it cannot be had.
 std::optional<FileStamp> openfilestamp(int fd);
+// The stamp in a stat of a regular file; none for any other kind of file.
+std::optional<FileStamp> regularstamp(const struct stat &st);
+// True when the stamp's times lie before the current tick of the clock that gives file times,
+// so that any change from now on gives the file a later time and the stamp tells it. A file
+// changed within the current tick may change again without a new time.
+bool settledstamp(const FileStamp &stamp);
 
 // Free bytes on the file system of the current directory, in 64 bits; none when unknown.
 std::optional<std::uint64_t> dosfreespace();

@@ -166,10 +166,11 @@ Result<void> TextBlockReader::open(Disk &disk, const std::string &path) {
     close();
     error = false;
     struct stat st;
-    Result<int> opened = openforreading(disk, path, st);
-    if (!opened)
-        return opened.failure();
-    fd = *opened;
+    Result<int> file = openforreading(disk, path, st);
+    if (!file)
+        return file.failure();
+    fd = *file;
+    opened = regularstamp(st);
     return succeeded();
 }
 
@@ -195,6 +196,7 @@ void TextBlockReader::close() {
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+    opened.reset();
 }
 
 FileWriter::FileWriter(FileWriter &&other) noexcept

@@ -69,11 +69,14 @@ class TextBlockReader {
     const Failure &failure() const { return readerror; }
     // The open file's stamp as it is now; none when it is no regular file or not open.
     std::optional<FileStamp> stamp() const;
+    // Its stamp as of the open, taken by the open itself.
+    const std::optional<FileStamp> &openedstamp() const { return opened; }
     void close();
 
   private:
     int fd = -1;
     bool error = false;
+    std::optional<FileStamp> opened;
     Failure readerror;
 };
 
