@@ -31,12 +31,12 @@ struct Area {
 // leave the stamp as it was. So the stamp is kept only for a file that had not changed in the
 // tick of its read; a list changed just before its read is read at every lookup until then.
 struct AreaList {
-    explicit AreaList(const Settings &s) : settings(s) {}
+    AreaList(const Settings &s, Disk &d) : settings(s), disk(d) {}
     const Settings &settings;
+    Disk &disk;                           // the list is looked up and read through it
     std::optional<std::string> keptbytes; // the bytes they were cut from; none: nothing kept
     std::optional<FileStamp> keptstamp;   // the file's stamp as of the read of keptbytes
     std::vector<std::string> keptlines;
-    Disk disk; // what the lookups know of the list's directory
 };
 
 // The area when it is found on a well-formed line; none when it is not listed or its line is

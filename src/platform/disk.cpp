@@ -119,20 +119,28 @@ std::optional<std::string> Disk::hostpath(const std::string &dospath) {
 }
 
 int Disk::open(const std::string &dospath, int flags, std::string *opened) {
-    std::optional<std::string> written = writtenhostpath(dospath);
-    if (!written)
+    std::optional<DosPathParts> parts = dospathparts(dospath);
+    if (!parts)
         return -1;
-    int fd = openfile(*written, flags);
+    std::string written = parts->start;
+    for (const std::string &name : parts->components)
+        written = hostjoin(written, name);
+    int fd = openfile(written, flags);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
         int error = errno;
-        std::string found = hostpath(dospath).value_or(*written);
-        if (found == *written)
+        // The open has just found nothing at the path as written; the look-up takes that in
+        // place of its own lstat there. (A dangling symbolic link, which lstat would find, leads
+        // the look-up to the same path.)
+        Looks looks{{written, std::nullopt}};
+        std::string found =
+            resolve(parts->start, parts->components, parts->components.size(), &looks).path;
+        if (found == written)
             errno = error;
         else
-            fd = openfile(*written = std::move(found), flags);
+            fd = openfile(written = std::move(found), flags);
     }
     if (fd >= 0 && opened)
-        *opened = std::move(*written);
+        *opened = std::move(written);
     return fd;
 }
 
