@@ -101,6 +101,7 @@ Result<const std::vector<std::string> *> arealistlines(AreaList &areas) {
     const std::string &path = areas.settings[FILEAREADESC];
     if (areas.keptbytes && areas.keptstamp && dosfilestamp(areas.disk, path) == areas.keptstamp)
         return &areas.keptlines;
+    std::int64_t tick = filetimetick();
     Result<FileBytes> arealist = readfilebytes(areas.disk, path);
     if (!arealist || !arealist->complete || areas.keptbytes != arealist->bytes) {
         areas.keptbytes.reset();
@@ -113,7 +114,8 @@ Result<const std::vector<std::string> *> arealistlines(AreaList &areas) {
             areas.keptbytes = std::move(arealist->bytes);
     }
     // The stamp of this read, kept only when a later change will show in it.
-    bool settled = areas.keptbytes && arealist->stamp && settledstamp(*arealist->stamp);
+    const std::optional<FileStamp> &read = arealist->stamp;
+    bool settled = areas.keptbytes && read && settledbefore(read->modified, read->changed, tick);
     areas.keptstamp = settled ? arealist->stamp : std::nullopt;
     return &areas.keptlines;
 }

@@ -27,9 +27,9 @@ struct Area {
 // lookup looks at the file's stamp; only a file whose stamp has changed since the read is read
 // again, and cut again only when its bytes differ.
 //
-// File times come from a coarse clock: a change within the same tick as the one before it may
-// leave the stamp as it was. So the stamp is kept only for a file that had not changed in the
-// tick of its read; a list changed just before its read is read at every lookup until then.
+// The stamp is kept only for a file that had not changed in the tick of the clock in which it
+// was read (see settledbefore); a list changed just before is read at every lookup until a read
+// finds it settled.
 struct AreaList {
     AreaList(const Settings &s, Disk &d) : settings(s), disk(d) {}
     const Settings &settings;

@@ -203,8 +203,19 @@ const std::vector<HostEntry> *Disk::freshentries(const std::string &dir) {
     return read(dir);
 }
 
+const std::vector<HostEntry> *Disk::scanentries(const std::string &dir) {
+    auto kept = listings.find(dir);
+    if (kept != listings.end() && kept->second.exact)
+        if (Listing *current = this->current(dir))
+            return &current->entries;
+    return read(dir);
+}
+
 const std::vector<HostEntry> *Disk::read(const std::string &dir) {
     ++reads;
+    // The clock's tick before the stamp is taken: a directory changed before it shows any later
+    // change in its stamp.
+    std::int64_t tick = filetimetick();
     DirStamp stamp;
     std::optional<std::vector<HostEntry>> got = readdirectory(dir, &stamp);
     if (!got) {
@@ -212,7 +223,7 @@ const std::vector<HostEntry> *Disk::read(const std::string &dir) {
         return nullptr;
     }
     Listing &listing = listings[dir];
-    listing = Listing{stamp, std::move(*got)};
+    listing = Listing{stamp, std::move(*got), settledbefore(stamp.modified, stamp.changed, tick)};
     return &listing.entries;
 }
 
@@ -257,6 +268,12 @@ Result<void> Disk::change(const std::string &gone, const std::string &made,
     bool regular = fromlisting && forgetentry(fromlisting->entries, from.name);
     if (tolisting)
         addentry(*this, tolisting->entries, to.name, made, regular);
+    // Another process may have changed the directories between the look at their stamps and
+    // the new ones: these listings are no longer what a read would give.
+    if (fromlisting)
+        fromlisting->exact = false;
+    if (tolisting)
+        tolisting->exact = false;
     restamp(from.dir, fromlisting);
     if (!samedir)
         restamp(to.dir, tolisting);

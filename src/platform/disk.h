@@ -16,8 +16,12 @@
 // - A name that a listing shows as free is taken with an operation that never replaces (a
 //   rename without replacing, a link, an exclusive create); a refused one drops the listing, so
 //   the next choice reads the directory again.
-// - Scans for what has arrived, and the look for a file's other spelling that decides whether
-//   it is there, read the directory afresh (freshentries).
+// - The look for a file's other spelling that decides whether it is there reads the directory
+//   afresh (freshentries). Scans for what has arrived see the directory as it is now
+//   (scanentries): a listing stands in for a new read only when it is exactly what a read gave,
+//   with nothing of this Disk's changes added, and the directory had not changed in the tick of
+//   the file-time clock in which it was read (see settledbefore), so that any change after the
+//   read shows in its stamp. Else it is read again.
 //
 // What it can miss: file times come from a coarse clock, so a change by another process within
 // the same clock granule as the Disk's read of the directory, or between its check and its own
@@ -83,6 +87,8 @@ class Disk {
     const std::vector<HostEntry> *entries(const std::string &dir, const struct stat &status);
     // The same, always read from the disk.
     const std::vector<HostEntry> *freshentries(const std::string &dir);
+    // The same, as a read of the disk now would give them (see above).
+    const std::vector<HostEntry> *scanentries(const std::string &dir);
 
     // Changes on host paths, each keeping the listings of the directories it touches.
     // rename(2), replacing an existing target; a failure across file systems is crossdevice.
@@ -152,6 +158,9 @@ class Disk {
     struct Listing {
         DirStamp stamp;
         std::vector<HostEntry> entries;
+        // As a read gave it, of a directory settled at the read: while the stamp matches, it is
+        // what a read would give now.
+        bool exact = false;
     };
 
     const std::vector<HostEntry> *read(const std::string &dir);

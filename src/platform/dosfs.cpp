@@ -110,7 +110,7 @@ std::vector<std::string> dosfindfiles(Disk &disk, const std::string &pattern, bo
     std::string directory = dosdirectory(pattern);
     std::string name = pattern.substr(directory.size());
     std::optional<std::string> host = presentdirectory(disk, directory);
-    const std::vector<HostEntry> *entries = host ? disk.freshentries(*host) : nullptr;
+    const std::vector<HostEntry> *entries = host ? disk.scanentries(*host) : nullptr;
     if (!entries)
         return {};
     // Sorted by upper-cased name, then by the bytes.
@@ -264,15 +264,6 @@ std::optional<FileStamp> dosfilestamp(Disk &disk, const std::string &path) {
     if (!st)
         return std::nullopt;
     return regularstamp(*st);
-}
-
-bool settledstamp(const FileStamp &stamp) {
-    // File times are taken from the coarse clock (or finer); its tick as of now.
-    timespec now;
-    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
-        return false;
-    std::int64_t tick = nanoseconds(now);
-    return stamp.modified < tick && stamp.changed < tick;
 }
 
 std::optional<FileStamp> openfilestamp(int fd) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,6 +72,17 @@ std::optional<std::vector<HostEntry>> readhostdirectory(const std::string &hostd
     }
     close(fd);
     return entries;
+}
+
+std::int64_t filetimetick() {
+    timespec now;
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+        return 0;
+    return nanoseconds(now);
+}
+
+bool settledbefore(std::int64_t modified, std::int64_t changed, std::int64_t tick) {
+    return modified < tick && changed < tick;
 }
 
 std::optional<DirStamp> hostdirstamp(const std::string &hostdir) {
