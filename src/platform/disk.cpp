@@ -39,33 +39,15 @@ bool renamewithoutreplacing(const std::string &from, const std::string &to) {
     return true;
 }
 
-// Removes the entry `name`; true when it was a searchable one (so a regular file).
-bool forgetentry(std::vector<HostEntry> &entries, const std::string &name) {
-    auto at = std::find_if(entries.begin(), entries.end(),
-                           [&](const HostEntry &entry) { return entry.name == name; });
-    if (at == entries.end())
-        return false;
-    bool searchable = at->searchable;
-    entries.erase(at);
-    return searchable;
-}
-
-// Adds the entry `name` made at host path `host`; `regular` when it is known to be a regular
-// file, else it is looked at.
-void addentry(Disk &disk, std::vector<HostEntry> &entries, const std::string &name,
-              const std::string &host, bool regular) {
+// The entry for the file `name` made at host path `host`; `regular` when it is known to be a
+// regular file, else it is looked at.
+HostEntry madeentry(Disk &disk, const std::string &name, const std::string &host, bool regular) {
     auto isregular = [&] {
         std::optional<struct stat> st = disk.linkstatus(host);
         return st && S_ISREG(st->st_mode);
     };
     bool named = searchablename(name) || usablelongname(name);
-    HostEntry made = hostentry(name, named && (regular || isregular()));
-    auto at = std::find_if(entries.begin(), entries.end(),
-                           [&](const HostEntry &entry) { return entry.name == name; });
-    if (at != entries.end())
-        *at = std::move(made);
-    else
-        entries.push_back(std::move(made));
+    return hostentry(name, named && (regular || isregular()));
 }
 
 } // namespace
@@ -184,6 +166,42 @@ std::string Disk::spelling(const Found &dir, const std::string &name) {
     return other ? *other : name;
 }
 
+std::size_t *Disk::Listing::position(const std::string &name) {
+    if (!indexed) {
+        positions.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            positions.emplace(entries[i].name, i);
+        indexed = true;
+    }
+    auto at = positions.find(name);
+    return at == positions.end() ? nullptr : &at->second;
+}
+
+bool Disk::Listing::forget(const std::string &name) {
+    std::size_t *at = position(name);
+    if (!at)
+        return false;
+    std::size_t gone = *at;
+    bool searchable = entries[gone].searchable;
+    // The last entry takes its place.
+    if (gone + 1 != entries.size()) {
+        entries[gone] = std::move(entries.back());
+        positions[entries[gone].name] = gone;
+    }
+    entries.pop_back();
+    positions.erase(name);
+    return searchable;
+}
+
+void Disk::Listing::add(HostEntry made) {
+    if (std::size_t *at = position(made.name)) {
+        entries[*at] = std::move(made);
+        return;
+    }
+    positions.emplace(made.name, entries.size());
+    entries.push_back(std::move(made));
+}
+
 const std::vector<HostEntry> *Disk::entries(const std::string &dir) {
     if (Listing *kept = current(dir))
         return &kept->entries;
@@ -265,9 +283,9 @@ Result<void> Disk::change(const std::string &gone, const std::string &made,
         if (!made.empty())
             unsynced.insert(to.dir);
     }
-    bool regular = fromlisting && forgetentry(fromlisting->entries, from.name);
+    bool regular = fromlisting && fromlisting->forget(from.name);
     if (tolisting)
-        addentry(*this, tolisting->entries, to.name, made, regular);
+        tolisting->add(madeentry(*this, to.name, made, regular));
     // Another process may have changed the directories between the look at their stamps and
     // the new ones: these listings are no longer what a read would give.
     if (fromlisting)

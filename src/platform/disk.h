@@ -37,6 +37,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/hostdir.h"
@@ -157,10 +158,20 @@ class Disk {
   private:
     struct Listing {
         DirStamp stamp;
-        std::vector<HostEntry> entries;
+        std::vector<HostEntry> entries; // in no particular order
         // As a read gave it, of a directory settled at the read: while the stamp matches, it is
         // what a read would give now.
         bool exact = false;
+        // The position of each entry by its name, made at the first change, so that a change
+        // costs no walk over a large directory's entries.
+        std::unordered_map<std::string, std::size_t> positions;
+        bool indexed = false;
+
+        // Removes the entry `name`; true when it was a searchable one (so a regular file).
+        bool forget(const std::string &name);
+        // Adds the entry `made`, or puts it in place of the one of its name.
+        void add(HostEntry made);
+        std::size_t *position(const std::string &name);
     };
 
     const std::vector<HostEntry> *read(const std::string &dir);
