@@ -240,8 +240,10 @@ const std::vector<HostEntry> *Disk::read(const std::string &dir) {
         listings.erase(dir);
         return nullptr;
     }
-    Listing &listing = listings[dir];
-    listing = Listing{stamp, std::move(*got), settledbefore(stamp.modified, stamp.changed, tick)};
+    Listing &listing = listings[dir] = Listing{};
+    listing.stamp = stamp;
+    listing.entries = std::move(*got);
+    listing.exact = settledbefore(stamp.modified, stamp.changed, tick);
     return &listing.entries;
 }
 
@@ -337,12 +339,16 @@ Result<void> Disk::makedirectory(const std::string &path) {
     return change("", path, [&] { return makedir(path); });
 }
 
-int Disk::create(const std::string &path, int flags, unsigned mode) {
+int Disk::create(const std::string &path, int flags, unsigned mode,
+                 std::optional<DirStamp> directory) {
     int fd = -1;
-    change("", path, [&] {
-        fd = openfile(path, flags, mode);
-        return fd >= 0;
-    });
+    change(
+        "", path,
+        [&] {
+            fd = openfile(path, flags, mode);
+            return fd >= 0;
+        },
+        directory);
     return fd;
 }
 

@@ -11,8 +11,8 @@
 // - Changes made through the Disk keep the listings of the directories they touch up to date,
 //   and the listing takes the directory's new stamp. A listing is only kept across a change
 //   when its stamp still matched just before the change: at a stat of its own, or, for a
-//   rename onto a target just looked up, at the lstat of the target's directory that the
-//   look-up took.
+//   rename onto a target or a file made at a path just looked up, at the lstat of its
+//   directory that the look-up took.
 // - A name that a listing shows as free is taken with an operation that never replaces (a
 //   rename without replacing, a link, an exclusive create); a refused one drops the listing, so
 //   the next choice reads the directory again.
@@ -102,8 +102,10 @@ class Disk {
     Result<void> linkopenfile(int fd, const std::string &to);
     Result<void> remove(const std::string &path);
     Result<void> makedirectory(const std::string &path);
-    // open(2) with O_CREAT in `flags`; the descriptor, or -1 with errno.
-    int create(const std::string &path, int flags, unsigned mode);
+    // open(2) with O_CREAT in `flags`; the descriptor, or -1 with errno. `directory`, when
+    // known, is the stamp of the directory of `path` as its look-up just saw it.
+    int create(const std::string &path, int flags, unsigned mode,
+               std::optional<DirStamp> directory = std::nullopt);
 
     // Durability (SYNC Y). While syncing is on, the Disk keeps the directories that its changes
     // touched until they are synced, so that a group of changes costs one sync per directory;

@@ -145,8 +145,10 @@ class FileWriter {
     Result<void> setpermissions(unsigned permissions);
 
   private:
+    // `directory`, when known, is the stamp of the host directory of `host` as just looked up.
     Result<void> openhost(Disk &disk, const std::string &path, const std::string &host,
-                          WriteMode mode, bool text);
+                          WriteMode mode, bool text,
+                          std::optional<DirStamp> directory = std::nullopt);
     // Keeps the first failure of the file.
     void fail(Failure failure);
     void append(std::string_view bytes);
