@@ -41,6 +41,11 @@ mail packet. It can also turn FILE_ID listings into tick files.")
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libarchive is loaded only when an archive is read, so the libraries that the program links to
+# do not name it: its package (Debian names it after the soname's number) is named here.
+string(REGEX REPLACE "^libarchive\\.so\\." "libarchive" libarchive_package
+       ${GARVELIN_LIBARCHIVE_SONAME})
+set(CPACK_DEBIAN_PACKAGE_DEPENDS ${libarchive_package})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -282,6 +282,23 @@ TEST_F(AreaLookup, ListEditedToTheSameSizeIsReadAgain) {
     EXPECT_TRUE(found("FILES"));
 }
 
+TEST_F(AreaLookup, ListReplacedByAnotherOfTheSameSizeAndTimeIsReadAgain) {
+    // An editor that writes the new list beside the old one and renames it over it.
+    namespace fs = std::filesystem;
+    fs::path file = dir.host("FileEcho.cfg");
+    list(GAMES);
+    fs::file_time_type aged = fs::last_write_time(file) - std::chrono::hours(1);
+    fs::last_write_time(file, aged);
+    ASSERT_TRUE(found("GAMES"));
+    std::string edited = GAMES;
+    edited.replace(0, 5, "FILES");
+    dir.write("FileEcho.new", edited);
+    fs::last_write_time(dir.host("FileEcho.new"), aged);
+    fs::rename(dir.host("FileEcho.new"), file);
+    EXPECT_FALSE(found("GAMES"));
+    EXPECT_TRUE(found("FILES"));
+}
+
 TEST_F(AreaLookup, MissingListEndsTheRun) {
     try {
         seekarea(run.areas, run.console, "GAMES");

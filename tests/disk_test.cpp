@@ -175,4 +175,59 @@ TEST_F(DiskTest, ArrivalScansReadAfresh) {
     EXPECT_EQ(disk.directoryreads(), 2u);
 }
 
+// A directory whose stamp stays the same whatever happens in it, as a coarse file-time clock may
+// leave it; `settled` gives it times before the read, else times within the read's clock tick.
+class SameStampDisk : public Disk {
+  public:
+    explicit SameStampDisk(bool settled) : times(settled ? 1 : INT64_MAX) {}
+    std::vector<std::string> names; // the entries of every directory it reads
+
+    std::optional<std::vector<HostEntry>> readdirectory(const std::string &,
+                                                        DirStamp *stamp) override {
+        if (stamp)
+            *stamp = this->stamp();
+        std::vector<HostEntry> entries;
+        for (const std::string &name : names)
+            entries.push_back(hostentry(name, true));
+        return entries;
+    }
+    std::optional<DirStamp> directorystamp(const std::string &) override { return stamp(); }
+
+  protected:
+    bool removefile(const std::string &host) override {
+        std::erase(names, splithostpath(host).name);
+        return true;
+    }
+
+  private:
+    DirStamp stamp() const { return DirStamp{1, 1, 4096, times, times}; }
+    std::int64_t times;
+};
+
+// A scan takes a kept listing only when it is what a read would give now: read from a directory
+// that had not changed in the tick of its read, and not changed since by the Disk itself (whose
+// change does not tell what else came in meanwhile).
+TEST_F(DiskTest, ArrivalScansTakeAKeptListingOnlyWhenItIsCurrent) {
+    scratch.write("In/A.TIC", "");
+    const std::vector<std::string> both = {"A.TIC", "B.TIC"};
+    {
+        SameStampDisk disk(true);
+        disk.names = {"A.TIC"};
+        EXPECT_EQ(dosfindfiles(disk, "C:\\In\\*.TIC"), std::vector<std::string>{"A.TIC"});
+        EXPECT_EQ(dosfindfiles(disk, "C:\\In\\*.TIC"), std::vector<std::string>{"A.TIC"});
+        EXPECT_EQ(disk.directoryreads(), 1u);
+        // B.TIC arrives while the run removes A.TIC, in one tick of the clock.
+        disk.names.push_back("B.TIC");
+        ASSERT_TRUE(disk.remove(host("In/A.TIC")));
+        EXPECT_EQ(dosfindfiles(disk, "C:\\In\\*.TIC"), std::vector<std::string>{"B.TIC"});
+    }
+    {
+        SameStampDisk disk(false);
+        disk.names = {"A.TIC"};
+        EXPECT_EQ(dosfindfiles(disk, "C:\\In\\*.TIC"), std::vector<std::string>{"A.TIC"});
+        disk.names.push_back("B.TIC");
+        EXPECT_EQ(dosfindfiles(disk, "C:\\In\\*.TIC"), both);
+    }
+}
+
 } // namespace

@@ -147,7 +147,8 @@ void showdirectories(Check &check, const Settings &settings, const SettingLines 
 }
 
 void showareas(Check &check, const Settings &settings) {
-    AreaList areas(settings);
+    Disk disk;
+    AreaList areas(settings, disk);
     check.line(format("\nAreas in %s:", settings[FILEAREADESC].c_str()));
     std::optional<std::vector<ListedArea>> listed = listedareas(areas);
     if (!listed) {

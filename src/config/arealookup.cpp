@@ -95,19 +95,28 @@ std::optional<Area> readfields(Cursor &line) {
 }
 
 // The lines of the list as the lookup reads them (pieces of at most 255 characters); the reason
-// when the list cannot be opened. The list is read at every lookup, and cut into lines again
-// only when its bytes differ from those the kept lines were cut from.
+// when the list cannot be opened. The list is read again only when its stamp differs from that
+// of the read the kept lines come from, and cut into lines again only when its bytes differ.
 Result<const std::vector<std::string> *> arealistlines(AreaList &areas) {
-    Result<FileBytes> arealist = readfilebytes(areas.settings[FILEAREADESC]);
-    if (arealist && arealist->complete && areas.keptbytes == arealist->bytes)
+    const std::string &path = areas.settings[FILEAREADESC];
+    if (areas.keptbytes && areas.keptstamp && dosfilestamp(areas.disk, path) == areas.keptstamp)
         return &areas.keptlines;
-    areas.keptbytes.reset();
-    areas.keptlines.clear();
-    if (!arealist)
-        return arealist.failure();
-    areas.keptlines = dostextlines(arealist->bytes, AREALINE_ROOM);
-    if (arealist->complete)
-        areas.keptbytes = std::move(arealist->bytes);
+    std::int64_t tick = filetimetick();
+    Result<FileBytes> arealist = readfilebytes(areas.disk, path);
+    if (!arealist || !arealist->complete || areas.keptbytes != arealist->bytes) {
+        areas.keptbytes.reset();
+        areas.keptstamp.reset();
+        areas.keptlines.clear();
+        if (!arealist)
+            return arealist.failure();
+        areas.keptlines = dostextlines(arealist->bytes, AREALINE_ROOM);
+        if (arealist->complete)
+            areas.keptbytes = std::move(arealist->bytes);
+    }
+    // The stamp of this read, kept only when a later change will show in it.
+    const std::optional<FileStamp> &read = arealist->stamp;
+    bool settled = areas.keptbytes && read && settledbefore(read->modified, read->changed, tick);
+    areas.keptstamp = settled ? arealist->stamp : std::nullopt;
     return &areas.keptlines;
 }
 

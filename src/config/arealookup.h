@@ -22,12 +22,20 @@ struct Area {
 };
 
 // The file-area list named by the FILEAREADESC setting, and the lines of it as last read, kept
-// while the file holds the same bytes: a run looks up every tick file's area, and cutting the
-// whole list into lines for each would cost more than the rest of the lookup.
+// while the file holds the same bytes: a run looks up every tick file's area, and reading and
+// cutting the whole list into lines for each would cost more than the rest of the lookup. A
+// lookup looks at the file's stamp; only a file whose stamp has changed since the read is read
+// again, and cut again only when its bytes differ.
+//
+// The stamp is kept only for a file that had not changed in the tick of the clock in which it
+// was read (see settledbefore); a list changed just before is read at every lookup until a read
+// finds it settled.
 struct AreaList {
-    explicit AreaList(const Settings &s) : settings(s) {}
+    AreaList(const Settings &s, Disk &d) : settings(s), disk(d) {}
     const Settings &settings;
+    Disk &disk;                           // the list is looked up and read through it
     std::optional<std::string> keptbytes; // the bytes they were cut from; none: nothing kept
+    std::optional<FileStamp> keptstamp;   // the file's stamp as of the read of keptbytes
     std::vector<std::string> keptlines;
 };
 

@@ -38,7 +38,7 @@ struct Run {
     Disk &disk = *keptdisk;     // the directories this run has read
     DirectoryLocks directories; // kept out of by runs of other working directories
     Journal journal{disk, console};
-    AreaList areas{settings};
+    AreaList areas{settings, disk};
     Intake intake{settings, disk, console, journal};
     FileLists lists{disk, console, journal, directories};
     Announcer announcer{settings, disk, clock, console, journal};

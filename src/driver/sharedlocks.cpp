@@ -41,9 +41,10 @@ void lockinturn(Run &run, const Wanted &wanted) {
 void lockshareddirectories(Run &run) {
     std::vector<Wanted> wanted;
     for (int slot : {UNKNOWNAREA, INBOUND}) {
-        std::optional<std::string> host = run.disk.hostpath(run.setting(slot));
+        // A directory that the look-up found missing is not there to lock.
+        std::optional<Disk::Found> found = run.disk.find(run.setting(slot));
         std::optional<DirectoryIdentity> identity =
-            host ? run.directories.open(run.disk, *host) : std::nullopt;
+            found && found->status ? run.directories.open(run.disk, found->path) : std::nullopt;
         bool again = identity && std::any_of(wanted.begin(), wanted.end(), [&](const Wanted &w) {
                          return w.identity == *identity;
                      });

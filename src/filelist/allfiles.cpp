@@ -95,7 +95,7 @@ bool readlist(Disk &disk, NameFilter &names, std::vector<ListSpans> &spans,
     TextBlockReader list;
     if (!list.open(disk, allfiles))
         return !dosexists(disk, allfiles);
-    std::optional<FileStamp> opened = list.stamp();
+    const std::optional<FileStamp> &opened = list.openedstamp();
     ListRead read(names, opened ? static_cast<std::uint64_t>(opened->size) : 0);
     std::uint64_t size = 0; // the bytes read
     auto visited = [&](std::string_view bytes, std::uint64_t at) {
@@ -188,10 +188,9 @@ void printlistfailure(FileLists &lists, const std::string &allfiles, const Failu
     printfailure(lists.activity, what, failure);
 }
 
-// What can be known about the list before it is written: a new list's missing directories are
-// made (showing what cannot be), and a list that cannot be read or created is shown now. False
-// then.
-bool checklist(FileLists &lists, const std::string &allfiles) {
+// Whether the list can be read, or created: a new list's missing directories are made (showing
+// what cannot be), and a list that cannot be read or created is shown. False then.
+bool openable(FileLists &lists, const std::string &allfiles) {
     TextReader list;
     Result<void> opened = list.open(lists.disk, allfiles);
     if (opened)
@@ -208,6 +207,17 @@ bool checklist(FileLists &lists, const std::string &allfiles) {
             return false;
         }
     }
+    return true;
+}
+
+// What can be known about the list before it is written, found once a stage for each list.
+bool checklist(FileLists &lists, const std::string &allfiles) {
+    std::vector<std::string> &checked = lists.checked;
+    if (std::find(checked.begin(), checked.end(), allfiles) != checked.end())
+        return true;
+    if (!openable(lists, allfiles))
+        return false;
+    checked.push_back(allfiles);
     return true;
 }
 
@@ -295,6 +305,7 @@ void writeheadertofile(std::string &destination, const std::string &areaname, co
 
 void expectnames(FileLists &lists, const std::vector<Tick> &ticks) {
     lists.wanted.clear();
+    lists.checked.clear();
     lists.names.forget(); // it was told the names of the stage before
     for (const Tick &tick : ticks) {
         lists.wanted.emplace_back(namefield(tick.filename));
@@ -371,6 +382,7 @@ void writeallfileslists(FileLists &lists) {
         }
         if (lists.names.list() == allfiles)
             lists.names.forget();
+        std::erase(lists.checked, allfiles);
         std::erase_if(lists.spans, [&](const ListSpans &spans) { return spans.list == allfiles; });
     }
 }

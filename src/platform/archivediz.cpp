@@ -1,7 +1,5 @@
 #include "platform/archivediz.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <string_view>
@@ -9,11 +7,18 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/archivecalls.h"
 #include "platform/asciicase.h"
 
 namespace {
 
 constexpr std::size_t READ_BLOCK = 64 * 1024;
+
+// libarchive's functions; readfileiddiz reads nothing when they cannot be loaded, so everything
+// below runs only with them loaded.
+const ArchiveCalls &calls() {
+    return *archivecalls();
+}
 
 // The archive file as libarchive's source: read in blocks, skipped and sought within the file.
 struct Source {
@@ -39,7 +44,7 @@ la_ssize_t readsource(archive *a, void *data, const void **buffer) {
             return got;
         }
         if (errno != EINTR) {
-            archive_set_error(a, errno, "Cannot read the archive");
+            calls().set_error(a, errno, "Cannot read the archive");
             return ARCHIVE_FATAL;
         }
     }
@@ -60,34 +65,32 @@ la_int64_t seeksource(archive *a, void *data, la_int64_t offset, int whence) {
     Source &source = *static_cast<Source *>(data);
     off_t reached = lseek(source.fd, static_cast<off_t>(offset), whence);
     if (reached < 0) {
-        archive_set_error(a, errno, "Cannot seek in the archive");
+        calls().set_error(a, errno, "Cannot seek in the archive");
         return ARCHIVE_FATAL;
     }
     return reached;
 }
 
-using Support = int (*)(archive *);
+using Support = ArchiveCalls::Support;
 
 // A filter is taken only when libarchive decompresses it itself: for some compressions (and in
 // builds without a library) it would run an external program on the archive instead, and says
 // so with ARCHIVE_WARN.
 bool inprocess(Support support) {
-    archive *probe = archive_read_new();
+    archive *probe = calls().read_new();
     if (!probe)
         return false;
     bool taken = support(probe) == ARCHIVE_OK;
-    archive_read_free(probe);
+    calls().read_free(probe);
     return taken;
 }
 
 const std::vector<Support> &filters() {
     static const std::vector<Support> taken = [] {
+        const ArchiveCalls &c = calls();
         std::vector<Support> found;
-        for (Support support :
-             {archive_read_support_filter_gzip, archive_read_support_filter_bzip2,
-              archive_read_support_filter_compress, archive_read_support_filter_xz,
-              archive_read_support_filter_lzma, archive_read_support_filter_lzip,
-              archive_read_support_filter_zstd, archive_read_support_filter_lz4})
+        for (Support support : {c.filter_gzip, c.filter_bzip2, c.filter_compress, c.filter_xz,
+                                c.filter_lzma, c.filter_lzip, c.filter_zstd, c.filter_lz4})
             if (inprocess(support))
                 found.push_back(support);
         return found;
@@ -98,10 +101,9 @@ const std::vector<Support> &filters() {
 // The formats that files arrive in. libarchive's others stay out, so fewer parsers see a hostile
 // archive; mtree above all, whose entries are files of the host.
 bool supportformats(archive *a) {
-    for (Support support : {archive_read_support_format_zip, archive_read_support_format_7zip,
-                            archive_read_support_format_rar, archive_read_support_format_rar5,
-                            archive_read_support_format_lha, archive_read_support_format_cab,
-                            archive_read_support_format_tar})
+    const ArchiveCalls &c = calls();
+    for (Support support : {c.format_zip, c.format_7zip, c.format_rar, c.format_rar5, c.format_lha,
+                            c.format_cab, c.format_tar})
         if (support(a) != ARCHIVE_OK)
             return false;
     for (Support support : filters())
@@ -124,16 +126,16 @@ bool isdizname(const char *pathname) {
 }
 
 bool isplainfile(archive_entry *entry) {
-    return archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry) &&
-           !archive_entry_symlink(entry) && !archive_entry_is_encrypted(entry);
+    return calls().entry_filetype(entry) == AE_IFREG && !calls().entry_hardlink(entry) &&
+           !calls().entry_symlink(entry) && !calls().entry_is_encrypted(entry);
 }
 
 // Whether passing over an entry's data may mean decompressing it: everything is in a compressed
 // stream, or the format keeps several entries in one compressed block (solid 7z, rar, cab).
 bool skippingexpands(archive *a) {
-    if (archive_filter_count(a) > 1)
+    if (calls().filter_count(a) > 1)
         return true;
-    int format = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
+    int format = calls().format(a) & ARCHIVE_FORMAT_BASE_MASK;
     return format == ARCHIVE_FORMAT_7ZIP || format == ARCHIVE_FORMAT_RAR ||
            format == ARCHIVE_FORMAT_RAR_V5 || format == ARCHIVE_FORMAT_CAB;
 }
@@ -145,7 +147,7 @@ bool passover(archive *a, std::int64_t &expanded) {
         const void *buffer;
         size_t size;
         la_int64_t offset;
-        int status = archive_read_data_block(a, &buffer, &size, &offset);
+        int status = calls().read_data_block(a, &buffer, &size, &offset);
         if (status == ARCHIVE_EOF)
             return true;
         if (status == ARCHIVE_FATAL)
@@ -160,15 +162,15 @@ bool passover(archive *a, std::int64_t &expanded) {
 
 // The data of the current entry when it is whole and 1..FILE_ID_DIZ_ROOM bytes long.
 std::optional<std::string> readdiz(archive *a, archive_entry *entry) {
-    if (archive_entry_size_is_set(entry) &&
-        (archive_entry_size(entry) > static_cast<la_int64_t>(FILE_ID_DIZ_ROOM) ||
-         archive_entry_size(entry) < 0))
+    if (calls().entry_size_is_set(entry) &&
+        (calls().entry_size(entry) > static_cast<la_int64_t>(FILE_ID_DIZ_ROOM) ||
+         calls().entry_size(entry) < 0))
         return std::nullopt;
     // One byte more than the room, to tell a description that fills it from a longer one.
     std::string bytes(FILE_ID_DIZ_ROOM + 1, '\0');
     std::size_t length = 0;
     for (;;) {
-        la_ssize_t got = archive_read_data(a, bytes.data() + length, bytes.size() - length);
+        la_ssize_t got = calls().read_data(a, bytes.data() + length, bytes.size() - length);
         if (got < 0)
             return std::nullopt;
         if (got == 0)
@@ -184,13 +186,13 @@ std::optional<std::string> readdiz(archive *a, archive_entry *entry) {
 }
 
 struct ArchiveReader {
-    archive *a = archive_read_new();
+    archive *a = calls().read_new();
     ArchiveReader() = default;
     ArchiveReader(const ArchiveReader &) = delete;
     ArchiveReader &operator=(const ArchiveReader &) = delete;
     ~ArchiveReader() {
         if (a)
-            archive_read_free(a);
+            calls().read_free(a);
     }
 };
 
@@ -202,6 +204,8 @@ std::optional<std::string> readfileiddiz(const std::string &hostpath) {
 }
 
 std::optional<std::string> readfileiddiz(Disk &disk, const std::string &hostpath) {
+    if (!archivecalls())
+        return std::nullopt;
     Source source;
     source.fd = disk.openfile(hostpath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (source.fd < 0)
@@ -215,26 +219,26 @@ std::optional<std::string> readfileiddiz(Disk &disk, const std::string &hostpath
     archive *a = reader.a;
     if (!a || !supportformats(a))
         return std::nullopt;
-    archive_read_set_callback_data(a, &source);
-    archive_read_set_read_callback(a, readsource);
-    archive_read_set_skip_callback(a, skipsource);
-    archive_read_set_seek_callback(a, seeksource);
-    if (archive_read_open1(a) != ARCHIVE_OK)
+    calls().read_set_callback_data(a, &source);
+    calls().read_set_read_callback(a, readsource);
+    calls().read_set_skip_callback(a, skipsource);
+    calls().read_set_seek_callback(a, seeksource);
+    if (calls().read_open1(a) != ARCHIVE_OK)
         return std::nullopt;
 
     std::int64_t expanded = 0;
     for (int examined = 0; examined < ARCHIVE_ENTRIES_EXAMINED; ++examined) {
         archive_entry *entry;
-        int status = archive_read_next_header(a, &entry);
+        int status = calls().read_next_header(a, &entry);
         if (status == ARCHIVE_RETRY)
             continue;
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
             return std::nullopt; // the end, or an archive that cannot be read on
-        if (isdizname(archive_entry_pathname(entry)))
+        if (isdizname(calls().entry_pathname(entry)))
             return isplainfile(entry) ? readdiz(a, entry) : std::nullopt;
         // Otherwise the next header skips the data; where that would decompress it, it is read
         // here instead, so that the bytes expanded on the way are counted.
-        if (skippingexpands(a) && !archive_entry_is_encrypted(entry) && !passover(a, expanded))
+        if (skippingexpands(a) && !calls().entry_is_encrypted(entry) && !passover(a, expanded))
             return std::nullopt;
     }
     return std::nullopt;

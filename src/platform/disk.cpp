@@ -39,33 +39,15 @@ bool renamewithoutreplacing(const std::string &from, const std::string &to) {
     return true;
 }
 
-// Removes the entry `name`; true when it was a searchable one (so a regular file).
-bool forgetentry(std::vector<HostEntry> &entries, const std::string &name) {
-    auto at = std::find_if(entries.begin(), entries.end(),
-                           [&](const HostEntry &entry) { return entry.name == name; });
-    if (at == entries.end())
-        return false;
-    bool searchable = at->searchable;
-    entries.erase(at);
-    return searchable;
-}
-
-// Adds the entry `name` made at host path `host`; `regular` when it is known to be a regular
-// file, else it is looked at.
-void addentry(Disk &disk, std::vector<HostEntry> &entries, const std::string &name,
-              const std::string &host, bool regular) {
+// The entry for the file `name` made at host path `host`; `regular` when it is known to be a
+// regular file, else it is looked at.
+HostEntry madeentry(Disk &disk, const std::string &name, const std::string &host, bool regular) {
     auto isregular = [&] {
         std::optional<struct stat> st = disk.linkstatus(host);
         return st && S_ISREG(st->st_mode);
     };
     bool named = searchablename(name) || usablelongname(name);
-    HostEntry made = hostentry(name, named && (regular || isregular()));
-    auto at = std::find_if(entries.begin(), entries.end(),
-                           [&](const HostEntry &entry) { return entry.name == name; });
-    if (at != entries.end())
-        *at = std::move(made);
-    else
-        entries.push_back(std::move(made));
+    return hostentry(name, named && (regular || isregular()));
 }
 
 } // namespace
@@ -119,20 +101,28 @@ std::optional<std::string> Disk::hostpath(const std::string &dospath) {
 }
 
 int Disk::open(const std::string &dospath, int flags, std::string *opened) {
-    std::optional<std::string> written = writtenhostpath(dospath);
-    if (!written)
+    std::optional<DosPathParts> parts = dospathparts(dospath);
+    if (!parts)
         return -1;
-    int fd = openfile(*written, flags);
+    std::string written = parts->start;
+    for (const std::string &name : parts->components)
+        written = hostjoin(written, name);
+    int fd = openfile(written, flags);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
         int error = errno;
-        std::string found = hostpath(dospath).value_or(*written);
-        if (found == *written)
+        // The open has just found nothing at the path as written; the look-up takes that in
+        // place of its own lstat there. (A dangling symbolic link, which lstat would find, leads
+        // the look-up to the same path.)
+        Looks looks{{written, std::nullopt}};
+        std::string found =
+            resolve(parts->start, parts->components, parts->components.size(), &looks).path;
+        if (found == written)
             errno = error;
         else
-            fd = openfile(*written = std::move(found), flags);
+            fd = openfile(written = std::move(found), flags);
     }
     if (fd >= 0 && opened)
-        *opened = std::move(*written);
+        *opened = std::move(written);
     return fd;
 }
 
@@ -160,8 +150,10 @@ Disk::Found Disk::resolve(const std::string &start, const std::vector<std::strin
 }
 
 std::string Disk::spelling(const Found &dir, const std::string &name) {
-    const std::vector<HostEntry> *list =
-        dir.status ? entries(dir.path, *dir.status) : entries(dir.path);
+    // Where lstat found nothing there is no directory to read.
+    if (!dir.status)
+        return name;
+    const std::vector<HostEntry> *list = entries(dir.path, *dir.status);
     if (!list)
         return name;
     const std::string *other = nullptr;
@@ -172,6 +164,42 @@ std::string Disk::spelling(const Found &dir, const std::string &name) {
             other = &entry.name;
     }
     return other ? *other : name;
+}
+
+std::size_t *Disk::Listing::position(const std::string &name) {
+    if (!indexed) {
+        positions.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            positions.emplace(entries[i].name, i);
+        indexed = true;
+    }
+    auto at = positions.find(name);
+    return at == positions.end() ? nullptr : &at->second;
+}
+
+bool Disk::Listing::forget(const std::string &name) {
+    std::size_t *at = position(name);
+    if (!at)
+        return false;
+    std::size_t gone = *at;
+    bool searchable = entries[gone].searchable;
+    // The last entry takes its place.
+    if (gone + 1 != entries.size()) {
+        entries[gone] = std::move(entries.back());
+        positions[entries[gone].name] = gone;
+    }
+    entries.pop_back();
+    positions.erase(name);
+    return searchable;
+}
+
+void Disk::Listing::add(HostEntry made) {
+    if (std::size_t *at = position(made.name)) {
+        entries[*at] = std::move(made);
+        return;
+    }
+    positions.emplace(made.name, entries.size());
+    entries.push_back(std::move(made));
 }
 
 const std::vector<HostEntry> *Disk::entries(const std::string &dir) {
@@ -193,16 +221,29 @@ const std::vector<HostEntry> *Disk::freshentries(const std::string &dir) {
     return read(dir);
 }
 
+const std::vector<HostEntry> *Disk::scanentries(const std::string &dir) {
+    auto kept = listings.find(dir);
+    if (kept != listings.end() && kept->second.exact)
+        if (Listing *current = this->current(dir))
+            return &current->entries;
+    return read(dir);
+}
+
 const std::vector<HostEntry> *Disk::read(const std::string &dir) {
     ++reads;
+    // The clock's tick before the stamp is taken: a directory changed before it shows any later
+    // change in its stamp.
+    std::int64_t tick = filetimetick();
     DirStamp stamp;
     std::optional<std::vector<HostEntry>> got = readdirectory(dir, &stamp);
     if (!got) {
         listings.erase(dir);
         return nullptr;
     }
-    Listing &listing = listings[dir];
-    listing = Listing{stamp, std::move(*got)};
+    Listing &listing = listings[dir] = Listing{};
+    listing.stamp = stamp;
+    listing.entries = std::move(*got);
+    listing.exact = settledbefore(stamp.modified, stamp.changed, tick);
     return &listing.entries;
 }
 
@@ -245,9 +286,15 @@ Result<void> Disk::change(const std::string &gone, const std::string &made,
         if (!made.empty())
             unsynced.insert(to.dir);
     }
-    bool regular = fromlisting && forgetentry(fromlisting->entries, from.name);
+    bool regular = fromlisting && fromlisting->forget(from.name);
     if (tolisting)
-        addentry(*this, tolisting->entries, to.name, made, regular);
+        tolisting->add(madeentry(*this, to.name, made, regular));
+    // Another process may have changed the directories between the look at their stamps and
+    // the new ones: these listings are no longer what a read would give.
+    if (fromlisting)
+        fromlisting->exact = false;
+    if (tolisting)
+        tolisting->exact = false;
     restamp(from.dir, fromlisting);
     if (!samedir)
         restamp(to.dir, tolisting);
@@ -293,12 +340,16 @@ Result<void> Disk::makedirectory(const std::string &path) {
     return change("", path, [&] { return makedir(path); });
 }
 
-int Disk::create(const std::string &path, int flags, unsigned mode) {
+int Disk::create(const std::string &path, int flags, unsigned mode,
+                 std::optional<DirStamp> directory) {
     int fd = -1;
-    change("", path, [&] {
-        fd = openfile(path, flags, mode);
-        return fd >= 0;
-    });
+    change(
+        "", path,
+        [&] {
+            fd = openfile(path, flags, mode);
+            return fd >= 0;
+        },
+        directory);
     return fd;
 }
 

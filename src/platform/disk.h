@@ -11,13 +11,17 @@
 // - Changes made through the Disk keep the listings of the directories they touch up to date,
 //   and the listing takes the directory's new stamp. A listing is only kept across a change
 //   when its stamp still matched just before the change: at a stat of its own, or, for a
-//   rename onto a target just looked up, at the lstat of the target's directory that the
-//   look-up took.
+//   rename onto a target or a file made at a path just looked up, at the lstat of its
+//   directory that the look-up took.
 // - A name that a listing shows as free is taken with an operation that never replaces (a
 //   rename without replacing, a link, an exclusive create); a refused one drops the listing, so
 //   the next choice reads the directory again.
-// - Scans for what has arrived, and the look for a file's other spelling that decides whether
-//   it is there, read the directory afresh (freshentries).
+// - The look for a file's other spelling that decides whether it is there reads the directory
+//   afresh (freshentries). Scans for what has arrived see the directory as it is now
+//   (scanentries): a listing stands in for a new read only when it is exactly what a read gave,
+//   with nothing of this Disk's changes added, and the directory had not changed in the tick of
+//   the file-time clock in which it was read (see settledbefore), so that any change after the
+//   read shows in its stamp. Else it is read again.
 //
 // What it can miss: file times come from a coarse clock, so a change by another process within
 // the same clock granule as the Disk's read of the directory, or between its check and its own
@@ -33,6 +37,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/hostdir.h"
@@ -83,6 +88,8 @@ class Disk {
     const std::vector<HostEntry> *entries(const std::string &dir, const struct stat &status);
     // The same, always read from the disk.
     const std::vector<HostEntry> *freshentries(const std::string &dir);
+    // The same, as a read of the disk now would give them (see above).
+    const std::vector<HostEntry> *scanentries(const std::string &dir);
 
     // Changes on host paths, each keeping the listings of the directories it touches.
     // rename(2), replacing an existing target; a failure across file systems is crossdevice.
@@ -95,8 +102,10 @@ class Disk {
     Result<void> linkopenfile(int fd, const std::string &to);
     Result<void> remove(const std::string &path);
     Result<void> makedirectory(const std::string &path);
-    // open(2) with O_CREAT in `flags`; the descriptor, or -1 with errno.
-    int create(const std::string &path, int flags, unsigned mode);
+    // open(2) with O_CREAT in `flags`; the descriptor, or -1 with errno. `directory`, when
+    // known, is the stamp of the directory of `path` as its look-up just saw it.
+    int create(const std::string &path, int flags, unsigned mode,
+               std::optional<DirStamp> directory = std::nullopt);
 
     // Durability (SYNC Y). While syncing is on, the Disk keeps the directories that its changes
     // touched until they are synced, so that a group of changes costs one sync per directory;
@@ -159,7 +168,20 @@ class Disk {
   private:
     struct Listing {
         DirStamp stamp;
-        std::vector<HostEntry> entries;
+        std::vector<HostEntry> entries; // in no particular order
+        // As a read gave it, of a directory settled at the read: while the stamp matches, it is
+        // what a read would give now.
+        bool exact = false;
+        // The position of each entry by its name, made at the first change, so that a change
+        // costs no walk over a large directory's entries.
+        std::unordered_map<std::string, std::size_t> positions;
+        bool indexed = false;
+
+        // Removes the entry `name`; true when it was a searchable one (so a regular file).
+        bool forget(const std::string &name);
+        // Adds the entry `made`, or puts it in place of the one of its name.
+        void add(HostEntry made);
+        std::size_t *position(const std::string &name);
     };
 
     const std::vector<HostEntry> *read(const std::string &dir);

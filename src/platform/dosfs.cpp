@@ -76,10 +76,18 @@ std::string dosdirectory(const std::string &path) {
 
 namespace {
 
-// The entries of the host directory of DOS directory `directory` (as dosdirectory gives it), as
-// the Disk keeps them.
+// The host path of DOS directory `directory` (as dosdirectory gives it) when something is there;
+// where the look-up found nothing, there is no directory to read.
+std::optional<std::string> presentdirectory(Disk &disk, const std::string &directory) {
+    std::optional<Disk::Found> found = disk.find(directory);
+    if (!found || !found->status)
+        return std::nullopt;
+    return std::move(found->path);
+}
+
+// The entries of the host directory of DOS directory `directory`, as the Disk keeps them.
 const std::vector<HostEntry> *listdosdirectory(Disk &disk, const std::string &directory) {
-    std::optional<std::string> host = disk.hostpath(directory);
+    std::optional<std::string> host = presentdirectory(disk, directory);
     return host ? disk.entries(*host) : nullptr;
 }
 
@@ -101,8 +109,8 @@ void numberednames(Disk &disk, const std::string &before, const std::string &aft
 std::vector<std::string> dosfindfiles(Disk &disk, const std::string &pattern, bool longnames) {
     std::string directory = dosdirectory(pattern);
     std::string name = pattern.substr(directory.size());
-    std::optional<std::string> host = disk.hostpath(directory);
-    const std::vector<HostEntry> *entries = host ? disk.freshentries(*host) : nullptr;
+    std::optional<std::string> host = presentdirectory(disk, directory);
+    const std::vector<HostEntry> *entries = host ? disk.scanentries(*host) : nullptr;
     if (!entries)
         return {};
     // Sorted by upper-cased name, then by the bytes.
@@ -132,7 +140,7 @@ bool dospresent(Disk &disk, const std::string &path, bool longnames) {
     if (std::optional<std::string> written = writtenhostpath(path);
         named && written && isregularfile(disk, *written))
         return true;
-    std::optional<std::string> host = disk.hostpath(directory);
+    std::optional<std::string> host = presentdirectory(disk, directory);
     if (!host)
         return false;
     if (named && isregularfile(disk, hostjoin(*host, name)))
@@ -244,16 +252,12 @@ bool dossetfiletime(Disk &disk, const std::string &path, const FileTime &time) {
     return host && disk.setmodified(*host, time.rawseconds, time.rawnanoseconds);
 }
 
-namespace {
-
 std::optional<FileStamp> regularstamp(const struct stat &st) {
     if (!S_ISREG(st.st_mode))
         return std::nullopt;
     return FileStamp{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim),
                      nanoseconds(st.st_ctim)};
 }
-
-} // namespace
 
 std::optional<FileStamp> dosfilestamp(Disk &disk, const std::string &path) {
     std::optional<struct stat> st = statof(disk, path);

@@ -15,7 +15,7 @@
 // entries of that directory that are regular files (never symbolic links, directories, ...),
 // are not hidden (no leading "."), have a valid 8.3 name, and match the name pattern DOS-style
 // ignoring case; in ascending order of the upper-cased name, then of the bytes. The directory is
-// always read afresh, as it is where new files arrive.
+// seen as it is now, as it is where new files arrive (Disk::scanentries).
 // With `longnames` it also yields files with other usable long names (see usablelongname) that
 // the pattern matches as a whole, "*" and "?" as in a shell, ignoring case.
 std::vector<std::string> dosfindfiles(Disk &disk, const std::string &pattern,
@@ -137,6 +137,8 @@ inline std::optional<FileStamp> dosfilestamp(const std::string &path) {
 }
 // The stamp of the regular file open as descriptor `fd`; none when it cannot be had.
 std::optional<FileStamp> openfilestamp(int fd);
+// The stamp in a stat of a regular file; none for any other kind of file.
+std::optional<FileStamp> regularstamp(const struct stat &st);
 
 // Free bytes on the file system of the current directory, in 64 bits; none when unknown.
 std::optional<std::uint64_t> dosfreespace();

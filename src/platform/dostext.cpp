@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -19,8 +20,10 @@ constexpr int TEMPORARY_ATTEMPTS = 100;
 // buffers keep the number of system calls low.
 constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
-// Opens a host file for writing; new files get mode 0644 less the umask.
-int openforwriting(Disk &disk, const std::string &host, WriteMode mode) {
+// Opens a host file for writing; new files get mode 0644 less the umask. `directory`, when known,
+// is the stamp of its directory as just looked up.
+int openforwriting(Disk &disk, const std::string &host, WriteMode mode,
+                   std::optional<DirStamp> directory) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
     if (mode == WriteMode::truncate)
         flags |= O_TRUNC;
@@ -28,7 +31,14 @@ int openforwriting(Disk &disk, const std::string &host, WriteMode mode) {
         flags |= O_APPEND;
     else
         flags |= O_EXCL;
-    return disk.create(host, flags, 0644);
+    return disk.create(host, flags, 0644, directory);
+}
+
+// The stamp of a directory in what a look-up found of it.
+std::optional<DirStamp> directorystampof(const std::optional<struct stat> &status) {
+    if (status && S_ISDIR(status->st_mode))
+        return dirstampof(*status);
+    return std::nullopt;
 }
 
 // Opens a host file for reading on the DOS path `path`; a directory fails.
@@ -166,10 +176,11 @@ Result<void> TextBlockReader::open(Disk &disk, const std::string &path) {
     close();
     error = false;
     struct stat st;
-    Result<int> opened = openforreading(disk, path, st);
-    if (!opened)
-        return opened.failure();
-    fd = *opened;
+    Result<int> file = openforreading(disk, path, st);
+    if (!file)
+        return file.failure();
+    fd = *file;
+    opened = regularstamp(st);
     return succeeded();
 }
 
@@ -195,6 +206,7 @@ void TextBlockReader::close() {
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+    opened.reset();
 }
 
 FileWriter::FileWriter(FileWriter &&other) noexcept
@@ -245,13 +257,15 @@ Result<void> FileWriter::open(const std::string &path, WriteMode mode, bool text
 }
 
 Result<void> FileWriter::open(Disk &disk, const std::string &path, WriteMode mode, bool text) {
-    std::optional<std::string> host = disk.hostpath(path);
-    return openhost(disk, path, host.value_or(""), mode, text);
+    std::optional<Disk::Found> found = disk.find(path);
+    if (!found)
+        return openhost(disk, path, "", mode, text);
+    return openhost(disk, path, found->path, mode, text, directorystampof(found->directory));
 }
 
 // Opens host path `host` (nothing when empty) as the file of DOS path `path`.
 Result<void> FileWriter::openhost(Disk &disk, const std::string &path, const std::string &host,
-                                  WriteMode mode, bool text) {
+                                  WriteMode mode, bool text, std::optional<DirStamp> directory) {
     close();
     owner.release();
     name = path;
@@ -260,7 +274,7 @@ Result<void> FileWriter::openhost(Disk &disk, const std::string &path, const std
     used = 0;
     if (host.empty())
         return systemfailure(ENOENT);
-    fd = openforwriting(disk, host, mode);
+    fd = openforwriting(disk, host, mode, directory);
     if (fd < 0)
         return systemfailure();
     durable = disk.syncing();
@@ -275,17 +289,21 @@ Result<void> FileWriter::opentemporary(const std::string &directory, bool text) 
 }
 
 Result<void> FileWriter::opentemporary(Disk &disk, const std::string &directory, bool text) {
-    std::optional<std::string> hostdirectory = disk.hostpath(directory);
-    if (!hostdirectory)
+    std::optional<Disk::Found> found = disk.find(directory);
+    if (!found)
         return openhost(disk, directory, "", WriteMode::exclusive, text);
+    const std::string &hostdirectory = found->path;
+    // The directory's stamp as looked up serves the first attempt only: later ones follow
+    // changes of this Disk in it.
+    std::optional<DirStamp> lookedup = directorystampof(found->status);
     std::string pid = std::to_string(getpid());
     for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
         std::string hidden = ".gv" + pid + "-" + std::to_string(arc4random_uniform(1000000));
         // A fresh hidden name needs no search for other spellings of it: the exclusive
         // create fails on the name as written, and another spelling is another name.
         std::string temporary = directory + hidden;
-        Result<void> opened =
-            openhost(disk, temporary, hostjoin(*hostdirectory, hidden), WriteMode::exclusive, text);
+        Result<void> opened = openhost(disk, temporary, hostjoin(hostdirectory, hidden),
+                                       WriteMode::exclusive, text, std::exchange(lookedup, {}));
         if (opened) {
             if (owner.take(disk, fd))
                 return opened;

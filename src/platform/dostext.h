@@ -69,11 +69,14 @@ class TextBlockReader {
     const Failure &failure() const { return readerror; }
     // The open file's stamp as it is now; none when it is no regular file or not open.
     std::optional<FileStamp> stamp() const;
+    // Its stamp as of the open, taken by the open itself.
+    const std::optional<FileStamp> &openedstamp() const { return opened; }
     void close();
 
   private:
     int fd = -1;
     bool error = false;
+    std::optional<FileStamp> opened;
     Failure readerror;
 };
 
@@ -144,8 +147,10 @@ class FileWriter {
     Result<void> setpermissions(unsigned permissions);
 
   private:
+    // `directory`, when known, is the stamp of the host directory of `host` as just looked up.
     Result<void> openhost(Disk &disk, const std::string &path, const std::string &host,
-                          WriteMode mode, bool text);
+                          WriteMode mode, bool text,
+                          std::optional<DirStamp> directory = std::nullopt);
     // Keeps the first failure of the file.
     void fail(Failure failure);
     void append(std::string_view bytes);

@@ -30,6 +30,15 @@ std::optional<DirStamp> hostdirstamp(const std::string &hostdir);
 // The stamp in a stat of a directory.
 DirStamp dirstampof(const struct stat &status);
 
+// File times come from a coarse clock: a change within the same tick as the one before it may
+// leave a stamp as it was. The current tick of that clock, in nanoseconds (0 when unknown).
+std::int64_t filetimetick();
+// True when times of a stamp taken after `tick` lie before it: every change after the stamp then
+// gives a later time, so a stamp that is still the same tells that nothing has changed. (On a
+// file system whose times are coarser than the clock's tick, FAT's two seconds say, a change
+// within that time may still keep the time.)
+bool settledbefore(std::int64_t modified, std::int64_t changed, std::int64_t tick);
+
 // Whether an entry named `name` that is a regular file counts as searchable.
 bool searchablename(const std::string &name);
 // The entry of a host directory for the file `name`, which is a regular file when `regular`.

@@ -1,10 +1,12 @@
 #include "platform/signals.h"
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <initializer_list>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -18,8 +20,19 @@ extern "C" void askstop(int signal) {
 
 constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
-bool isclosed(int fd) {
-    return fcntl(fd, F_GETFD) < 0 && errno == EBADF;
+// Which of the standard descriptors are closed, asked in one call: poll marks a descriptor that
+// is not open as invalid.
+std::array<bool, 3> closedstandarddescriptors() {
+    pollfd fds[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+    std::array<bool, 3> closed{};
+    int ready;
+    do
+        ready = poll(fds, 3, 0);
+    while (ready < 0 && errno == EINTR);
+    for (int i = 0; i < 3; ++i)
+        closed[i] = ready >= 0 ? (fds[i].revents & POLLNVAL) != 0
+                               : fcntl(fds[i].fd, F_GETFD) < 0 && errno == EBADF;
+    return closed;
 }
 
 // Opens /dev/null on the closed descriptor `fd`; every lower one is open, so open gives `fd`.
@@ -38,8 +51,10 @@ bool opennull(int fd) {
 } // namespace
 
 bool preparestandardprocess() {
+    // In order: opening /dev/null on a closed one gives the lowest free descriptor.
+    std::array<bool, 3> closed = closedstandarddescriptors();
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-        if (isclosed(fd) && !opennull(fd))
+        if (closed[fd] && !opennull(fd))
             return false;
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);

@@ -1,5 +1,6 @@
 #include "platform/terminal.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -91,7 +92,7 @@ class AnsiTerminal : public Terminal {
 // No screen: the activity texts go to the output as they are logged.
 class PlainTerminal : public Terminal {
   public:
-    explicit PlainTerminal(std::FILE *o) : out(o), terminal(isatty(fileno(o)) != 0) {}
+    PlainTerminal(std::FILE *o, bool onterminal) : out(o), terminal(onterminal) {}
     void show(const Grid &, bool, int, int) override {}
     void activity(std::string_view text) override {
         emit(out, terminal ? withoutcontrolcodes(text) : std::string(text));
@@ -117,8 +118,8 @@ class PlainTerminal : public Terminal {
     bool terminal;
 };
 
-bool fullscreenpossible() {
-    if (!isatty(STDOUT_FILENO))
+bool fullscreenpossible(bool onterminal) {
+    if (!onterminal)
         return false;
     const char *term = std::getenv("TERM");
     if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0)
@@ -136,11 +137,17 @@ std::unique_ptr<Terminal> ansiterminal(std::FILE *out) {
 }
 
 std::unique_ptr<Terminal> plainterminal(std::FILE *out) {
-    return std::make_unique<PlainTerminal>(out);
+    return std::make_unique<PlainTerminal>(out, isatty(fileno(out)) != 0);
 }
 
 std::unique_ptr<Terminal> openterminal() {
-    if (fullscreenpossible())
+    bool onterminal = isatty(STDOUT_FILENO) != 0;
+    // The buffering that the C library would choose on the first write, given here so that it
+    // does not ask the system again whether the output is a terminal. Every text is flushed as
+    // it is emitted.
+    static char buffer[BUFSIZ];
+    std::setvbuf(stdout, buffer, onterminal ? _IOLBF : _IOFBF, sizeof buffer);
+    if (fullscreenpossible(onterminal))
         return ansiterminal(stdout);
-    return plainterminal(stdout);
+    return std::make_unique<PlainTerminal>(stdout, onterminal);
 }

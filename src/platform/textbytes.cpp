@@ -10,12 +10,17 @@ constexpr std::size_t READ_SIZE = 64 * 1024;
 } // namespace
 
 Result<FileBytes> readfilebytes(const std::string &path) {
+    Disk disk;
+    return readfilebytes(disk, path);
+}
+
+Result<FileBytes> readfilebytes(Disk &disk, const std::string &path) {
     TextBlockReader file;
-    if (Result<void> opened = file.open(path); !opened)
+    if (Result<void> opened = file.open(disk, path); !opened)
         return opened.failure();
     // A regular file that gives as many bytes as it had when opened, in a read that asked for
     // more, is read through without a read that finds its end.
-    std::optional<FileStamp> stamp = file.stamp();
+    const std::optional<FileStamp> &stamp = file.openedstamp();
     std::size_t size = stamp ? static_cast<std::size_t>(stamp->size) : 0;
     FileBytes read;
     for (;;) {
@@ -28,6 +33,7 @@ Result<FileBytes> readfilebytes(const std::string &path) {
             break;
     }
     read.complete = !file.failed();
+    read.stamp = stamp;
     return read;
 }
 

@@ -6,16 +6,20 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dosfs.h"
 #include "platform/result.h"
 
 struct FileBytes {
     std::string bytes;
-    bool complete = true; // false: a read error stopped the reading after `bytes`
+    bool complete = true;           // false: a read error stopped the reading after `bytes`
+    std::optional<FileStamp> stamp; // the file's stamp as it was opened
 };
 
 // The bytes of the file at `path` as they are; the reason when it cannot be opened (as
 // TextReader opens files).
 Result<FileBytes> readfilebytes(const std::string &path);
+// The same, the file looked up through `disk`.
+Result<FileBytes> readfilebytes(Disk &disk, const std::string &path);
 
 // The lines that TextReader::getline(line, room) gives, one call after the other, from a file
 // of these bytes: carriage returns and NUL bytes dropped, the text ended by a Ctrl-Z, each piece
