@@ -16,16 +16,32 @@ void showfailed(Journal &journal, const Failure &failure) {
 }
 
 // Lines written through at once: a kill right after loses nothing of them.
+// The journal file is opened with the first line written: a run with nothing to do makes none.
+bool openfile(Journal &journal) {
+    FileWriter &file = journal.file;
+    if (file.isopen() || journal.failed)
+        return file.isopen();
+    if (Result<void> opened = file.open(journal.disk, JOURNAL_FILE, WriteMode::append, false);
+        !opened) {
+        showfailed(journal, opened.failure());
+        return false;
+    }
+    journal.opened = true;
+    // A new journal's name is on the disk before the changes its records announce.
+    journal.disk.syncchanges();
+    return true;
+}
+
 void writelines(Journal &journal, const std::string &lines, bool hold) {
     FileWriter &file = journal.file;
-    if (file.isopen() && file.ok()) {
+    if (openfile(journal) && file.ok()) {
         file.write(lines);
         if (hold)
             file.holdchanges(journal.disk);
         else
             file.flush();
     }
-    if (!file.isopen() || !file.ok())
+    if (file.isopen() && !file.ok())
         showfailed(journal, file.failure().value_or(Failure{"Not open"}));
 }
 
@@ -200,12 +216,6 @@ void openjournal(Journal &journal) {
             return;
         }
     }
-    if (Result<void> opened =
-            journal.file.open(journal.disk, JOURNAL_FILE, WriteMode::append, false);
-        !opened)
-        showfailed(journal, opened.failure());
-    // A new journal's name is on the disk before the changes its records announce.
-    journal.disk.syncchanges();
 }
 
 void closejournal(Journal &journal) {
@@ -219,7 +229,8 @@ void closejournal(Journal &journal) {
     forgetgoneownticks(journal);
     if (journal.unlisted.empty() && unfinishedrecords(journal).empty() &&
         journal.conversions.empty() && journal.ownticks.empty()) {
-        dosremove(journal.disk, JOURNAL_FILE);
+        if (journal.opened || journal.resumed)
+            dosremove(journal.disk, JOURNAL_FILE);
         return;
     }
     // The records kept by number alone come back whole from the journal file.

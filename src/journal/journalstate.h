@@ -85,6 +85,7 @@ struct Journal {
     bool active = false;  // the run keeps a journal (a run of single modules in a test does not)
     bool resumed = false; // it began with the journal of an interrupted run
     FileWriter file;      // Garvelin.jnl, appended a line at a time
+    bool opened = false;  // the file was opened for this run's first line
     bool failed = false;  // a line could not be written (shown once)
     std::map<long, JournalRecord> records; // in the order they were made
     // Records of this run whose steps are all done but their list entry: only their numbers are
