@@ -95,6 +95,22 @@ void lighten(Journal &journal, long id) {
     journal.records.erase(found);
 }
 
+// Puts on the disk the directory changes that the files of the records `ids` and the files at
+// `paths` rely on; all changes when a record keeps no paths any more.
+void syncfilesof(Journal &journal, const std::vector<long> &ids, std::vector<std::string> paths) {
+    for (long id : ids) {
+        auto found = journal.records.find(id);
+        if (found == journal.records.end()) {
+            journal.disk.syncchanges();
+            return;
+        }
+        for (const std::string *path : {&found->second.fileorigin, &found->second.filedestination})
+            if (!path->empty())
+                paths.push_back(*path);
+    }
+    journal.disk.syncchangesfor(paths);
+}
+
 JournalRecord *currentrecord(Journal &journal) {
     auto found = journal.records.find(journal.current);
     return journal.active && found != journal.records.end() ? &found->second : nullptr;
@@ -307,18 +323,21 @@ void journalreplacing(Journal &journal, const std::string &older) {
 void journallisting(Journal &journal, const std::vector<long> &ids, const std::string &temporary) {
     if (!journal.active)
         return;
-    // The files the list names are in place on the disk before it is.
-    settlemarks(journal);
+    // The files the list names, and the hidden list itself, are in place on the disk before the
+    // line that names it: a next run takes the list for replaced when that name is gone.
+    syncfilesof(journal, ids, {temporary});
+    std::string lines;
     for (long id : ids)
         if (journal.records.count(id) || journal.unlisted.count(id))
-            intent(journal, listingline(id, temporary));
+            lines += listingline(id, temporary);
+    if (!lines.empty())
+        intent(journal, lines);
 }
 
 void journallisted(Journal &journal, const std::vector<long> &ids) {
     if (!journal.active)
         return;
-    // The list's new name is on the disk before the marks that rely on it.
-    journal.disk.syncchanges();
+    // The marks wait for the list's new name to be on the disk.
     for (long id : ids) {
         if (auto found = journal.records.find(id); found != journal.records.end())
             found->second.listed = true;
@@ -416,20 +435,16 @@ void journalannouncing(Journal &journal, const std::string &report) {
 void journalpublishing(Journal &journal, const std::vector<Publishing> &publishing) {
     // A next run takes an announcement for published when its hidden file is gone, so that file
     // is on the disk before the line that names it, with the files the announcement tells of.
-    std::vector<std::string> paths;
+    std::vector<long> ids;
+    std::vector<std::string> temporaries;
     std::string lines;
     for (const Publishing &announcement : publishing) {
-        paths.push_back(announcement.temporary);
-        for (long id : announcement.ids)
-            if (auto found = journal.records.find(id); found != journal.records.end())
-                for (const std::string *path :
-                     {&found->second.fileorigin, &found->second.filedestination})
-                    if (!path->empty())
-                        paths.push_back(*path);
+        temporaries.push_back(announcement.temporary);
+        ids.insert(ids.end(), announcement.ids.begin(), announcement.ids.end());
         if (!announcement.ids.empty())
             lines += publishingline(announcement.temporary, announcement.ids);
     }
-    journal.disk.syncchangesfor(paths);
+    syncfilesof(journal, ids, temporaries);
     if (journal.active && !lines.empty())
         intent(journal, lines);
 }
