@@ -91,16 +91,20 @@ void lighten(Journal &journal, long id) {
     if (!r.hasvalues || !r.ticked || (r.announce && !r.announced))
         return;
     if (r.needslist() && !r.listed)
-        journal.unlisted.insert(id);
+        // An announcement puts the files it tells of on the disk before it is named.
+        journal.unlisted[id] = r.announce;
     journal.records.erase(found);
 }
 
 // Puts on the disk the directory changes that the files of the records `ids` and the files at
-// `paths` rely on; all changes when a record keeps no paths any more.
+// `paths` rely on; all changes when a record whose files may not be on the disk keeps no paths.
 void syncfilesof(Journal &journal, const std::vector<long> &ids, std::vector<std::string> paths) {
     for (long id : ids) {
         auto found = journal.records.find(id);
         if (found == journal.records.end()) {
+            if (auto kept = journal.unlisted.find(id);
+                kept != journal.unlisted.end() && kept->second)
+                continue;
             journal.disk.syncchanges();
             return;
         }

@@ -89,8 +89,9 @@ struct Journal {
     bool failed = false;  // a line could not be written (shown once)
     std::map<long, JournalRecord> records; // in the order they were made
     // Records of this run whose steps are all done but their list entry: only their numbers are
-    // kept, their lines being in the journal file (read back should they stay unfinished).
-    std::set<long> unlisted;
+    // kept, their lines being in the journal file (read back should they stay unfinished), and
+    // whether their files are known to be on the disk (they were announced).
+    std::map<long, bool> unlisted;
     long nextid = 1;
     long firstnew = 1; // the first record of this run: those before are an interrupted run's
     long current = 0;  // the record of the tick being handled, 0 for none
