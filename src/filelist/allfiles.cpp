@@ -1,6 +1,7 @@
 #include "filelist/allfiles.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -369,7 +370,7 @@ void writeallfileslists(FileLists &lists) {
         if (std::find(changed.begin(), changed.end(), q.change.allfiles) == changed.end())
             changed.push_back(q.change.allfiles);
     for (const std::string &allfiles : changed) {
-        std::vector<QueuedChange> &pending = lists.pending;
+        std::deque<QueuedChange> &pending = lists.pending;
         if (Result<void> written = writelist(lists, allfiles); written) {
             std::erase_if(pending,
                           [&](const QueuedChange &q) { return q.change.allfiles == allfiles; });

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,10 +64,10 @@ struct FileLists {
     Journal &journal;
     DirectoryLocks &directories; // kept out of by runs of other working directories
 
-    std::vector<QueuedChange> pending; // in the run's order, written at the end of each stage
-    std::vector<std::string> wanted;   // the name fields the stage will look up
-    NameFilter names;                  // the name fields of the list touched last
-    std::vector<std::string> checked;  // the lists found readable or creatable this stage
-    std::vector<ListSpans> spans;      // what the lines of lists read this stage are like
+    std::deque<QueuedChange> pending; // in the run's order, written at the end of each stage
+    std::vector<std::string> wanted;  // the name fields the stage will look up
+    NameFilter names;                 // the name fields of the list touched last
+    std::vector<std::string> checked; // the lists found readable or creatable this stage
+    std::vector<ListSpans> spans;     // what the lines of lists read this stage are like
     std::shared_ptr<const std::string> lastheader; // the area box made last, shared by its entries
 };

@@ -153,17 +153,59 @@ std::string Disk::spelling(const Found &dir, const std::string &name) {
     // Where lstat found nothing there is no directory to read.
     if (!dir.status)
         return name;
-    const std::vector<HostEntry> *list = entries(dir.path, *dir.status);
-    if (!list)
+    if (!entries(dir.path, *dir.status))
         return name;
-    const std::string *other = nullptr;
-    for (const HostEntry &entry : *list) {
-        if (entry.name == name)
-            return name;
-        if (equalsignorecase(entry.name, name) && (!other || entry.name < *other))
-            other = &entry.name;
+    return listings.at(dir.path).spelling(name);
+}
+
+namespace {
+
+std::string lowered(std::string name) {
+    for (char &c : name)
+        c = lowerascii(c);
+    return name;
+}
+
+} // namespace
+
+std::string Disk::Listing::spelling(const std::string &name) {
+    if (position(name))
+        return name;
+    if (!spelled) {
+        for (const HostEntry &entry : entries)
+            addspelling(entry.name);
+        spelled = true;
     }
-    return other ? *other : name;
+    auto found = spellings.find(lowered(name));
+    return found == spellings.end() ? name : found->second.first;
+}
+
+void Disk::Listing::addspelling(const std::string &name) {
+    Spellings &same = spellings[lowered(name)];
+    if (same.count++ == 0 || name < same.first)
+        same.first = name;
+}
+
+void Disk::Listing::forgetspelling(const std::string &name) {
+    std::string key = lowered(name);
+    auto same = spellings.find(key);
+    if (same == spellings.end())
+        return;
+    if (--same->second.count == 0) {
+        spellings.erase(same);
+        return;
+    }
+    // Another spelling stays: the first of them is looked for among the entries (rare).
+    if (same->second.first == name) {
+        const std::string *first = nullptr;
+        for (const HostEntry &entry : entries)
+            if (entry.name != name && lowered(entry.name) == key && (!first || entry.name < *first))
+                first = &entry.name;
+        if (first)
+            same->second.first = *first;
+        else
+            spellings.erase(same);
+    }
 }
 
 std::size_t *Disk::Listing::position(const std::string &name) {
@@ -190,6 +232,8 @@ bool Disk::Listing::forget(const std::string &name) {
     }
     entries.pop_back();
     positions.erase(name);
+    if (spelled)
+        forgetspelling(name);
     return searchable;
 }
 
@@ -199,6 +243,8 @@ void Disk::Listing::add(HostEntry made) {
         return;
     }
     positions.emplace(made.name, entries.size());
+    if (spelled)
+        addspelling(made.name);
     entries.push_back(std::move(made));
 }
 

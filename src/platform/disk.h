@@ -176,12 +176,26 @@ class Disk {
         // costs no walk over a large directory's entries.
         std::unordered_map<std::string, std::size_t> positions;
         bool indexed = false;
+        // By the lower-case form of the entries' names, the first of those names in byte order
+        // and how many there are; made at the first look for another spelling, so that a look in
+        // a large directory walks none of its entries.
+        struct Spellings {
+            std::string first;
+            std::size_t count = 0;
+        };
+        std::unordered_map<std::string, Spellings> spellings;
+        bool spelled = false;
 
         // Removes the entry `name`; true when it was a searchable one (so a regular file).
         bool forget(const std::string &name);
         // Adds the entry `made`, or puts it in place of the one of its name.
         void add(HostEntry made);
         std::size_t *position(const std::string &name);
+        // `name` when an entry has it, else the first in byte order of the names that equal it
+        // ignoring case, else `name`.
+        std::string spelling(const std::string &name);
+        void addspelling(const std::string &name);
+        void forgetspelling(const std::string &name);
     };
 
     const std::vector<HostEntry> *read(const std::string &dir);
