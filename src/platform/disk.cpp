@@ -430,7 +430,13 @@ Result<void> Disk::syncchanges() {
 
 Result<void> Disk::syncchangesfor(const std::vector<std::string> &paths) {
     Result<void> all = succeeded();
+    // One look-up for each DOS directory of the paths (a burst's files share a few).
+    std::set<std::string> directories;
     for (const std::string &path : paths) {
+        if (unsynced.empty())
+            break;
+        if (!directories.insert(path.substr(0, path.find_last_of("\\/:") + 1)).second)
+            continue;
         std::optional<std::string> host = hostpath(path);
         if (!host)
             continue;
