@@ -30,6 +30,8 @@ struct Announcer {
     bool serialread = false; // Garvelin.msgid has been read in this run
     std::optional<std::uint32_t> lastserial; // the MSGID serial given out last, in any run
     bool serialunsynced = false; // Garvelin.msgid was written since announcements were named
-    // Messages written under hidden names, named together by publishmessages.
+    // Messages written under hidden names, named together by publishmessages, and the number
+    // above the highest message there when the first of them was written.
     std::vector<Publishing> written;
+    long firstnumber = 0;
 };

@@ -60,8 +60,12 @@ void makenetmailmsg(Announcer &announcer, const std::string &source, const std::
         return;
     }
     printactivity(announcer.activity, format("\nAnnouncing %s", text.c_str()));
-    if (numberabovehighest(announcer.disk, messagename(announcer), FIRST_MESSAGE_NUMBER,
-                           LAST_MESSAGE_NUMBER) == 0)
+    // The messages waiting to be named take the numbers after the first one.
+    if (announcer.written.empty())
+        announcer.firstnumber = numberabovehighest(announcer.disk, messagename(announcer),
+                                                   FIRST_MESSAGE_NUMBER, LAST_MESSAGE_NUMBER);
+    long waiting = static_cast<long>(announcer.written.size());
+    if (announcer.firstnumber == 0 || announcer.firstnumber > LAST_MESSAGE_NUMBER - waiting)
         toomanymessages(announcer);
 
     DateTime t = announcer.clock.now();
@@ -109,12 +113,15 @@ void publishmessages(Announcer &announcer) {
     journalpublishing(announcer.journal, written);
     const char *directory = announcer.settings[MESSAGEBASE].c_str();
     NumberedName name = messagename(announcer);
+    // One look for the highest number; each message then takes the one after the last named.
+    long number =
+        numberabovehighest(announcer.disk, name, FIRST_MESSAGE_NUMBER, LAST_MESSAGE_NUMBER);
     for (const Publishing &message : written) {
-        long number =
-            numberabovehighest(announcer.disk, name, FIRST_MESSAGE_NUMBER, LAST_MESSAGE_NUMBER);
         Result<long> n = number == 0 ? Result<long>(0L)
                                      : renameupwards(announcer.disk, message.temporary, name,
                                                      number, LAST_MESSAGE_NUMBER);
+        if (n && *n != 0)
+            number = *n + 1;
         if (!n || *n == 0) {
             journalwithdrawn(announcer.journal, message.temporary);
             dosremove(announcer.disk, message.temporary);
