@@ -15,7 +15,6 @@ void showfailed(Journal &journal, const Failure &failure) {
     printfailure(journal.activity, what, failure);
 }
 
-// Lines written through at once: a kill right after loses nothing of them.
 // The journal file is opened with the first line written: a run with nothing to do makes none.
 bool openfile(Journal &journal) {
     FileWriter &file = journal.file;
@@ -32,6 +31,7 @@ bool openfile(Journal &journal) {
     return true;
 }
 
+// Lines written through at once: a kill right after loses nothing of them.
 void writelines(Journal &journal, const std::string &lines, bool hold) {
     FileWriter &file = journal.file;
     if (openfile(journal) && file.ok()) {
