@@ -54,18 +54,7 @@ Result<void> writelastserial(Disk &disk, const std::string &path, std::uint32_t 
     // A file of the layout's length takes the new serial in place: no new file for each serial.
     if (overwritesamelength(disk, path, text))
         return succeeded();
-    FileWriter file;
-    if (Result<void> opened = file.opentemporary(disk, dosdirectory(path), false); !opened)
-        return opened;
-    file.skipsync();
-    file.write(text);
-    std::string temporary = file.path();
-    Result<void> written = file.close();
-    if (written)
-        written = dosrename(disk, temporary, path);
-    if (!written)
-        dosremove(disk, temporary);
-    return written;
+    return replacewhole(disk, path, text, false);
 }
 
 Result<void> syncserialfile(Disk &disk, const std::string &path) {

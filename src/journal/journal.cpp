@@ -177,23 +177,16 @@ void forgetgoneownticks(Journal &journal) {
 
 // Replaces the journal by one that holds the unfinished records alone.
 Result<void> rewrite(Journal &journal) {
-    FileWriter temporary;
-    if (Result<void> opened = temporary.opentemporary(journal.disk, "", false); !opened)
-        return opened;
+    std::string lines;
     for (JournalRecord *record : unfinishedrecords(journal))
-        temporary.write(recordlines(*record));
+        lines += recordlines(*record);
     for (const auto &[listing, conversion] : journal.conversions)
-        temporary.write(conversionlines(listing, conversion));
+        lines += conversionlines(listing, conversion);
     for (const auto &[path, own] : journal.ownticks)
-        temporary.write(owntickline(path, own));
-    std::string name = temporary.path();
-    Result<void> written = temporary.close();
-    if (written)
-        written = dosrename(journal.disk, name, JOURNAL_FILE);
+        lines += owntickline(path, own);
+    Result<void> written = replacewhole(journal.disk, JOURNAL_FILE, lines, true);
     if (written)
         journal.disk.syncchanges();
-    else
-        dosremove(journal.disk, name);
     return written;
 }
 

@@ -239,6 +239,22 @@ FileWriter::~FileWriter() {
     close();
 }
 
+Result<void> replacewhole(Disk &disk, const std::string &path, std::string_view bytes, bool sync) {
+    FileWriter file;
+    if (Result<void> opened = file.opentemporary(disk, dosdirectory(path), false); !opened)
+        return opened;
+    if (!sync)
+        file.skipsync();
+    file.write(bytes);
+    std::string temporary = file.path();
+    Result<void> written = file.close();
+    if (written)
+        written = dosrename(disk, temporary, path);
+    if (!written)
+        dosremove(disk, temporary);
+    return written;
+}
+
 bool overwritesamelength(Disk &disk, const std::string &path, std::string_view bytes) {
     int fd = disk.open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)

@@ -80,6 +80,11 @@ class TextBlockReader {
     Failure readerror;
 };
 
+// Writes `bytes` as they are into a hidden temporary file beside `path` and renames it over
+// `path`, so that a reader finds the old file or the new one whole; on any failure the temporary
+// file goes and `path` stays as it was. `sync`: through a syncing Disk the bytes are on the disk
+// before the rename.
+Result<void> replacewhole(Disk &disk, const std::string &path, std::string_view bytes, bool sync);
 // Writes `bytes` over the whole of the regular file `path` when it holds exactly as many bytes
 // already, with one write at its start, so that a kill leaves either the old or the new bytes.
 // False, with nothing changed, when the file is not such a file (missing, of another length, a

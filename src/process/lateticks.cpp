@@ -36,19 +36,12 @@ Result<void> writelateticks(Disk &disk, const std::string &path,
                             const std::vector<LateTick> &ticks) {
     if (ticks.empty())
         return dosexists(disk, path) ? dosremove(disk, path) : succeeded();
-    FileWriter file;
-    if (Result<void> opened = file.opentemporary(disk, dosdirectory(path), false); !opened)
-        return opened;
+    std::string lines;
     for (const LateTick &tick : ticks)
-        file.write(encodejournalline({LATE_MARK, tick.tickfilename, tick.filename}));
-    std::string temporary = file.path();
-    Result<void> written = file.close();
+        lines += encodejournalline({LATE_MARK, tick.tickfilename, tick.filename});
+    Result<void> written = replacewhole(disk, path, lines, true);
+    // On the disk before the tick it remembers leaves the inbound directory.
     if (written)
-        written = dosrename(disk, temporary, path);
-    if (!written)
-        dosremove(disk, temporary);
-    else
-        // On the disk before the tick it remembers leaves the inbound directory.
         written = disk.syncchangesfor({path});
     return written;
 }
