@@ -33,31 +33,67 @@ struct Planned {
     long id = 0;
 };
 
+// A tick whose tick file goes into `tickdirectory` and its file into `filedirectory`.
+Planned planned(const Stage &stage, Tick &tick, const Area &area, const std::string &tickdirectory,
+                const std::string &filedirectory) {
+    return {tick,
+            area,
+            stage.workdir() + tick.tickfilename,
+            tickdirectory + tick.tickfilename,
+            stage.workdir() + tick.filename,
+            filedirectory + tick.filename,
+            std::nullopt};
+}
+
 // The ticks of listed areas that the pass handles, in their order, with their records written.
 std::vector<Planned> planknown(Stage &stage) {
     const Settings &settings = stage.settings;
-    std::vector<Planned> planned;
+    std::vector<Planned> ticks;
     for (Tick &tick : stage.intake.ticks) {
         if (tick.processed)
             continue;
         std::optional<Area> area = seekarea(stage.areas, stage.activity, tick.areaname);
         if (!area)
             continue;
-        Planned p{tick,
-                  *area,
-                  stage.workdir() + tick.tickfilename,
-                  settings[TICKDEST] + tick.tickfilename,
-                  stage.workdir() + tick.filename,
-                  area->destination + tick.filename,
-                  std::nullopt};
+        Planned p = planned(stage, tick, *area, settings[TICKDEST], area->destination);
         p.record = tickrecord(stage, stage.inbound() ? RecordKind::known : RecordKind::pending,
                               tick, p.tickorigin, settings.on(DELETETICK) ? "" : p.tickdestination,
                               p.fileorigin, p.filedestination);
         p.record->area = *area;
-        planned.push_back(std::move(p));
+        ticks.push_back(std::move(p));
     }
-    writerecords(stage.journal, planned);
-    return planned;
+    writerecords(stage.journal, ticks);
+    return ticks;
+}
+
+// The ticks of unlisted areas, in their order, with their records written.
+std::vector<Planned> planunknown(Stage &stage) {
+    const std::string &pending = stage.settings[UNKNOWNAREA];
+    std::vector<Planned> ticks;
+    for (Tick &tick : stage.intake.ticks) {
+        if (tick.processed || seekarea(stage.areas, stage.activity, tick.areaname))
+            continue;
+        Planned p = planned(stage, tick, Area{}, pending, pending);
+        p.record = tickrecord(stage, RecordKind::unknown, tick, p.tickorigin, p.tickdestination,
+                              p.fileorigin, p.filedestination);
+        ticks.push_back(std::move(p));
+    }
+    writerecords(stage.journal, ticks);
+    return ticks;
+}
+
+// Moves the planned tick's file, its record being the current one; none when the move left the
+// file where it was, and the tick for the next run.
+std::optional<Moved> movefile(Stage &stage, Planned &p) {
+    journalbegin(stage.journal, p.id);
+    Moved moved = copyorrename(stage.disk, stage.activity, p.tick.filename, p.fileorigin,
+                               p.filedestination, 0);
+    if (tickleftfornextrun(stage.disk, stage.activity, stage.journal, p.tick, p.fileorigin,
+                           p.filedestination, moved.done())) {
+        ++stage.tally.left;
+        return std::nullopt;
+    }
+    return moved;
 }
 
 } // namespace
@@ -72,21 +108,16 @@ int processknown(Stage &stage) {
         stopifasked(stage.activity);
         Tick &tick = p.tick;
         const Area &area = p.area;
-        journalbegin(stage.journal, p.id);
-        Moved moved = copyorrename(stage.disk, stage.activity, tick.filename, p.fileorigin,
-                                   p.filedestination, 0);
-        if (tickleftfornextrun(stage.disk, stage.activity, stage.journal, tick, p.fileorigin,
-                               p.filedestination, moved.done())) {
-            ++stage.tally.left;
+        std::optional<Moved> moved = movefile(stage, p);
+        if (!moved)
             continue;
-        }
         ++stage.tally.filed;
         tick.description = filedescription(settings, stage.disk, tick, p.filedestination);
         std::vector<std::string> replaced =
             settings.on(REPLACES)
                 ? replaceolderfiles(stage.lists, stage.areas, tick, area, settings.on(LONGNAMES))
                 : std::vector<std::string>();
-        EntryValues values = entryvalues(tick, moved, replaced);
+        EntryValues values = entryvalues(tick, *moved, replaced);
         ReportEntry entry{tick, p.tickorigin, stage.intake.status, values};
         if (inbound && !known) {
             openknownstream(reports);
@@ -127,35 +158,14 @@ int processknown(Stage &stage) {
 int processunknown(Stage &stage) {
     const Settings &settings = stage.settings;
     Reports &reports = stage.reports;
-    std::vector<Planned> planned;
-    for (Tick &tick : stage.intake.ticks) {
-        if (tick.processed || seekarea(stage.areas, stage.activity, tick.areaname))
-            continue;
-        Planned p{tick,
-                  Area{},
-                  stage.workdir() + tick.tickfilename,
-                  settings[UNKNOWNAREA] + tick.tickfilename,
-                  stage.workdir() + tick.filename,
-                  settings[UNKNOWNAREA] + tick.filename,
-                  std::nullopt};
-        p.record = tickrecord(stage, RecordKind::unknown, tick, p.tickorigin, p.tickdestination,
-                              p.fileorigin, p.filedestination);
-        planned.push_back(std::move(p));
-    }
-    writerecords(stage.journal, planned);
     std::string lastarea;
     bool unknown = false;
-    for (Planned &p : planned) {
+    for (Planned &p : planunknown(stage)) {
         stopifasked(stage.activity);
         Tick &tick = p.tick;
-        journalbegin(stage.journal, p.id);
-        Moved moved = copyorrename(stage.disk, stage.activity, tick.filename, p.fileorigin,
-                                   p.filedestination, 0);
-        if (tickleftfornextrun(stage.disk, stage.activity, stage.journal, tick, p.fileorigin,
-                               p.filedestination, moved.done())) {
-            ++stage.tally.left;
+        std::optional<Moved> moved = movefile(stage, p);
+        if (!moved)
             continue;
-        }
         tick.description = filedescription(settings, stage.disk, tick, p.filedestination);
         if (!unknown) {
             openunknownstream(reports);
@@ -163,7 +173,7 @@ int processunknown(Stage &stage) {
         }
         if (!equalsignorecase(tick.areaname, lastarea))
             writeheaderunknown(reports, tick.areaname);
-        EntryValues values = entryvalues(tick, moved, {});
+        EntryValues values = entryvalues(tick, *moved, {});
         tick.processed = true;
         ++stage.tally.waiting;
         ++stage.tally.unknown;
