@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/crlf.h"
+#include "support/pointsystem.h"
 #include "support/programrun.h"
 #include "support/tempdir.h"
 
@@ -20,16 +21,7 @@ namespace {
 // Two listings, the first with a description of two lines, for three files of the FILE_ID
 // area, which files into a directory of its own.
 void buildpoint(const TempDir &dir) {
-    dir.write("Garvelin.cfg", crlf("ADDRESS 2:280/1234.5\n"
-                                   "INBOUND C:\\In\n"
-                                   "UNKNOWNAREA C:\\Pending\n"
-                                   "TICKDEST C:\\Tick\n"
-                                   "BADTICKS C:\\Bad\n"
-                                   "DUPES C:\\Dupes\n"
-                                   "MESSAGEBASE C:\\Mail\n"
-                                   "FILEAREADESC C:\\FileEcho.cfg\n"
-                                   "DELETETICK N\n"
-                                   "FILE_ID Y\n"));
+    dir.write("Garvelin.cfg", crlf(std::string(POINT_PATHS) + "FILE_ID Y\n"));
     dir.write("FileEcho.cfg",
               crlf("FILE_ID \"Local files\" C:\\Files\\Local C:\\Files\\LOCAL.LST\n"));
     dir.write("In/FILE_ID.1", crlf("README.TXT   Read me first\n"

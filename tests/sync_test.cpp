@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/crlf.h"
+#include "support/pointsystem.h"
 #include "support/programrun.h"
 #include "support/tempdir.h"
 
@@ -22,16 +23,7 @@ constexpr int AREAS = 20;
 // A point system with 20 areas, each with its own directory and all-files list, and `ticks`
 // ticks spread over them in the inbound directory.
 void buildpoint(const TempDir &dir, int ticks, const std::string &settings) {
-    dir.write("Garvelin.cfg", crlf("ADDRESS 2:280/1234.5\n"
-                                   "INBOUND C:\\In\n"
-                                   "UNKNOWNAREA C:\\Pending\n"
-                                   "TICKDEST C:\\Tick\n"
-                                   "BADTICKS C:\\Bad\n"
-                                   "DUPES C:\\Dupes\n"
-                                   "MESSAGEBASE C:\\Mail\n"
-                                   "FILEAREADESC C:\\FileEcho.cfg\n"
-                                   "DELETETICK N\n" +
-                                   settings));
+    dir.write("Garvelin.cfg", crlf(POINT_PATHS + settings));
     std::string areas;
     for (int a = 1; a <= AREAS; ++a)
         areas += "AREA" + std::to_string(a) + " \"Area\" C:\\Files\\A" + std::to_string(a) +

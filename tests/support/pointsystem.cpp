@@ -11,20 +11,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char COMMON_SETTINGS[] = "SYSOP \"Ann Example\"\n"
-                               "ADDRESS 2:280/1234.5\n"
-                               "ORIGIN \"Example Point\"\n"
-                               "INBOUND C:\\In\n"
-                               "UNKNOWNAREA C:\\Pending\n"
-                               "TICKDEST C:\\Tick\n"
-                               "BADTICKS C:\\Bad\n"
-                               "DUPES C:\\Dupes\n"
-                               "MESSAGEBASE C:\\Mail\n"
-                               "FILEAREADESC C:\\FileEcho.cfg\n"
-                               "LOG Y\n"
-                               "LOGFILE C:\\Garvelin.log\n"
-                               "DELETETICK N\n"
-                               "ANNOUNCEPERAREA N\n";
+const std::string COMMON_SETTINGS = std::string("SYSOP \"Ann Example\"\n"
+                                                "ORIGIN \"Example Point\"\n") +
+                                    POINT_PATHS +
+                                    "LOG Y\n"
+                                    "LOGFILE C:\\Garvelin.log\n"
+                                    "ANNOUNCEPERAREA N\n";
 
 const char AREAS[] =
     "; the areas of the test system\n"

@@ -11,6 +11,18 @@
 inline constexpr const char *FROZEN_TIME = "2026-12-22 10:11:12";
 inline constexpr const char *DATE_LINE = "\nDate: 22-Dec-26 Time: 10:11:12";
 
+// The address, directories and file-area list of a point system with drive C at its root (the
+// inbound C:\In, the message base C:\Mail, ...), tick files kept in C:\Tick.
+inline constexpr const char *POINT_PATHS = "ADDRESS 2:280/1234.5\n"
+                                           "INBOUND C:\\In\n"
+                                           "UNKNOWNAREA C:\\Pending\n"
+                                           "TICKDEST C:\\Tick\n"
+                                           "BADTICKS C:\\Bad\n"
+                                           "DUPES C:\\Dupes\n"
+                                           "MESSAGEBASE C:\\Mail\n"
+                                           "FILEAREADESC C:\\FileEcho.cfg\n"
+                                           "DELETETICK N\n";
+
 class PointSystem {
   public:
     // `extrasettings` are configuration lines added after the common ones (the last one wins).
