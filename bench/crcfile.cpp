@@ -1,5 +1,7 @@
 #include "crcfile.h"
 
+#include "rawio.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -74,13 +76,6 @@ bool crcisbitwisecrc(const std::string &path) {
 }
 
 bool readthrough(const std::string &path) {
-    int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return false;
     auto buffer = std::make_unique<char[]>(READ_BUFFER);
-    ssize_t n;
-    while ((n = read(fd, buffer.get(), READ_BUFFER)) > 0) {
-    }
-    close(fd);
-    return n == 0;
+    return readthrough(path, buffer.get(), READ_BUFFER);
 }

@@ -1,5 +1,7 @@
 #include "floor.h"
 
+#include "rawio.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,8 +14,6 @@
 namespace {
 
 constexpr const char *PLAN = "bench-floor.plan";
-constexpr std::size_t BUFFER = 64 * 1024;
-char iobuffer[BUFFER];
 
 bool fail(const std::string &what) {
     std::fprintf(stderr, "floor: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -22,31 +22,11 @@ bool fail(const std::string &what) {
 
 // Reads the tick file through, as the program must before it can do anything with its file.
 bool readtick(const std::string &tick) {
-    if (tick.empty())
-        return true;
-    int in = ::open(tick.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return fail("open " + tick);
-    ssize_t got;
-    while ((got = ::read(in, iobuffer, BUFFER)) > 0) {
-    }
-    ::close(in);
-    return got == 0 || fail("read " + tick);
+    return tick.empty() || readthrough(tick, rawbuffer, RAW_BUFFER) || fail("read " + tick);
 }
 
 bool movefile(const std::string &from, const std::string &to) {
     return from.empty() || std::rename(from.c_str(), to.c_str()) == 0 || fail("rename " + from);
-}
-
-bool writeall(int fd, const char *bytes, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, bytes, size);
-        if (written <= 0)
-            return false;
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // Copies the list into a temporary file beside it with the entry added and renames it over the
@@ -62,8 +42,8 @@ bool rewrite(const std::string &list, std::size_t entrysize) {
         return fail("create " + temporary);
     }
     bool ok = true;
-    for (ssize_t got; ok && (got = ::read(in, iobuffer, BUFFER)) != 0;)
-        ok = got > 0 && writeall(out, iobuffer, static_cast<std::size_t>(got));
+    for (ssize_t got; ok && (got = ::read(in, rawbuffer, RAW_BUFFER)) != 0;)
+        ok = got > 0 && writeall(out, rawbuffer, static_cast<std::size_t>(got));
     std::string entry(entrysize, 'x');
     ok = ok && writeall(out, entry.data(), entry.size());
     ::close(in);

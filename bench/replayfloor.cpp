@@ -1,5 +1,6 @@
 #include "replayfloor.h"
 
+#include "rawio.h"
 #include "replayplan.h"
 
 #include <algorithm>
@@ -14,29 +15,15 @@
 
 namespace {
 
-constexpr std::size_t BUFFER = 64 * 1024;
-char iobuffer[BUFFER];
-
 bool fail(const std::string &what) {
     std::fprintf(stderr, "replay: %s: %s\n", what.c_str(), std::strerror(errno));
     return false;
 }
 
-bool writeall(int fd, const char *bytes, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, bytes, size);
-        if (written <= 0)
-            return false;
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 bool writefiller(int fd, std::uint64_t size) {
-    static const std::string filler(BUFFER, 'x');
+    static const std::string filler(RAW_BUFFER, 'x');
     while (size > 0) {
-        std::size_t piece = size < BUFFER ? static_cast<std::size_t>(size) : BUFFER;
+        std::size_t piece = size < RAW_BUFFER ? static_cast<std::size_t>(size) : RAW_BUFFER;
         if (!writeall(fd, filler.data(), piece))
             return false;
         size -= piece;
@@ -45,14 +32,7 @@ bool writefiller(int fd, std::uint64_t size) {
 }
 
 bool readfile(const std::string &path) {
-    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return fail("open " + path);
-    ssize_t got;
-    while ((got = ::read(in, iobuffer, BUFFER)) > 0) {
-    }
-    ::close(in);
-    return got == 0 || fail("read " + path);
+    return readthrough(path, rawbuffer, RAW_BUFFER) || fail("read " + path);
 }
 
 std::string temporaryfor(const std::string &path) {
@@ -82,11 +62,11 @@ bool rewrite(const std::string &path, std::uint64_t size) {
     }
     std::uint64_t copied = 0;
     bool ok = true;
-    for (ssize_t got; ok && (got = ::read(in, iobuffer, BUFFER)) != 0;) {
+    for (ssize_t got; ok && (got = ::read(in, rawbuffer, RAW_BUFFER)) != 0;) {
         ok = got > 0;
         std::uint64_t keep =
             std::min<std::uint64_t>(static_cast<std::uint64_t>(got), size - copied);
-        ok = ok && writeall(out, iobuffer, static_cast<std::size_t>(keep));
+        ok = ok && writeall(out, rawbuffer, static_cast<std::size_t>(keep));
         copied += keep;
     }
     ::close(in);
