@@ -174,6 +174,20 @@ std::string defaultprogram() {
     return (fs::path(selfpath()).parent_path() / "garvelin").string();
 }
 
+// The options of how every mode runs: --repeat, --program and --work.
+template <typename Options>
+bool takerunning(Options &options, const std::string &name, const std::string &value) {
+    if (name == "--repeat")
+        options.repeat = std::stoi(value);
+    else if (name == "--program")
+        options.program = value;
+    else if (name == "--work")
+        options.work = value;
+    else
+        return false;
+    return true;
+}
+
 // The options of a point system that `burst` and `sync` share.
 bool takesystem(BenchSizes &system, const std::string &name, const std::string &value) {
     if (name == "--entries")
@@ -194,12 +208,8 @@ int burstmain(const std::vector<std::string> &args) {
     parsepairs(args, [&](const std::string &name, const std::string &value) {
         if (name == "--ticks")
             options.ticks = parsesizes(value);
-        else if (name == "--repeat")
-            options.repeat = std::stoi(value);
-        else if (name == "--program")
-            options.program = value;
-        else if (name == "--work")
-            options.work = value;
+        else if (takerunning(options, name, value))
+            return true;
         else if (name == "--sync" && (value == "Y" || value == "N"))
             options.system.sync = value == "Y";
         else
@@ -219,14 +229,10 @@ int syncmain(const std::vector<std::string> &args) {
     parsepairs(args, [&](const std::string &name, const std::string &value) {
         if (name == "--ticks")
             options.ticks = std::stol(value);
-        else if (name == "--repeat")
-            options.repeat = std::stoi(value);
         else if (name == "--rounds")
             options.system.rounds = std::stoi(value);
-        else if (name == "--program")
-            options.program = value;
-        else if (name == "--work")
-            options.work = value;
+        else if (takerunning(options, name, value))
+            return true;
         else
             return takesystem(options.system, name, value);
         return true;
@@ -242,12 +248,8 @@ int runmain(const std::vector<std::string> &args) {
     parsepairs(args, [&](const std::string &name, const std::string &value) {
         if (name == "--sizes")
             options.sizes = parsesizes(value);
-        else if (name == "--repeat")
-            options.repeat = std::stoi(value);
-        else if (name == "--program")
-            options.program = value;
-        else if (name == "--work")
-            options.work = value;
+        else if (takerunning(options, name, value))
+            return true;
         else if (name == "--messages")
             options.system.messages = std::stoi(value);
         else if (name == "--grvl")
