@@ -578,6 +578,17 @@ JournalRecord nodediffrecord() {
     return r;
 }
 
+// What a run that filed, listed and announced the NODEDIFF tick once (tick file kept) leaves.
+void expectnodedifffiledonce(const PointSystem &point) {
+    EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST);
+    EXPECT_EQ(listing(point.dir, "In"), "");
+    EXPECT_EQ(listing(point.dir, "Tick"), "ND000001.TIC");
+    EXPECT_EQ(listing(point.dir, "Mail"), "2.msg");
+    EXPECT_EQ(point.dir.read("Mail/2.msg"),
+              storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));
+    EXPECT_FALSE(point.dir.exists("Garvelin.jnl"));
+}
+
 // A run killed after filing the file, before its list entry: the next run writes the entry,
 // moves the tick file and announces the file, whether the values of the entry were written
 // to the journal or the kill came as the file moved.
@@ -600,13 +611,7 @@ TEST(WholeRun, KilledAfterFilingTheNextRunFinishesTheRecord) {
                             NO_PENDING + NO_INBOUND;
         EXPECT_EQ(result.exitcode, 0);
         EXPECT_EQ(result.output, READING + DATE_LINE + texts + "\n");
-        EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST);
-        EXPECT_EQ(listing(point.dir, "In"), "");
-        EXPECT_EQ(listing(point.dir, "Tick"), "ND000001.TIC");
-        EXPECT_EQ(listing(point.dir, "Mail"), "2.msg");
-        EXPECT_EQ(point.dir.read("Mail/2.msg"),
-                  storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));
-        EXPECT_FALSE(point.dir.exists("Garvelin.jnl"));
+        expectnodedifffiledonce(point);
     }
 }
 
@@ -650,14 +655,8 @@ TEST(WholeRun, PowerCutAfterTheRecordTheNextRunFilesTheFileOnce) {
         ProgramResult result = point.run();
         EXPECT_EQ(result.exitcode, 0);
         EXPECT_EQ(result.output, READING + DATE_LINE + state.texts + "\n");
-        EXPECT_EQ(point.dir.read("Files/ALLFILES.LST"), NODEDIFF_LIST);
-        EXPECT_EQ(listing(point.dir, "In"), "");
-        EXPECT_EQ(listing(point.dir, "Tick"), "ND000001.TIC");
+        expectnodedifffiledonce(point);
         EXPECT_EQ(listing(point.dir, "Files/Nodediff"), "NODEDIFF.A12");
-        EXPECT_EQ(listing(point.dir, "Mail"), "2.msg");
-        EXPECT_EQ(point.dir.read("Mail/2.msg"),
-                  storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));
-        EXPECT_FALSE(point.dir.exists("Garvelin.jnl"));
     }
 }
 
