@@ -175,6 +175,34 @@ TEST_F(DiskTest, ArrivalScansReadAfresh) {
     EXPECT_EQ(disk.directoryreads(), 2u);
 }
 
+// Where the host watches the directory, a scan keeps its listing across the Disk's own changes
+// and sees every change by another process at once, whatever the clock.
+TEST_F(DiskTest, WatchedScansKeepTheirListingAcrossOwnChangesOnly) {
+    scratch.write("In/A.TIC", "");
+    scratch.write("In/B.TIC", "");
+    auto ticks = [](Disk &disk) { return dosfindfiles(disk, "C:\\In\\*.TIC"); };
+    Disk disk;
+    EXPECT_EQ(ticks(disk), (std::vector<std::string>{"A.TIC", "B.TIC"}));
+    EXPECT_EQ(messages(disk), (std::vector<long>{1, 2}));
+    std::size_t reads = disk.directoryreads();
+
+    ASSERT_TRUE(dosrename(disk, "C:\\In\\A.TIC", "C:\\M\\A.TIC"));
+    ASSERT_TRUE(dosremove(disk, "C:\\In\\B.TIC"));
+    FileWriter writer;
+    ASSERT_TRUE(writer.opentemporary(disk, "C:\\In\\", false));
+    ASSERT_TRUE(writer.publish(disk, "C:\\In\\C.TIC"));
+    EXPECT_EQ(ticks(disk), std::vector<std::string>{"C.TIC"});
+    EXPECT_EQ(disk.directoryreads(), reads);
+
+    createbehindback("In/D.TIC");
+    EXPECT_EQ(ticks(disk), (std::vector<std::string>{"C.TIC", "D.TIC"}));
+    EXPECT_EQ(disk.directoryreads(), reads + 1);
+    ASSERT_TRUE(dosremove(disk, "C:\\In\\D.TIC"));
+    std::filesystem::remove(host("In/C.TIC"));
+    EXPECT_EQ(ticks(disk), std::vector<std::string>{});
+    EXPECT_EQ(disk.directoryreads(), reads + 2);
+}
+
 // A directory whose stamp stays the same whatever happens in it, as a coarse file-time clock may
 // leave it; `settled` gives it times before the read, else times within the read's clock tick.
 class SameStampDisk : public Disk {
@@ -192,6 +220,8 @@ class SameStampDisk : public Disk {
         return entries;
     }
     std::optional<DirStamp> directorystamp(const std::string &) override { return stamp(); }
+    // Its entries are not the host's, so no watch tells of their changes: the clock decides.
+    int watchdirectory(const std::string &) override { return -1; }
 
   protected:
     bool removefile(const std::string &host) override {

@@ -248,6 +248,13 @@ void Disk::Listing::add(HostEntry made) {
     entries.push_back(std::move(made));
 }
 
+void Disk::Listing::expect(WatchEvent::Kind kind, const std::string &name) {
+    if (watch >= 0)
+        expected.emplace_back(kind, name);
+    else
+        exact = false;
+}
+
 const std::vector<HostEntry> *Disk::entries(const std::string &dir) {
     if (Listing *kept = current(dir))
         return &kept->entries;
@@ -269,14 +276,27 @@ const std::vector<HostEntry> *Disk::freshentries(const std::string &dir) {
 
 const std::vector<HostEntry> *Disk::scanentries(const std::string &dir) {
     auto kept = listings.find(dir);
-    if (kept != listings.end() && kept->second.exact)
-        if (Listing *current = this->current(dir))
-            return &current->entries;
-    return read(dir);
+    if (kept != listings.end() && kept->second.exact) {
+        takewatchevents();
+        if (kept->second.exact)
+            if (Listing *current = this->current(dir))
+                return &current->entries;
+    }
+    return read(dir, true);
 }
 
-const std::vector<HostEntry> *Disk::read(const std::string &dir) {
+const std::vector<HostEntry> *Disk::read(const std::string &dir, bool scan) {
     ++reads;
+    // A directory scanned once is watched at every read after; the events so far belong to the
+    // listing this read replaces, and the watch, set before the read, tells of every change
+    // after it.
+    int watching = -1;
+    if (scan)
+        scanned.insert(dir);
+    if (scanned.count(dir)) {
+        takewatchevents();
+        watching = watchdirectory(dir);
+    }
     // The clock's tick before the stamp is taken: a directory changed before it shows any later
     // change in its stamp.
     std::int64_t tick = filetimetick();
@@ -289,8 +309,42 @@ const std::vector<HostEntry> *Disk::read(const std::string &dir) {
     Listing &listing = listings[dir] = Listing{};
     listing.stamp = stamp;
     listing.entries = std::move(*got);
-    listing.exact = settledbefore(stamp.modified, stamp.changed, tick);
+    listing.watch = watching;
+    if (watching >= 0)
+        watched[watching].insert(dir);
+    listing.exact = watching >= 0 || settledbefore(stamp.modified, stamp.changed, tick);
     return &listing.entries;
+}
+
+void Disk::takewatchevents() {
+    auto unwatch = [](Listing &listing) {
+        listing.exact = false;
+        listing.watch = -1;
+        listing.expected.clear();
+    };
+    for (const WatchEvent &event : watches.take()) {
+        if (event.watch < 0) {
+            for (auto &[dir, listing] : listings)
+                if (listing.watch >= 0)
+                    unwatch(listing);
+            continue;
+        }
+        auto dirs = watched.find(event.watch);
+        if (dirs == watched.end())
+            continue;
+        for (const std::string &dir : dirs->second) {
+            auto kept = listings.find(dir);
+            if (kept == listings.end() || kept->second.watch != event.watch)
+                continue;
+            Listing &listing = kept->second;
+            // Only the next of the Disk's own changes is expected here.
+            if (!listing.expected.empty() && listing.expected.front().first == event.kind &&
+                listing.expected.front().second == event.name)
+                listing.expected.pop_front();
+            else
+                unwatch(listing);
+        }
+    }
 }
 
 Disk::Listing *Disk::current(const std::string &dir, std::optional<DirStamp> now) {
@@ -305,7 +359,7 @@ Disk::Listing *Disk::current(const std::string &dir, std::optional<DirStamp> now
     return nullptr;
 }
 
-Result<void> Disk::change(const std::string &gone, const std::string &made,
+Result<void> Disk::change(const std::string &gone, const std::string &made, bool moved,
                           const std::function<bool()> &operation, std::optional<DirStamp> madedir) {
     HostName from = gone.empty() ? HostName{} : splithostpath(gone);
     HostName to = made.empty() ? HostName{} : splithostpath(made);
@@ -336,11 +390,11 @@ Result<void> Disk::change(const std::string &gone, const std::string &made,
     if (tolisting)
         tolisting->add(madeentry(*this, to.name, made, regular));
     // Another process may have changed the directories between the look at their stamps and
-    // the new ones: these listings are no longer what a read would give.
+    // the new ones: these listings are no longer what a read would give, unless a watch tells.
     if (fromlisting)
-        fromlisting->exact = false;
+        fromlisting->expect(moved ? WatchEvent::Kind::movedout : WatchEvent::Kind::gone, from.name);
     if (tolisting)
-        tolisting->exact = false;
+        tolisting->expect(moved ? WatchEvent::Kind::movedin : WatchEvent::Kind::made, to.name);
     restamp(from.dir, fromlisting);
     if (!samedir)
         restamp(to.dir, tolisting);
@@ -367,30 +421,30 @@ Result<void> Disk::rename(const std::string &from, const Found &to) {
     if (to.directory && S_ISDIR(to.directory->st_mode))
         todir = dirstampof(*to.directory);
     return change(
-        from, to.path, [&] { return renamefile(from, to.path); }, todir);
+        from, to.path, true, [&] { return renamefile(from, to.path); }, todir);
 }
 
 Result<void> Disk::renamenoreplace(const std::string &from, const std::string &to) {
-    return change(from, to, [&] { return renamefilenoreplace(from, to); });
+    return change(from, to, true, [&] { return renamefilenoreplace(from, to); });
 }
 
 Result<void> Disk::linkopenfile(int fd, const std::string &to) {
-    return change("", to, [&] { return linkfile(fd, to); });
+    return change("", to, false, [&] { return linkfile(fd, to); });
 }
 
 Result<void> Disk::remove(const std::string &path) {
-    return change(path, "", [&] { return removefile(path); });
+    return change(path, "", false, [&] { return removefile(path); });
 }
 
 Result<void> Disk::makedirectory(const std::string &path) {
-    return change("", path, [&] { return makedir(path); });
+    return change("", path, false, [&] { return makedir(path); });
 }
 
 int Disk::create(const std::string &path, int flags, unsigned mode,
                  std::optional<DirStamp> directory) {
     int fd = -1;
     change(
-        "", path,
+        "", path, false,
         [&] {
             fd = openfile(path, flags, mode);
             return fd >= 0;
@@ -506,6 +560,10 @@ bool Disk::setmodified(const std::string &host, std::int64_t seconds, std::int64
     times[1].tv_sec = static_cast<time_t>(seconds);
     times[1].tv_nsec = static_cast<long>(nanoseconds);
     return utimensat(AT_FDCWD, host.c_str(), times, 0) == 0;
+}
+
+int Disk::watchdirectory(const std::string &dir) {
+    return watches.watch(dir);
 }
 
 bool Disk::renamefile(const std::string &from, const std::string &to) {

@@ -21,7 +21,10 @@
 //   (scanentries): a listing stands in for a new read only when it is exactly what a read gave,
 //   with nothing of this Disk's changes added, and the directory had not changed in the tick of
 //   the file-time clock in which it was read (see settledbefore), so that any change after the
-//   read shows in its stamp. Else it is read again.
+//   read shows in its stamp. Else it is read again. Where the host can watch the directory
+//   (dirwatch.h), a scan's read sets a watch first; the listing then stays what a read would
+//   give across the Disk's own changes for as long as the watch tells of those changes alone,
+//   in their order, and of nothing else.
 //
 // What it can miss: file times come from a coarse clock, so a change by another process within
 // the same clock granule as the Disk's read of the directory, or between its check and its own
@@ -32,6 +35,7 @@
 // meanwhile is refused and chosen again from a fresh read.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -40,6 +44,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dirwatch.h"
 #include "platform/hostdir.h"
 #include "platform/result.h"
 
@@ -156,6 +161,9 @@ class Disk {
     // The modification time of the file (symbolic links followed).
     virtual bool setmodified(const std::string &host, std::int64_t seconds,
                              std::int64_t nanoseconds);
+    // A watch on the directory's entries (see dirwatch.h); -1 where none can be set, as for a
+    // Disk whose directories are not the host's.
+    virtual int watchdirectory(const std::string &dir);
 
   protected:
     // The changes, each as its system call; the public forms above keep the listings.
@@ -185,6 +193,14 @@ class Disk {
         };
         std::unordered_map<std::string, Spellings> spellings;
         bool spelled = false;
+        // The watch set before the read, -1 for none (or none any more), and the events that the
+        // Disk's own changes since the read are still to give, in their order.
+        int watch = -1;
+        std::deque<std::pair<WatchEvent::Kind, std::string>> expected;
+
+        // The Disk's own change told by `kind` of the entry `name`: the listing stays exact only
+        // where its watch is to tell of it.
+        void expect(WatchEvent::Kind kind, const std::string &name);
 
         // Removes the entry `name`; true when it was a searchable one (so a regular file).
         bool forget(const std::string &name);
@@ -198,14 +214,18 @@ class Disk {
         void forgetspelling(const std::string &name);
     };
 
-    const std::vector<HostEntry> *read(const std::string &dir);
+    // `scan`: the read is a scan's (see scanentries).
+    const std::vector<HostEntry> *read(const std::string &dir, bool scan = false);
+    // Takes the events of the watches: a listing that an event of another change reaches, or
+    // whose watch ended, is no longer what a read would give.
+    void takewatchevents();
     // The listing of `dir` when it is kept and its stamp still matches (the stamp `now` when
     // known, else taken); a stale one is dropped.
     Listing *current(const std::string &dir, std::optional<DirStamp> now = std::nullopt);
     // Runs `operation`, which removes the entry `gone` and makes the entry `made` (host paths,
-    // either may be empty). `madedir`, when known, is the stamp of the directory of `made` as
-    // just seen.
-    Result<void> change(const std::string &gone, const std::string &made,
+    // either may be empty), by a rename when `moved`. `madedir`, when known, is the stamp of the
+    // directory of `made` as just seen.
+    Result<void> change(const std::string &gone, const std::string &made, bool moved,
                         const std::function<bool()> &operation,
                         std::optional<DirStamp> madedir = std::nullopt);
     // Gives a listing kept across a change the directory's new stamp.
@@ -225,6 +245,9 @@ class Disk {
                                             Looks &looks);
 
     std::map<std::string, Listing> listings;
+    DirectoryWatch watches;
+    std::map<int, std::set<std::string>> watched; // the directories of each watch
+    std::set<std::string> scanned;                // the directories a scan has read
     std::size_t reads = 0;
     bool syncs = false;
     std::set<std::string> unsynced; // host directories changed since their last sync

@@ -32,6 +32,8 @@ class OverlayDisk : public Disk {
     int opendirectory(const std::string &dir) override;
     bool setmodified(const std::string &host, std::int64_t seconds,
                      std::int64_t nanoseconds) override;
+    // The host's events do not tell of the changes kept in memory: nothing is watched.
+    int watchdirectory(const std::string &) override { return -1; }
 
   protected:
     bool renamefile(const std::string &from, const std::string &to) override;
