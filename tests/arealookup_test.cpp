@@ -264,6 +264,20 @@ TEST_F(AreaLookup, ChangedListCountsAtTheNextLookup) {
     EXPECT_TRUE(found("GAMES"));
 }
 
+// The lookups of one step take the list as the step's first lookup found it; the next step
+// finds the change.
+TEST_F(AreaLookup, ListChangedDuringAStepCountsAtTheNextStep) {
+    list(NODES);
+    {
+        AreaLookupStep step(run.areas);
+        EXPECT_FALSE(found("GAMES"));
+        list(NODES + GAMES);
+        EXPECT_FALSE(found("GAMES"));
+    }
+    AreaLookupStep step(run.areas);
+    EXPECT_TRUE(found("GAMES"));
+}
+
 TEST_F(AreaLookup, ListEditedToTheSameSizeIsReadAgain) {
     // The list is kept between lookups while it is unchanged; an edit in place that keeps the
     // size, even with the old modification time put back, still counts at the next lookup.

@@ -99,6 +99,9 @@ std::optional<Area> readfields(Cursor &line) {
 // of the read the kept lines come from, and cut into lines again only when its bytes differ.
 Result<const std::vector<std::string> *> arealistlines(AreaList &areas) {
     const std::string &path = areas.settings[FILEAREADESC];
+    if (areas.steplines)
+        return &areas.keptlines;
+    areas.steplines = areas.steps > 0;
     if (areas.keptbytes && areas.keptstamp && dosfilestamp(areas.disk, path) == areas.keptstamp)
         return &areas.keptlines;
     std::int64_t tick = filetimetick();
@@ -107,8 +110,10 @@ Result<const std::vector<std::string> *> arealistlines(AreaList &areas) {
         areas.keptbytes.reset();
         areas.keptstamp.reset();
         areas.keptlines.clear();
-        if (!arealist)
+        if (!arealist) {
+            areas.steplines = false;
             return arealist.failure();
+        }
         areas.keptlines = dostextlines(arealist->bytes, AREALINE_ROOM);
         if (arealist->complete)
             areas.keptbytes = std::move(arealist->bytes);

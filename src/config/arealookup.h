@@ -37,6 +37,25 @@ struct AreaList {
     std::optional<std::string> keptbytes; // the bytes they were cut from; none: nothing kept
     std::optional<FileStamp> keptstamp;   // the file's stamp as of the read of keptbytes
     std::vector<std::string> keptlines;
+    int steps = 0;          // the steps under way (see AreaLookupStep)
+    bool steplines = false; // keptlines are the list as the steps under way first found it
+};
+
+// A step that looks up many areas in a row, with no change of its own in between (the planning
+// of a pass): while it lasts, every lookup takes the list as the step's first lookup found it,
+// so the list is looked at once for the step, not once per lookup.
+class AreaLookupStep {
+  public:
+    explicit AreaLookupStep(AreaList &a) : areas(a) { ++areas.steps; }
+    AreaLookupStep(const AreaLookupStep &) = delete;
+    AreaLookupStep &operator=(const AreaLookupStep &) = delete;
+    ~AreaLookupStep() {
+        if (--areas.steps == 0)
+            areas.steplines = false;
+    }
+
+  private:
+    AreaList &areas;
 };
 
 // The area when it is found on a well-formed line; none when it is not listed or its line is

@@ -1,5 +1,6 @@
 #include "platform/dirwatch.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <sys/inotify.h>

@@ -248,11 +248,13 @@ void Disk::Listing::add(HostEntry made) {
     entries.push_back(std::move(made));
 }
 
-void Disk::Listing::expect(WatchEvent::Kind kind, const std::string &name) {
-    if (watch >= 0)
-        expected.emplace_back(kind, name);
-    else
+void Disk::Listing::expect(WatchEvent::Kind kind, const std::string &name, bool told) {
+    // Another process may have changed the directory between the look at its stamp and the new
+    // one: without a watch, the listing is no longer what a read would give.
+    if (watch < 0)
         exact = false;
+    else if (told)
+        expected.emplace_back(kind, name);
 }
 
 const std::vector<HostEntry> *Disk::entries(const std::string &dir) {
@@ -275,28 +277,21 @@ const std::vector<HostEntry> *Disk::freshentries(const std::string &dir) {
 }
 
 const std::vector<HostEntry> *Disk::scanentries(const std::string &dir) {
+    // A change by another process within the clock's tick may keep the stamp; its event shows.
+    takewatchevents();
     auto kept = listings.find(dir);
-    if (kept != listings.end() && kept->second.exact) {
-        takewatchevents();
-        if (kept->second.exact)
-            if (Listing *current = this->current(dir))
-                return &current->entries;
-    }
-    return read(dir, true);
+    if (kept != listings.end() && kept->second.exact)
+        if (Listing *current = this->current(dir))
+            return &current->entries;
+    return read(dir);
 }
 
-const std::vector<HostEntry> *Disk::read(const std::string &dir, bool scan) {
+const std::vector<HostEntry> *Disk::read(const std::string &dir) {
     ++reads;
-    // A directory scanned once is watched at every read after; the events so far belong to the
-    // listing this read replaces, and the watch, set before the read, tells of every change
-    // after it.
-    int watching = -1;
-    if (scan)
-        scanned.insert(dir);
-    if (scanned.count(dir)) {
-        takewatchevents();
-        watching = watchdirectory(dir);
-    }
+    // The events so far belong to the listing this read replaces; the watch, set before the
+    // read, tells of every change after it.
+    takewatchevents();
+    int watching = watchdirectory(dir);
     // The clock's tick before the stamp is taken: a directory changed before it shows any later
     // change in its stamp.
     std::int64_t tick = filetimetick();
@@ -317,16 +312,9 @@ const std::vector<HostEntry> *Disk::read(const std::string &dir, bool scan) {
 }
 
 void Disk::takewatchevents() {
-    auto unwatch = [](Listing &listing) {
-        listing.exact = false;
-        listing.watch = -1;
-        listing.expected.clear();
-    };
     for (const WatchEvent &event : watches.take()) {
         if (event.watch < 0) {
-            for (auto &[dir, listing] : listings)
-                if (listing.watch >= 0)
-                    unwatch(listing);
+            std::erase_if(listings, [](const auto &kept) { return kept.second.watch >= 0; });
             continue;
         }
         auto dirs = watched.find(event.watch);
@@ -336,13 +324,14 @@ void Disk::takewatchevents() {
             auto kept = listings.find(dir);
             if (kept == listings.end() || kept->second.watch != event.watch)
                 continue;
-            Listing &listing = kept->second;
-            // Only the next of the Disk's own changes is expected here.
-            if (!listing.expected.empty() && listing.expected.front().first == event.kind &&
-                listing.expected.front().second == event.name)
-                listing.expected.pop_front();
+            // Only the next of the Disk's own changes is expected here; anything else means a
+            // change the listing lacks.
+            std::deque<std::pair<WatchEvent::Kind, std::string>> &expected = kept->second.expected;
+            if (!expected.empty() && expected.front().first == event.kind &&
+                expected.front().second == event.name)
+                expected.pop_front();
             else
-                unwatch(listing);
+                listings.erase(kept);
         }
     }
 }
@@ -355,8 +344,29 @@ Disk::Listing *Disk::current(const std::string &dir, std::optional<DirStamp> now
         now = directorystamp(dir);
     if (now && *now == kept->second.stamp)
         return &kept->second;
+    // A watched listing has had every change in its directory told, when the path still leads
+    // to that directory; it takes the new stamp.
+    if (now && kept->second.watch >= 0) {
+        takewatchevents();
+        kept = listings.find(dir);
+        if (kept == listings.end())
+            return nullptr;
+        DirStamp &stamp = kept->second.stamp;
+        if (now->device == stamp.device && now->inode == stamp.inode) {
+            stamp = *now;
+            return &kept->second;
+        }
+    }
     listings.erase(kept);
     return nullptr;
+}
+
+Disk::Listing *Disk::tochange(const std::string &dir, std::optional<DirStamp> now) {
+    // A watched listing is taken as it is: its watch tells of any other change at its next look.
+    auto kept = listings.find(dir);
+    if (kept != listings.end() && kept->second.watch >= 0)
+        return &kept->second;
+    return current(dir, now);
 }
 
 Result<void> Disk::change(const std::string &gone, const std::string &made, bool moved,
@@ -367,8 +377,8 @@ Result<void> Disk::change(const std::string &gone, const std::string &made, bool
     if (held >= 0)
         syncfile(std::exchange(held, -1));
     bool samedir = !gone.empty() && !made.empty() && from.dir == to.dir;
-    Listing *fromlisting = gone.empty() ? nullptr : current(from.dir);
-    Listing *tolisting = samedir ? fromlisting : made.empty() ? nullptr : current(to.dir, madedir);
+    Listing *fromlisting = gone.empty() ? nullptr : tochange(from.dir);
+    Listing *tolisting = samedir ? fromlisting : made.empty() ? nullptr : tochange(to.dir, madedir);
     bool done = operation();
     int error = errno;
     if (!done) {
@@ -387,14 +397,15 @@ Result<void> Disk::change(const std::string &gone, const std::string &made, bool
             unsynced.insert(to.dir);
     }
     bool regular = fromlisting && fromlisting->forget(from.name);
-    if (tolisting)
-        tolisting->add(madeentry(*this, to.name, made, regular));
-    // Another process may have changed the directories between the look at their stamps and
-    // the new ones: these listings are no longer what a read would give, unless a watch tells.
     if (fromlisting)
         fromlisting->expect(moved ? WatchEvent::Kind::movedout : WatchEvent::Kind::gone, from.name);
-    if (tolisting)
-        tolisting->expect(moved ? WatchEvent::Kind::movedin : WatchEvent::Kind::made, to.name);
+    if (tolisting) {
+        // Opening a file that is there already makes no entry.
+        bool told = moved || !tolisting->position(to.name);
+        tolisting->add(madeentry(*this, to.name, made, regular));
+        tolisting->expect(moved ? WatchEvent::Kind::movedin : WatchEvent::Kind::made, to.name,
+                          told);
+    }
     restamp(from.dir, fromlisting);
     if (!samedir)
         restamp(to.dir, tolisting);
@@ -403,7 +414,8 @@ Result<void> Disk::change(const std::string &gone, const std::string &made, bool
 }
 
 void Disk::restamp(const std::string &dir, Listing *listing) {
-    if (!listing)
+    // A watched listing keeps the stamp of its read: its watch tells of the changes.
+    if (!listing || listing->watch >= 0)
         return;
     if (std::optional<DirStamp> stamp = directorystamp(dir))
         listing->stamp = *stamp;

@@ -21,10 +21,12 @@
 //   (scanentries): a listing stands in for a new read only when it is exactly what a read gave,
 //   with nothing of this Disk's changes added, and the directory had not changed in the tick of
 //   the file-time clock in which it was read (see settledbefore), so that any change after the
-//   read shows in its stamp. Else it is read again. Where the host can watch the directory
-//   (dirwatch.h), a scan's read sets a watch first; the listing then stays what a read would
-//   give across the Disk's own changes for as long as the watch tells of those changes alone,
-//   in their order, and of nothing else.
+//   read shows in its stamp. Else it is read again.
+// - Where the host can watch a directory (dirwatch.h), every read sets a watch first. The
+//   listing then stays what a read would give across the Disk's own changes for as long as its
+//   watch tells of those changes alone, in their order; any other event drops it. Such a
+//   listing needs no stat around the Disk's own changes, only a look at its events (and that
+//   the path still leads to the directory) when it is used.
 //
 // What it can miss: file times come from a coarse clock, so a change by another process within
 // the same clock granule as the Disk's read of the directory, or between its check and its own
@@ -198,9 +200,8 @@ class Disk {
         int watch = -1;
         std::deque<std::pair<WatchEvent::Kind, std::string>> expected;
 
-        // The Disk's own change told by `kind` of the entry `name`: the listing stays exact only
-        // where its watch is to tell of it.
-        void expect(WatchEvent::Kind kind, const std::string &name);
+        // The Disk's own change of the entry `name`, which its watch tells as `kind` when `told`.
+        void expect(WatchEvent::Kind kind, const std::string &name, bool told = true);
 
         // Removes the entry `name`; true when it was a searchable one (so a regular file).
         bool forget(const std::string &name);
@@ -214,13 +215,13 @@ class Disk {
         void forgetspelling(const std::string &name);
     };
 
-    // `scan`: the read is a scan's (see scanentries).
-    const std::vector<HostEntry> *read(const std::string &dir, bool scan = false);
+    const std::vector<HostEntry> *read(const std::string &dir);
     // Takes the events of the watches: a listing that an event of another change reaches, or
-    // whose watch ended, is no longer what a read would give.
+    // whose watch ended, is dropped.
     void takewatchevents();
     // The listing of `dir` when it is kept and its stamp still matches (the stamp `now` when
-    // known, else taken); a stale one is dropped.
+    // known, else taken), or, for a watched one, its watch has told of no other change and the
+    // path still leads to its directory (it then takes the new stamp); a stale one is dropped.
     Listing *current(const std::string &dir, std::optional<DirStamp> now = std::nullopt);
     // Runs `operation`, which removes the entry `gone` and makes the entry `made` (host paths,
     // either may be empty), by a rename when `moved`. `madedir`, when known, is the stamp of the
@@ -228,6 +229,9 @@ class Disk {
     Result<void> change(const std::string &gone, const std::string &made, bool moved,
                         const std::function<bool()> &operation,
                         std::optional<DirStamp> madedir = std::nullopt);
+    // The listing of `dir` that a change through the Disk keeps up to date: a watched one as it
+    // is, else the current one (see current).
+    Listing *tochange(const std::string &dir, std::optional<DirStamp> now = std::nullopt);
     // Gives a listing kept across a change the directory's new stamp.
     void restamp(const std::string &dir, Listing *listing);
     // The spelling of `name` in directory `dir` when it is not there as written.
@@ -247,7 +251,6 @@ class Disk {
     std::map<std::string, Listing> listings;
     DirectoryWatch watches;
     std::map<int, std::set<std::string>> watched; // the directories of each watch
-    std::set<std::string> scanned;                // the directories a scan has read
     std::size_t reads = 0;
     bool syncs = false;
     std::set<std::string> unsynced; // host directories changed since their last sync

@@ -49,6 +49,7 @@ Planned planned(const Stage &stage, Tick &tick, const Area &area, const std::str
 std::vector<Planned> planknown(Stage &stage) {
     const Settings &settings = stage.settings;
     std::vector<Planned> ticks;
+    AreaLookupStep lookups(stage.areas);
     for (Tick &tick : stage.intake.ticks) {
         if (tick.processed)
             continue;
@@ -70,6 +71,7 @@ std::vector<Planned> planknown(Stage &stage) {
 std::vector<Planned> planunknown(Stage &stage) {
     const std::string &pending = stage.settings[UNKNOWNAREA];
     std::vector<Planned> ticks;
+    AreaLookupStep lookups(stage.areas);
     for (Tick &tick : stage.intake.ticks) {
         if (tick.processed || seekarea(stage.areas, stage.activity, tick.areaname))
             continue;
