@@ -39,14 +39,16 @@ void buildpoint(const TempDir &dir, int ticks, const std::string &settings) {
     }
 }
 
-// The number of fsync, fdatasync, syncfs and sync calls of one run on such a point system.
-int synccalls(int ticks, const std::string &settings = "") {
+// The number of fsync, fdatasync, syncfs and sync calls of one run on such a point system (of
+// the `calls` given).
+int synccalls(int ticks, const std::string &settings = "",
+              const std::string &calls = "fsync,fdatasync,syncfs,sync") {
     TempDir dir;
     buildpoint(dir, ticks, settings);
     std::string trace = dir.host("trace.txt");
     std::string command =
         "cd " + shellquote(dir.path()) + " && GARVELIN_DRIVE_C=" + shellquote(dir.path()) +
-        " strace -f -qq -e trace=fsync,fdatasync,syncfs,sync -o " + shellquote(trace) + " " +
+        " strace -f -qq -e trace=" + calls + " -o " + shellquote(trace) + " " +
         shellquote(GARVELIN_BINARY) + " >/dev/null 2>&1; grep -c sync " + shellquote(trace);
     return std::stoi(shelloutput(command));
 }
@@ -59,6 +61,17 @@ TEST(Sync, CallsGrowWithThePublishedFilesNotWithTheTicksMovedByRename) {
     int few = synccalls(10), many = synccalls(149);
     EXPECT_GT(few, 0);
     EXPECT_LE(many, 2 * few) << "10 ticks: " << few << " syncs, 149 ticks: " << many;
+}
+
+// A burst taken in rounds syncs the directories it changed once per settling, not once per round
+// (each round of 149 ticks touches every area directory).
+TEST(Sync, DirectorySyncsOfABurstDoNotGrowWithItsRounds) {
+    if (!commandavailable("strace"))
+        GTEST_SKIP() << "strace is not installed";
+    int one = synccalls(149, "ROUNDS 1\n", "fsync");
+    int four = synccalls(4 * 149, "ROUNDS 0\n", "fsync");
+    EXPECT_GT(one, AREAS);
+    EXPECT_LE(four, one + 10) << "one round: " << one << " directory syncs, four: " << four;
 }
 
 // The directory that holds `path` (absolute, or relative to `cwd`).

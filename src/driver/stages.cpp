@@ -99,7 +99,6 @@ void inboundstage(Run &run) {
             writestagelists(run);
         announcereport(run.reports, written, pass.report, pass.subject);
     }
-    publishmessages(run.announcer);
 }
 
 // One round: the stages as one run with ROUNDS 1 has them, its packet closed at its end. True
@@ -119,16 +118,32 @@ bool runround(Run &run) {
     inboundstage(run);
     stopifasked(run.console);
     closepacket(run.announcer);
-    journalsettle(run.journal);
     return run.tally.taken() > taken;
 }
+
+// The stored messages of the rounds so far are named and the journal's waiting marks written.
+// Each settling syncs every directory that the rounds changed, so a burst settles every
+// SETTLE_TICKS ticks (and at the end of the run), not every round.
+void settle(Run &run) {
+    publishmessages(run.announcer);
+    journalsettle(run.journal);
+}
+
+constexpr int SETTLE_TICKS = 1000;
 
 } // namespace
 
 void runstages(Run &run) {
     std::int64_t rounds = run.settings.rounds;
-    for (std::int64_t round = 1; runround(run) && round != rounds; ++round)
+    int settled = run.tally.taken();
+    for (std::int64_t round = 1; runround(run) && round != rounds; ++round) {
+        if (run.tally.taken() - settled >= SETTLE_TICKS) {
+            settle(run);
+            settled = run.tally.taken();
+        }
         stopifasked(run.console);
+    }
     if (rounds != 1)
         writeallfileslists(run.lists);
+    settle(run);
 }
