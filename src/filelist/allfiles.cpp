@@ -53,17 +53,18 @@ std::vector<const ListChange *> queuedfor(const FileLists &lists, const std::str
 constexpr std::size_t NAME_FIELD = 12;
 
 // Adds the name field of a line to the filter, from the line's first bytes `head` (up to
-// NAME_FIELD, without the line feed) and its length; `usual`: the line has no byte that reading
-// it as text would drop or stop at but the carriage return before its line feed. False when the
-// field holds such a byte.
-bool addnamefield(NameFilter &names, std::string_view head, std::size_t length, bool usual) {
+// NAME_FIELD, without the line feed) and its length, for the list `list`; `usual`: the line has
+// no byte that reading it as text would drop or stop at but the carriage return before its line
+// feed. False when the field holds such a byte.
+bool addnamefield(NameFilter &names, const std::string &list, std::string_view head,
+                  std::size_t length, bool usual) {
     if (head.size() == length && !head.empty() && head.back() == '\r')
         head.remove_suffix(1); // the line's own end
     for (std::size_t i = 0; !usual && i < head.size(); ++i)
         if (head[i] == '\r' || head[i] == '\0' || head[i] == CONTROL_Z)
             return false;
     if (std::string_view field = namefield(head); !field.empty())
-        names.add(field);
+        names.add(list, field);
     return true;
 }
 
@@ -71,18 +72,21 @@ bool addnamefield(NameFilter &names, std::string_view head, std::size_t length, 
 // a blank has none, also as text), and what its lines are like into the spans for its pass.
 class ListRead {
   public:
-    ListRead(NameFilter &n, std::uint64_t size) : names(n), spans(spanbytesfor(size)) {}
+    ListRead(NameFilter &n, const std::string &l, std::uint64_t size)
+        : names(n), list(l), spans(spanbytesfor(size)) {}
 
     bool operator()(std::string_view raw, std::uint64_t at, bool usual) {
         spans.line(raw, at, usual);
         if (raw[0] == ' ')
             return true;
         std::size_t length = raw.size() - (raw.back() == '\n');
-        tells = addnamefield(names, raw.substr(0, std::min(length, NAME_FIELD)), length, usual);
+        tells =
+            addnamefield(names, list, raw.substr(0, std::min(length, NAME_FIELD)), length, usual);
         return tells;
     }
 
     NameFilter &names;
+    const std::string &list;
     SpanRecorder spans;
     bool tells = true; // false: a name field holds a byte that reading as text drops or stops at
 };
@@ -97,7 +101,7 @@ bool readlist(Disk &disk, NameFilter &names, std::vector<ListSpans> &spans,
     if (!list.open(disk, allfiles))
         return !dosexists(disk, allfiles);
     const std::optional<FileStamp> &opened = list.openedstamp();
-    ListRead read(names, opened ? static_cast<std::uint64_t>(opened->size) : 0);
+    ListRead read(names, allfiles, opened ? static_cast<std::uint64_t>(opened->size) : 0);
     std::uint64_t size = 0; // the bytes read
     auto visited = [&](std::string_view bytes, std::uint64_t at) {
         read.spans.bytes(bytes, at);
@@ -113,14 +117,14 @@ bool readlist(Disk &disk, NameFilter &names, std::vector<ListSpans> &spans,
 // of its lines and of the entries queued for it, of the names the stage will look up.
 void filterlist(FileLists &lists, const std::string &allfiles) {
     NameFilter &names = lists.names;
-    if (names.list() == allfiles && !names.list().empty())
+    if (names.stands(allfiles))
         return;
-    names.reset(allfiles, lists.wanted);
+    names.start(allfiles);
     if (!readlist(lists.disk, names, lists.spans, allfiles))
         names.cannottell(allfiles);
-    for (const ListChange *c : queuedfor(lists, allfiles))
-        if (c->kind == ListChange::Kind::add)
-            names.add(namefield(c->filename));
+    for (const auto &[list, field] : lists.queuedwanted)
+        if (list == allfiles)
+            names.add(allfiles, field);
 }
 
 void forgetspans(FileLists &lists, const std::string &allfiles) {
@@ -155,7 +159,7 @@ void feedlistwithspans(FileLists &lists, const std::string &allfiles, TextBlockR
 ChangeOutcome foresee(FileLists &lists, const ListChange &change) {
     filterlist(lists, change.allfiles);
     std::string_view field = namefield(change.filename);
-    if (field.empty() || !lists.names.mayhold(field))
+    if (field.empty() || !lists.names.mayhold(change.allfiles, field))
         return {};
     std::vector<const ListChange *> changes = queuedfor(lists, change.allfiles);
     changes.push_back(&change);
@@ -167,10 +171,18 @@ ChangeOutcome foresee(FileLists &lists, const ListChange &change) {
     return pass.outcome(changes.size() - 1);
 }
 
+// Keeps the name field of a queued entry that the stage will look up, for the filter of its
+// list; the list's filter takes it now when it stands for the list.
+void keepwanted(FileLists &lists, const ListChange &change) {
+    std::string_view field = namefield(change.filename);
+    if (change.kind != ListChange::Kind::add || !lists.names.wants(field))
+        return;
+    lists.names.add(change.allfiles, field);
+    lists.queuedwanted.emplace_back(change.allfiles, field);
+}
+
 void queue(FileLists &lists, ListChange change, bool told) {
-    NameFilter &names = lists.names;
-    if (change.kind == ListChange::Kind::add && names.list() == change.allfiles)
-        names.add(namefield(change.filename));
+    keepwanted(lists, change);
     lists.pending.push_back({std::move(change), journalcurrent(lists.journal), told});
 }
 
@@ -307,7 +319,6 @@ void writeheadertofile(std::string &destination, const std::string &areaname, co
 void expectnames(FileLists &lists, const std::vector<Tick> &ticks) {
     lists.wanted.clear();
     lists.checked.clear();
-    lists.names.forget(); // it was told the names of the stage before
     for (const Tick &tick : ticks) {
         lists.wanted.emplace_back(namefield(tick.filename));
         // The replaced name as either setting of long names reads it.
@@ -316,6 +327,10 @@ void expectnames(FileLists &lists, const std::vector<Tick> &ticks) {
                 lists.wanted.emplace_back(
                     namefield(replacedname(*tick.checks.replaces, longnames)));
     }
+    lists.names.expect(lists.wanted);
+    lists.queuedwanted.clear();
+    for (const QueuedChange &q : lists.pending)
+        keepwanted(lists, q.change);
 }
 
 void addtoallfileslist(FileLists &lists, const std::string &areaname, const std::string &filename,
@@ -374,6 +389,8 @@ void writeallfileslists(FileLists &lists) {
         if (Result<void> written = writelist(lists, allfiles); written) {
             std::erase_if(pending,
                           [&](const QueuedChange &q) { return q.change.allfiles == allfiles; });
+            std::erase_if(lists.queuedwanted,
+                          [&](const auto &kept) { return kept.first == allfiles; });
         } else {
             bool told = std::all_of(pending.begin(), pending.end(), [&](const QueuedChange &q) {
                 return q.change.allfiles != allfiles || q.told;
@@ -381,8 +398,7 @@ void writeallfileslists(FileLists &lists) {
             if (!told)
                 printlistfailure(lists, allfiles, written.failure());
         }
-        if (lists.names.list() == allfiles)
-            lists.names.forget();
+        lists.names.forget(allfiles);
         std::erase(lists.checked, allfiles);
         std::erase_if(lists.spans, [&](const ListSpans &spans) { return spans.list == allfiles; });
     }

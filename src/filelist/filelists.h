@@ -66,7 +66,9 @@ struct FileLists {
 
     std::deque<QueuedChange> pending; // in the run's order, written at the end of each stage
     std::vector<std::string> wanted;  // the name fields the stage will look up
-    NameFilter names;                 // the name fields of the list touched last
+    NameFilter names;                 // the name fields of the lists read this stage
+    // The list and name field of each queued entry whose name the stage will look up.
+    std::vector<std::pair<std::string, std::string>> queuedwanted;
     std::vector<std::string> checked; // the lists found readable or creatable this stage
     std::vector<ListSpans> spans;     // what the lines of lists read this stage are like
     std::shared_ptr<const std::string> lastheader; // the area box made last, shared by its entries

@@ -39,13 +39,12 @@ std::uint64_t hashof(std::string_view field) {
 
 } // namespace
 
-void NameFilter::reset(const std::string &list, const std::vector<std::string> &wanted) {
+void NameFilter::expect(const std::vector<std::string> &wanted) {
     std::size_t size = 16;
     while (size < 8 * wanted.size())
         size *= 2;
     hashes.assign(size, 0);
     fields.assign(size, {});
-    held.assign(size, false);
     for (const std::string &field : wanted) {
         if (field.empty())
             continue;
@@ -54,13 +53,15 @@ void NameFilter::reset(const std::string &list, const std::vector<std::string> &
         hashes[slot] = hash;
         fields[slot] = field;
     }
-    tells = true;
-    of = list;
+    lists.clear();
+}
+
+void NameFilter::start(const std::string &list) {
+    lists[list] = std::vector<bool>(hashes.size(), false);
 }
 
 void NameFilter::cannottell(const std::string &list) {
-    tells = false;
-    of = list;
+    lists[list] = std::nullopt;
 }
 
 std::size_t NameFilter::slotof(std::string_view field, std::uint64_t hash) const {
@@ -71,17 +72,23 @@ std::size_t NameFilter::slotof(std::string_view field, std::uint64_t hash) const
     return at;
 }
 
-void NameFilter::add(std::string_view field) {
-    if (!tells || field.empty())
+void NameFilter::add(const std::string &list, std::string_view field) {
+    auto held = lists.find(list);
+    if (held == lists.end() || !held->second || field.empty())
         return;
     std::size_t slot = slotof(field, hashof(field));
     if (hashes[slot] != 0)
-        held[slot] = true;
+        (*held->second)[slot] = true;
 }
 
-bool NameFilter::mayhold(std::string_view field) const {
-    if (!tells || field.empty())
+bool NameFilter::mayhold(const std::string &list, std::string_view field) const {
+    auto held = lists.find(list);
+    if (held == lists.end() || !held->second || field.empty())
         return true;
     std::size_t slot = slotof(field, hashof(field));
-    return hashes[slot] == 0 || held[slot];
+    return hashes[slot] == 0 || (*held->second)[slot];
+}
+
+bool NameFilter::wants(std::string_view field) const {
+    return !field.empty() && hashes[slotof(field, hashof(field))] != 0;
 }
