@@ -53,6 +53,11 @@ TEST_P(Lookups, FindTheRightLine) {
         EXPECT_EQ(area->allfiles, c.allfiles) << c.what;
     }
     EXPECT_EQ(terminal.texts, c.messages) << c.what;
+    // A second lookup finds the same and shows its messages again.
+    EXPECT_EQ(seekarea(run.areas, run.console, c.areaname), area) << c.what;
+    std::vector<std::string> twice = c.messages;
+    twice.insert(twice.end(), c.messages.begin(), c.messages.end());
+    EXPECT_EQ(terminal.texts, twice) << c.what;
 }
 
 const std::string GAMES = "GAMES \"Games\" C:\\Games\\ C:\\Games.lst\n";

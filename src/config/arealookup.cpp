@@ -15,11 +15,12 @@ constexpr std::size_t AREALINE_ROOM = 256;
 const char *const FAULTY_LINE = "\nError in configfile, area will be treated as unknown!";
 
 // One line of the list and the position in it; `advance` moves on through checkline, or
-// without its message when `quiet`.
+// without its message when `quiet`. `told` is set once it has shown a message.
 struct Cursor {
     Activity *activity; // none: quiet
     const std::string &STRING;
     int COUNTER = 0;
+    bool told = false;
 
     char here() const { return COUNTER < static_cast<int>(STRING.size()) ? STRING[COUNTER] : '\0'; }
     bool advance() {
@@ -27,12 +28,13 @@ struct Cursor {
         if (activity == nullptr)
             COUNTER = COUNTER + 1 < length ? COUNTER + 1 : 0;
         else
-            COUNTER = checkline(*activity, COUNTER, length);
+            told |= (COUNTER = checkline(*activity, COUNTER, length)) == 0;
         return COUNTER != 0;
     }
-    void faulty() const {
+    void faulty() {
         if (activity != nullptr)
             printactivity(*activity, FAULTY_LINE);
+        told = activity != nullptr;
     }
     bool skipblanks() {
         while (here() == ' ')
@@ -110,6 +112,7 @@ Result<const std::vector<std::string> *> arealistlines(AreaList &areas) {
         areas.keptbytes.reset();
         areas.keptstamp.reset();
         areas.keptlines.clear();
+        areas.found.clear();
         if (!arealist) {
             areas.steplines = false;
             return arealist.failure();
@@ -134,6 +137,31 @@ int checkline(Activity &activity, int counter, int length) {
     return 0;
 }
 
+namespace {
+
+// The walk of the lookup over the lines; `told` is set when it showed a message.
+std::optional<Area> walkarealines(const std::vector<std::string> &lines, Activity &activity,
+                                  const std::string &areaname, bool &told) {
+    for (const std::string &STRING : lines) {
+        Cursor line{&activity, STRING};
+        if (!line.skipblanks()) {
+            told = line.told;
+            return std::nullopt;
+        }
+        if (line.here() == ';' || line.here() == '\n')
+            continue;
+        if (!namehere(line, areaname))
+            continue;
+        line.COUNTER += static_cast<int>(areaname.size());
+        std::optional<Area> area = readfields(line);
+        told = line.told;
+        return area;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<Area> seekarea(AreaList &areas, Activity &activity, const std::string &areaname) {
     Result<const std::vector<std::string> *> lines = arealistlines(areas);
     if (!lines) {
@@ -142,18 +170,14 @@ std::optional<Area> seekarea(AreaList &areas, Activity &activity, const std::str
         printfailure(activity, what, lines.failure());
         endrun(1, what + ".");
     }
-    for (const std::string &STRING : **lines) {
-        Cursor line{&activity, STRING};
-        if (!line.skipblanks())
-            return std::nullopt;
-        if (line.here() == ';' || line.here() == '\n')
-            continue;
-        if (!namehere(line, areaname))
-            continue;
-        line.COUNTER += static_cast<int>(areaname.size());
-        return readfields(line);
-    }
-    return std::nullopt;
+    if (auto found = areas.found.find(areaname); found != areas.found.end())
+        return found->second;
+    bool told = false;
+    std::optional<Area> area = walkarealines(**lines, activity, areaname, told);
+    // A lookup that showed a message shows it again each time.
+    if (!told)
+        areas.found.emplace(areaname, area);
+    return area;
 }
 
 std::optional<std::vector<ListedArea>> listedareas(AreaList &areas) {

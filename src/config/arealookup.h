@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "config/settings.h"
@@ -37,6 +38,8 @@ struct AreaList {
     std::optional<std::string> keptbytes; // the bytes they were cut from; none: nothing kept
     std::optional<FileStamp> keptstamp;   // the file's stamp as of the read of keptbytes
     std::vector<std::string> keptlines;
+    // What the lookups of each area name in keptlines found, for lookups that showed nothing.
+    std::unordered_map<std::string, std::optional<Area>> found;
     int steps = 0;          // the steps under way (see AreaLookupStep)
     bool steplines = false; // keptlines are the list as the steps under way first found it
 };
