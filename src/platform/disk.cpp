@@ -288,9 +288,10 @@ const std::vector<HostEntry> *Disk::scanentries(const std::string &dir) {
 
 const std::vector<HostEntry> *Disk::read(const std::string &dir) {
     ++reads;
-    // The events so far belong to the listing this read replaces; the watch, set before the
-    // read, tells of every change after it.
-    takewatchevents();
+    // The events so far belong to the listing this read replaces (none for a first read); the
+    // watch, set before the read, tells of every change after it.
+    if (listings.count(dir))
+        takewatchevents();
     int watching = watchdirectory(dir);
     // The clock's tick before the stamp is taken: a directory changed before it shows any later
     // change in its stamp.
