@@ -283,16 +283,22 @@ const std::vector<HostEntry> *Disk::scanentries(const std::string &dir) {
     if (kept != listings.end() && kept->second.exact)
         if (Listing *current = this->current(dir))
             return &current->entries;
-    return read(dir);
+    return read(dir, true);
 }
 
-const std::vector<HostEntry> *Disk::read(const std::string &dir) {
+const std::vector<HostEntry> *Disk::read(const std::string &dir, bool scan) {
     ++reads;
-    // The events so far belong to the listing this read replaces (none for a first read); the
-    // watch, set before the read, tells of every change after it.
-    if (listings.count(dir))
+    // A directory that scans read is watched at every read: the events so far belong to the
+    // listing this read replaces, and the watch, set before the read, tells of every change
+    // after it. (A watch saves no look at a directory the run only files into: its stamp,
+    // taken after each change, costs what a look at the events would.)
+    if (scan)
+        scanned.insert(dir);
+    int watching = -1;
+    if (scanned.count(dir)) {
         takewatchevents();
-    int watching = watchdirectory(dir);
+        watching = watchdirectory(dir);
+    }
     // The clock's tick before the stamp is taken: a directory changed before it shows any later
     // change in its stamp.
     std::int64_t tick = filetimetick();

@@ -22,11 +22,11 @@
 //   with nothing of this Disk's changes added, and the directory had not changed in the tick of
 //   the file-time clock in which it was read (see settledbefore), so that any change after the
 //   read shows in its stamp. Else it is read again.
-// - Where the host can watch a directory (dirwatch.h), every read sets a watch first. The
-//   listing then stays what a read would give across the Disk's own changes for as long as its
-//   watch tells of those changes alone, in their order; any other event drops it. Such a
-//   listing needs no stat around the Disk's own changes, only a look at its events (and that
-//   the path still leads to the directory) when it is used.
+// - Where the host can watch a directory (dirwatch.h), every read of a directory that scans read
+//   sets a watch first. The listing then stays what a read would give across the Disk's own
+//   changes for as long as its watch tells of those changes alone, in their order; any other
+//   event drops it. Such a listing needs no stat around the Disk's own changes, only a look at
+//   its events (and that the path still leads to the directory) when it is used.
 //
 // What it can miss: file times come from a coarse clock, so a change by another process within
 // the same clock granule as the Disk's read of the directory, or between its check and its own
@@ -215,7 +215,8 @@ class Disk {
         void forgetspelling(const std::string &name);
     };
 
-    const std::vector<HostEntry> *read(const std::string &dir);
+    // `scan`: the read is a scan's (see scanentries).
+    const std::vector<HostEntry> *read(const std::string &dir, bool scan = false);
     // Takes the events of the watches: a listing that an event of another change reaches, or
     // whose watch ended, is dropped.
     void takewatchevents();
@@ -251,6 +252,7 @@ class Disk {
     std::map<std::string, Listing> listings;
     DirectoryWatch watches;
     std::map<int, std::set<std::string>> watched; // the directories of each watch
+    std::set<std::string> scanned;                // the directories that scans read
     std::size_t reads = 0;
     bool syncs = false;
     std::set<std::string> unsynced; // host directories changed since their last sync
