@@ -17,7 +17,7 @@ class NameFilter {
     // case) for the lists it comes to stand for.
     void expect(const std::vector<std::string> &wanted);
     // True when the filter stands for the list `list` (see start and cannottell).
-    bool stands(const std::string &list) const { return lists.count(list) != 0; }
+    bool stands(const std::string &list) const { return lists.contains(list); }
     // Stands for the list `list`, which holds none of the names yet.
     void start(const std::string &list);
     // Stands for the list `list` without knowing its names: every name may be listed.

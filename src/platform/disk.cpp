@@ -295,7 +295,7 @@ const std::vector<HostEntry> *Disk::read(const std::string &dir, bool scan) {
     if (scan)
         scanned.insert(dir);
     int watching = -1;
-    if (scanned.count(dir)) {
+    if (scanned.contains(dir)) {
         takewatchevents();
         watching = watchdirectory(dir);
     }
