@@ -93,7 +93,7 @@ void checkedpasses(FuzzRun &r, bool hold, bool passwordininput) {
     listareas(run);
     placefiles(run);
     readtickfile(run.intake);
-    expectnames(run.lists, run.intake.ticks);
+    beginstage(run.lists);
     {
         InScratch here;
         Stage stage = run.stage();

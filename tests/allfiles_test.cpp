@@ -381,18 +381,9 @@ std::vector<RandomChange> randomchanges(std::mt19937 &random, int most) {
     return changes;
 }
 
-// Queues the changes and writes the list once. The stage's ticks name the files of the
-// changes, but leave out those whose bit in `unlisted` is set: the look-ups that the name
-// filter was not told of beforehand.
-void applyinonepass(ListRun &r, const std::vector<RandomChange> &changes, unsigned unlisted = 0) {
-    std::vector<Tick> ticks;
-    for (std::size_t i = 0; i < changes.size(); ++i)
-        if ((unlisted >> i & 1) == 0) {
-            Tick tick;
-            tick.filename = changes[i].filename;
-            ticks.push_back(tick);
-        }
-    expectnames(r.run.lists, ticks);
+// Queues the changes and writes the list once.
+void applyinonepass(ListRun &r, const std::vector<RandomChange> &changes) {
+    beginstage(r.run.lists);
     for (const RandomChange &c : changes) {
         r.tick(c.area, c.filename, c.size, c.description);
         if (c.add)
@@ -432,7 +423,7 @@ std::string withoutreturns(std::string text) {
 // Random changes applied in one pass write the list that applying them one by one writes, and
 // show the same texts: from no list, from lists made by earlier changes, and from such lists
 // with a comment line and an empty line put in, without their total, or with an entry line out
-// of order. The name filter is told the stage's names beforehand, or most of them.
+// of order.
 TEST(AllFilesOnePass, EqualsTheChangesOneByOne) {
     std::mt19937 random(14);
     for (int trial = 0; trial < 200; ++trial) {
@@ -458,7 +449,7 @@ TEST(AllFilesOnePass, EqualsTheChangesOneByOne) {
         std::string expectedtexts;
         std::optional<std::string> expected = applyonebyone(r, list, changes, expectedtexts);
         r.terminal.texts.clear();
-        applyinonepass(r, changes, random() % 4 == 0 ? random() : 0);
+        applyinonepass(r, changes);
 
         ASSERT_EQ(r.dir.exists(LISTPATH), expected.has_value());
         if (expected) {

@@ -34,7 +34,7 @@ bool taketicks(Run &run, bool pending) {
                                       static_cast<int>(run.intake.ticks.size()), directory));
     readtickfile(run.intake);
     leaveunreadableticks(run.intake);
-    expectnames(run.lists, run.intake.ticks);
+    beginstage(run.lists);
     return true;
 }
 

@@ -64,12 +64,12 @@ bool addnamefield(NameFilter &names, const std::string &list, std::string_view h
         if (head[i] == '\r' || head[i] == '\0' || head[i] == CONTROL_Z)
             return false;
     if (std::string_view field = namefield(head); !field.empty())
-        names.add(list, field);
+        names.addlisted(list, field);
     return true;
 }
 
 // One read of a list: the name fields of its lines go into the filter (a line that begins with
-// a blank has none, also as text), and what its lines are like into the spans for its pass.
+// a blank has none, also as text), and what its lines are like into the spans for its passes.
 class ListRead {
   public:
     ListRead(NameFilter &n, const std::string &l, std::uint64_t size)
@@ -92,39 +92,48 @@ class ListRead {
 };
 
 // Reads the list allfiles for the filter and for its spans, each with the checksum of its bytes
-// as read. False when the filter cannot tell: the list cannot be read so, or a name field holds
-// a byte that reading the list as text would drop or stop at.
-bool readlist(Disk &disk, NameFilter &names, std::vector<ListSpans> &spans,
-              const std::string &allfiles) {
-    std::erase_if(spans, [&](const ListSpans &s) { return s.list == allfiles; });
+// as read; the filter stands for the list after it. The filter cannot tell when the list cannot
+// be read so, or a name field holds a byte that reading the list as text would drop or stop at.
+void readlist(FileLists &lists, const std::string &allfiles) {
+    NameFilter &names = lists.names;
+    std::erase_if(lists.spans, [&](const ListSpans &s) { return s.list == allfiles; });
     TextBlockReader list;
-    if (!list.open(disk, allfiles))
-        return !dosexists(disk, allfiles);
+    if (!list.open(lists.disk, allfiles)) {
+        names.start(allfiles, std::nullopt);
+        if (dosexists(lists.disk, allfiles))
+            names.cannottell(allfiles);
+        return;
+    }
     const std::optional<FileStamp> &opened = list.openedstamp();
+    names.start(allfiles, opened);
     ListRead read(names, allfiles, opened ? static_cast<std::uint64_t>(opened->size) : 0);
     std::uint64_t size = 0; // the bytes read
     auto visited = [&](std::string_view bytes, std::uint64_t at) {
         read.spans.bytes(bytes, at);
         size = at + bytes.size();
     };
-    if (!eachlistline(list, read, visited) || !read.tells)
-        return false;
-    spans.push_back({allfiles, size, read.spans.take()});
-    return true;
+    if (!eachlistline(list, read, visited) || !read.tells) {
+        names.cannottell(allfiles);
+        return;
+    }
+    names.seal(allfiles);
+    lists.spans.push_back({allfiles, size, read.spans.take()});
 }
 
 // Makes the name filter stand for the list allfiles as its pass will find it: the name fields
-// of its lines and of the entries queued for it, of the names the stage will look up.
+// of its lines and of the entries queued for it. A list read in an earlier stage is read again
+// only when its stamp has changed since, looked at once a stage.
 void filterlist(FileLists &lists, const std::string &allfiles) {
     NameFilter &names = lists.names;
-    if (names.stands(allfiles))
+    if (std::find(lists.filtered.begin(), lists.filtered.end(), allfiles) != lists.filtered.end())
         return;
-    names.start(allfiles);
-    if (!readlist(lists.disk, names, lists.spans, allfiles))
-        names.cannottell(allfiles);
-    for (const auto &[list, field] : lists.queuedwanted)
-        if (list == allfiles)
-            names.add(allfiles, field);
+    lists.filtered.push_back(allfiles);
+    if (names.stands(allfiles) && dosfilestamp(lists.disk, allfiles) == names.stamp(allfiles))
+        return;
+    readlist(lists, allfiles);
+    for (const QueuedChange &q : lists.pending)
+        if (q.change.kind == ListChange::Kind::add && q.change.allfiles == allfiles)
+            names.addqueued(allfiles, namefield(q.change.filename));
 }
 
 void forgetspans(FileLists &lists, const std::string &allfiles) {
@@ -171,18 +180,9 @@ ChangeOutcome foresee(FileLists &lists, const ListChange &change) {
     return pass.outcome(changes.size() - 1);
 }
 
-// Keeps the name field of a queued entry that the stage will look up, for the filter of its
-// list; the list's filter takes it now when it stands for the list.
-void keepwanted(FileLists &lists, const ListChange &change) {
-    std::string_view field = namefield(change.filename);
-    if (change.kind != ListChange::Kind::add || !lists.names.wants(field))
-        return;
-    lists.names.add(change.allfiles, field);
-    lists.queuedwanted.emplace_back(change.allfiles, field);
-}
-
 void queue(FileLists &lists, ListChange change, bool told) {
-    keepwanted(lists, change);
+    if (change.kind == ListChange::Kind::add)
+        lists.names.addqueued(change.allfiles, namefield(change.filename));
     lists.pending.push_back({std::move(change), journalcurrent(lists.journal), told});
 }
 
@@ -316,21 +316,9 @@ void writeheadertofile(std::string &destination, const std::string &areaname, co
                               directory.c_str(), area.description.c_str(), bottom.c_str()));
 }
 
-void expectnames(FileLists &lists, const std::vector<Tick> &ticks) {
-    lists.wanted.clear();
+void beginstage(FileLists &lists) {
     lists.checked.clear();
-    for (const Tick &tick : ticks) {
-        lists.wanted.emplace_back(namefield(tick.filename));
-        // The replaced name as either setting of long names reads it.
-        for (bool longnames : {false, true})
-            if (tick.checks.replaces)
-                lists.wanted.emplace_back(
-                    namefield(replacedname(*tick.checks.replaces, longnames)));
-    }
-    lists.names.expect(lists.wanted);
-    lists.queuedwanted.clear();
-    for (const QueuedChange &q : lists.pending)
-        keepwanted(lists, q.change);
+    lists.filtered.clear();
 }
 
 void addtoallfileslist(FileLists &lists, const std::string &areaname, const std::string &filename,
@@ -389,8 +377,6 @@ void writeallfileslists(FileLists &lists) {
         if (Result<void> written = writelist(lists, allfiles); written) {
             std::erase_if(pending,
                           [&](const QueuedChange &q) { return q.change.allfiles == allfiles; });
-            std::erase_if(lists.queuedwanted,
-                          [&](const auto &kept) { return kept.first == allfiles; });
         } else {
             bool told = std::all_of(pending.begin(), pending.end(), [&](const QueuedChange &q) {
                 return q.change.allfiles != allfiles || q.told;
@@ -399,6 +385,7 @@ void writeallfileslists(FileLists &lists) {
                 printlistfailure(lists, allfiles, written.failure());
         }
         lists.names.forget(allfiles);
+        std::erase(lists.filtered, allfiles);
         std::erase(lists.checked, allfiles);
         std::erase_if(lists.spans, [&](const ListSpans &spans) { return spans.list == allfiles; });
     }

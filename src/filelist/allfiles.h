@@ -10,8 +10,8 @@
 #include "intake/tick.h"
 #include "journal/journalstate.h"
 
-// The stage's ticks, whose files (and the files they replace) its lookups in the lists are of.
-void expectnames(FileLists &lists, const std::vector<Tick> &ticks);
+// A new stage: what was found of the lists is looked at again once.
+void beginstage(FileLists &lists);
 
 // Enters the file `filename` of area `areaname` in the area's all-files list: shows what the
 // update does (also when the file is listed already, or when the list cannot be written) and

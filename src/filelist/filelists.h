@@ -64,12 +64,10 @@ struct FileLists {
     Journal &journal;
     DirectoryLocks &directories; // kept out of by runs of other working directories
 
-    std::deque<QueuedChange> pending; // in the run's order, written at the end of each stage
-    std::vector<std::string> wanted;  // the name fields the stage will look up
-    NameFilter names;                 // the name fields of the lists read this stage
-    // The list and name field of each queued entry whose name the stage will look up.
-    std::vector<std::pair<std::string, std::string>> queuedwanted;
-    std::vector<std::string> checked; // the lists found readable or creatable this stage
-    std::vector<ListSpans> spans;     // what the lines of lists read this stage are like
+    std::deque<QueuedChange> pending;  // in the run's order, written at the end of each stage
+    NameFilter names;                  // the name fields of the lists read
+    std::vector<std::string> filtered; // the lists whose filter was looked at this stage
+    std::vector<std::string> checked;  // the lists found readable or creatable this stage
+    std::vector<ListSpans> spans;      // what the lines of the lists read are like
     std::shared_ptr<const std::string> lastheader; // the area box made last, shared by its entries
 };

@@ -1,5 +1,6 @@
 #include "filelist/namefilter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/asciicase.h"
@@ -37,58 +38,47 @@ std::uint64_t hashof(std::string_view field) {
     return hash | 1;
 }
 
-} // namespace
-
-void NameFilter::expect(const std::vector<std::string> &wanted) {
-    std::size_t size = 16;
-    while (size < 8 * wanted.size())
-        size *= 2;
-    hashes.assign(size, 0);
-    fields.assign(size, {});
-    for (const std::string &field : wanted) {
-        if (field.empty())
-            continue;
-        std::uint64_t hash = hashof(field);
-        std::size_t slot = slotof(field, hash);
-        hashes[slot] = hash;
-        fields[slot] = field;
-    }
-    lists.clear();
+std::uint32_t hash32(std::string_view field) {
+    return static_cast<std::uint32_t>(hashof(field) >> 32);
 }
 
-void NameFilter::start(const std::string &list) {
-    lists[list] = std::vector<bool>(hashes.size(), false);
+} // namespace
+
+void NameFilter::start(const std::string &list, std::optional<FileStamp> stamp) {
+    lists[list] = Names{{}, {}, true, std::move(stamp)};
+}
+
+void NameFilter::addlisted(const std::string &list, std::string_view field) {
+    if (!field.empty())
+        lists[list].listed.push_back(hash32(field));
+}
+
+void NameFilter::seal(const std::string &list) {
+    std::vector<std::uint32_t> &listed = lists[list].listed;
+    std::sort(listed.begin(), listed.end());
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+    listed.shrink_to_fit();
 }
 
 void NameFilter::cannottell(const std::string &list) {
-    lists[list] = std::nullopt;
+    Names &names = lists[list];
+    names.tells = false;
+    names.listed.clear();
+    names.listed.shrink_to_fit();
 }
 
-std::size_t NameFilter::slotof(std::string_view field, std::uint64_t hash) const {
-    std::size_t mask = hashes.size() - 1;
-    std::size_t at = static_cast<std::size_t>(hash >> 40) & mask;
-    while (hashes[at] != 0 && (hashes[at] != hash || !equalsignorecase(fields[at], field)))
-        at = (at + 1) & mask;
-    return at;
-}
-
-void NameFilter::add(const std::string &list, std::string_view field) {
-    auto held = lists.find(list);
-    if (held == lists.end() || !held->second || field.empty())
-        return;
-    std::size_t slot = slotof(field, hashof(field));
-    if (hashes[slot] != 0)
-        (*held->second)[slot] = true;
+void NameFilter::addqueued(const std::string &list, std::string_view field) {
+    auto names = lists.find(list);
+    if (names != lists.end() && names->second.tells && !field.empty())
+        names->second.queued.insert(hash32(field));
 }
 
 bool NameFilter::mayhold(const std::string &list, std::string_view field) const {
-    auto held = lists.find(list);
-    if (held == lists.end() || !held->second || field.empty())
+    auto names = lists.find(list);
+    if (names == lists.end() || !names->second.tells || field.empty())
         return true;
-    std::size_t slot = slotof(field, hashof(field));
-    return hashes[slot] == 0 || (*held->second)[slot];
-}
-
-bool NameFilter::wants(std::string_view field) const {
-    return !field.empty() && hashes[slotof(field, hashof(field))] != 0;
+    std::uint32_t hash = hash32(field);
+    const std::vector<std::uint32_t> &listed = names->second.listed;
+    return std::binary_search(listed.begin(), listed.end(), hash) ||
+           names->second.queued.contains(hash);
 }

@@ -1,47 +1,51 @@
 #pragma once
-// Which of the names that a stage will look up the all-files lists hold as name fields: it says
-// for certain when a file is not listed, so that only a file that may be listed costs a look at
-// the list itself. Told the names beforehand (those of the stage's ticks), it keeps only those,
-// so reading a list costs a small table look per line; any other name may be listed. It stands
-// for each list the stage has read, so that each is read once per stage.
+// Which name fields the all-files lists hold: it says for certain when a file is not listed, so
+// that only a file that may be listed costs a look at the list itself. Each list is read for it
+// once, and then holds a 32-bit hash of each name field (compared ignoring case) of its lines and
+// of the entries queued for it: a small sorted table per list, so that a burst of ticks into a
+// few lists reads each list once, not once per stage. A name whose hash a list holds may be
+// listed.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include "platform/dosfs.h"
 
 class NameFilter {
   public:
-    // Forgets every list; the filter then keeps the name fields `wanted` (compared ignoring
-    // case) for the lists it comes to stand for.
-    void expect(const std::vector<std::string> &wanted);
     // True when the filter stands for the list `list` (see start and cannottell).
     bool stands(const std::string &list) const { return lists.contains(list); }
-    // Stands for the list `list`, which holds none of the names yet.
-    void start(const std::string &list);
+    // Stands for the list `list`, which holds no name yet; `stamp`: the list's as read.
+    void start(const std::string &list, std::optional<FileStamp> stamp);
+    // A name field of a line of the list as read (between start and seal).
+    void addlisted(const std::string &list, std::string_view field);
+    // The read of the list is done.
+    void seal(const std::string &list);
     // Stands for the list `list` without knowing its names: every name may be listed.
     void cannottell(const std::string &list);
+    // A name field of an entry queued for the list; nothing for a list the filter does not stand
+    // for.
+    void addqueued(const std::string &list, std::string_view field);
+    // False when no line of the list nor entry queued for it has this name field; true for a
+    // list the filter does not stand for.
+    bool mayhold(const std::string &list, std::string_view field) const;
+    // The list's stamp as read, for a list the filter stands for.
+    const std::optional<FileStamp> &stamp(const std::string &list) const {
+        return lists.at(list).stamp;
+    }
     // Forgets the list: the filter no longer stands for it.
     void forget(const std::string &list) { lists.erase(list); }
-    // A name field that the list holds (compared ignoring case); nothing for a list the filter
-    // does not stand for.
-    void add(const std::string &list, std::string_view field);
-    // False when no line of the list has this name field; true for a list it does not stand for.
-    bool mayhold(const std::string &list, std::string_view field) const;
-    // True when the field is one of those the filter keeps.
-    bool wants(std::string_view field) const;
 
   private:
-    // The slot of `field`, or a free one where it would go.
-    std::size_t slotof(std::string_view field, std::uint64_t hash) const;
-
-    // Open addressing over a power of two of slots, at least eight times the names (so that a
-    // look at a name not told of nearly always meets a free slot at once): a slot's hash (0:
-    // free) and its field. Until told any, it keeps none.
-    std::vector<std::uint64_t> hashes = std::vector<std::uint64_t>(16, 0);
-    std::vector<std::string> fields = std::vector<std::string>(16);
-    // For each list it stands for, whether the list holds the field of each slot; none when it
-    // cannot tell.
-    std::unordered_map<std::string, std::optional<std::vector<bool>>> lists;
+    struct Names {
+        std::vector<std::uint32_t> listed; // sorted once sealed
+        std::unordered_set<std::uint32_t> queued;
+        bool tells = true; // false: every name may be listed
+        std::optional<FileStamp> stamp;
+    };
+    std::unordered_map<std::string, Names> lists;
 };
