@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 #include "platform/dosfs.h"
+#include "platform/dosname.h"
 #include "platform/dospath.h"
 #include "platform/dostext.h"
 #include "platform/stalefiles.h"
@@ -26,6 +27,36 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// DOS matching: base and extension against fixed-width templates, "?" also matching the blank
+// that fills a short part, "*" filling the rest of its part, case ignored, long parts cut.
+TEST(DosMatch, MatchesAsTheDirectorySearchDoes) {
+    const struct {
+        const char *pattern, *name;
+        bool matches;
+    } cases[] = {
+        {"*.TIC", "a.tic", true},
+        {"*.TIC", "ATIC", false},
+        {"*.TIC", "A.TICX", true},
+        {"FILE_ID.*", "file_id.diz", true},
+        {"FILE_ID.*", "FILE_ID", true},
+        {"FILE_ID.*", "FILE_ID2.DIZ", false},
+        {"*", "README.TXT", false},
+        {"*", "README", true},
+        {"A?C.*", "ABC.ZIP", true},
+        {"A?C.*", "AC.ZIP", false},
+        {"A?.*", "A.ZIP", true},
+        {"*.*", "X", true},
+        {"ABCDEFGHIJ.Z", "ABCDEFGH.Z", true},
+        {"GRVL????.TIC", "GRVL0001.TIC", true},
+        {"GRVL????.TIC", "GRVL01.TIC", true},
+        {"GRVL????.TIC", "GRVX0001.TIC", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(dosmatch(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+        EXPECT_EQ(DosPattern(c.pattern).matches(c.name), c.matches) << c.pattern << " " << c.name;
+    }
+}
 
 // Sets an environment variable for the life of the object and puts the old value back.
 class ScopedEnv {

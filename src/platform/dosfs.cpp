@@ -115,8 +115,9 @@ std::vector<std::string> dosfindfiles(Disk &disk, const std::string &pattern, bo
         return {};
     // Sorted by upper-cased name, then by the bytes.
     std::vector<std::pair<std::string, std::string>> keyed;
+    DosPattern wanted(name);
     for (const HostEntry &entry : *entries)
-        if (entry.searchable ? dosmatch(name, entry.name)
+        if (entry.searchable ? wanted.matches(entry.name)
                              : longnames && entry.longname && longmatch(name, entry.name))
             keyed.emplace_back(upperascii(entry.name), entry.name);
     std::sort(keyed.begin(), keyed.end());

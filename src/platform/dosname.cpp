@@ -2,6 +2,7 @@
 
 #include "platform/dospath.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -35,18 +36,14 @@ std::string patterntemplate(const std::string &part, std::size_t room) {
     return out;
 }
 
-std::string nametemplate(const std::string &part, std::size_t room) {
-    std::string out;
-    for (char c : part)
-        out.push_back(lowerascii(c));
-    out.resize(room, ' ');
-    return out;
-}
-
-bool matchtemplate(const std::string &pattern, const std::string &name) {
-    for (std::size_t i = 0; i < pattern.size(); ++i)
-        if (pattern[i] != '?' && pattern[i] != name[i])
+// True when the part of a name (its base or extension, as many bytes as it has) fits the
+// template of a pattern's part: a short part is taken filled with blanks, a long one cut.
+bool fitstemplate(const std::string &pattern, const char *part, std::size_t length) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        char c = i < length ? lowerascii(part[i]) : ' ';
+        if (pattern[i] != '?' && pattern[i] != c)
             return false;
+    }
     return true;
 }
 
@@ -101,11 +98,22 @@ bool longmatch(const std::string &pattern, const std::string &name) {
     return p == pattern.size();
 }
 
-bool dosmatch(const std::string &pattern, const std::string &name) {
-    std::string patternbase, patternextension, base, extension;
+DosPattern::DosPattern(const std::string &pattern) {
+    std::string patternbase, patternextension;
     split(pattern, patternbase, patternextension);
-    split(name, base, extension);
-    return matchtemplate(patterntemplate(patternbase, BASE_ROOM), nametemplate(base, BASE_ROOM)) &&
-           matchtemplate(patterntemplate(patternextension, EXTENSION_ROOM),
-                         nametemplate(extension, EXTENSION_ROOM));
+    base = patterntemplate(patternbase, BASE_ROOM);
+    extension = patterntemplate(patternextension, EXTENSION_ROOM);
+}
+
+bool DosPattern::matches(const std::string &name) const {
+    std::size_t dot = name.find('.');
+    std::size_t baselength = std::min(dot, name.size());
+    std::size_t extensionlength = dot == std::string::npos ? 0 : name.size() - dot - 1;
+    return fitstemplate(base, name.data(), baselength) &&
+           fitstemplate(extension, name.data() + baselength + (dot != std::string::npos),
+                        extensionlength);
+}
+
+bool dosmatch(const std::string &pattern, const std::string &name) {
+    return DosPattern(pattern).matches(name);
 }

@@ -17,3 +17,12 @@ bool longmatch(const std::string &pattern, const std::string &name);
 // fills the rest of its part with "?", "?" also matches the blank filling a short part, and a
 // pattern without a dot asks for a name without an extension.
 bool dosmatch(const std::string &pattern, const std::string &name);
+// The same pattern laid out once, for matching many names.
+class DosPattern {
+  public:
+    explicit DosPattern(const std::string &pattern);
+    bool matches(const std::string &name) const;
+
+  private:
+    std::string base, extension; // the fixed-width templates of the pattern's parts
+};
