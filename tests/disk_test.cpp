@@ -81,6 +81,25 @@ TEST_F(DiskTest, OtherSpellingsComeFromOneListing) {
     EXPECT_EQ(disk.hostpath("C:\\in\\new.tic"), host("In/new.tic"));
 }
 
+// Of several spellings of one name, a look-up takes the first in byte order, also as the run's
+// own changes remove them one by one (the last entry taking the place of a removed one).
+TEST_F(DiskTest, SeveralSpellingsGiveTheFirstInByteOrder) {
+    for (const char *name : {"a.tic", "B.TIC", "A.tic", "A.TIC", "C.TIC"})
+        scratch.write(std::string("In/") + name, name);
+    Disk disk;
+    EXPECT_EQ(disk.hostpath("C:\\In\\a.Tic"), host("In/A.TIC"));
+    for (const char *gone : {"A.TIC", "B.TIC", "A.tic"}) {
+        ASSERT_TRUE(dosremove(disk, std::string("C:\\In\\") + gone)) << gone;
+        EXPECT_EQ(disk.hostpath("C:\\In\\C.tic"), host("In/C.TIC")) << gone;
+    }
+    EXPECT_EQ(disk.hostpath("C:\\In\\a.Tic"), host("In/a.tic"));
+    ASSERT_TRUE(dosrename(disk, "C:\\M\\1.msg", "C:\\In\\X.TIC"));
+    EXPECT_EQ(disk.hostpath("C:\\In\\x.tic"), host("In/X.TIC"));
+    ASSERT_TRUE(dosremove(disk, "C:\\In\\a.tic"));
+    EXPECT_EQ(disk.hostpath("C:\\In\\A.TIC"), host("In/A.TIC"));
+    EXPECT_FALSE(dospresent(disk, "C:\\In\\A.TIC"));
+}
+
 // Another process's changes: the directory's stamp differs, so the listing is read again.
 TEST_F(DiskTest, ChangesBehindItsBackAreSeen) {
     Disk disk;

@@ -168,83 +168,77 @@ std::string lowered(std::string name) {
 
 } // namespace
 
+std::optional<std::size_t> Disk::Listing::position(const std::string &name) {
+    if (!indexed) {
+        index.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (Slot &slot = index[lowered(entries[i].name)]; slot.count++ == 0)
+                slot.position = i;
+        indexed = true;
+    }
+    auto found = index.find(lowered(name));
+    if (found == index.end())
+        return std::nullopt;
+    if (entries[found->second.position].name == name)
+        return found->second.position;
+    if (found->second.count > 1)
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].name == name)
+                return i;
+    return std::nullopt;
+}
+
 std::string Disk::Listing::spelling(const std::string &name) {
     if (position(name))
         return name;
-    if (!spelled) {
-        for (const HostEntry &entry : entries)
-            addspelling(entry.name);
-        spelled = true;
-    }
-    auto found = spellings.find(lowered(name));
-    return found == spellings.end() ? name : found->second.first;
-}
-
-void Disk::Listing::addspelling(const std::string &name) {
-    Spellings &same = spellings[lowered(name)];
-    if (same.count++ == 0 || name < same.first)
-        same.first = name;
-}
-
-void Disk::Listing::forgetspelling(const std::string &name) {
     std::string key = lowered(name);
-    auto same = spellings.find(key);
-    if (same == spellings.end())
-        return;
-    if (--same->second.count == 0) {
-        spellings.erase(same);
-        return;
-    }
-    // Another spelling stays: the first of them is looked for among the entries (rare).
-    if (same->second.first == name) {
-        const std::string *first = nullptr;
-        for (const HostEntry &entry : entries)
-            if (entry.name != name && lowered(entry.name) == key && (!first || entry.name < *first))
-                first = &entry.name;
-        if (first)
-            same->second.first = *first;
-        else
-            spellings.erase(same);
-    }
-}
-
-std::size_t *Disk::Listing::position(const std::string &name) {
-    if (!indexed) {
-        positions.reserve(entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            positions.emplace(entries[i].name, i);
-        indexed = true;
-    }
-    auto at = positions.find(name);
-    return at == positions.end() ? nullptr : &at->second;
+    auto found = index.find(key);
+    if (found == index.end())
+        return name;
+    if (found->second.count == 1)
+        return entries[found->second.position].name;
+    const std::string *first = nullptr;
+    for (const HostEntry &entry : entries)
+        if (lowered(entry.name) == key && (!first || entry.name < *first))
+            first = &entry.name;
+    return first ? *first : name;
 }
 
 bool Disk::Listing::forget(const std::string &name) {
-    std::size_t *at = position(name);
+    std::optional<std::size_t> at = position(name);
     if (!at)
         return false;
-    std::size_t gone = *at;
+    std::size_t gone = *at, last = entries.size() - 1;
     bool searchable = entries[gone].searchable;
+    std::string key = lowered(name);
+    auto slot = index.find(key);
+    if (--slot->second.count == 0) {
+        index.erase(slot);
+    } else if (slot->second.position == gone) {
+        // Another entry of the same lower-case name stands for it.
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (i != gone && lowered(entries[i].name) == key) {
+                slot->second.position = i;
+                break;
+            }
+    }
     // The last entry takes its place.
-    if (gone + 1 != entries.size()) {
-        entries[gone] = std::move(entries.back());
-        positions[entries[gone].name] = gone;
+    if (gone != last) {
+        entries[gone] = std::move(entries[last]);
+        if (Slot &moved = index.at(lowered(entries[gone].name)); moved.position == last)
+            moved.position = gone;
     }
     entries.pop_back();
-    positions.erase(name);
-    if (spelled)
-        forgetspelling(name);
     return searchable;
 }
 
 void Disk::Listing::add(HostEntry made) {
-    if (std::size_t *at = position(made.name)) {
+    if (std::optional<std::size_t> at = position(made.name)) {
         entries[*at] = std::move(made);
         return;
     }
-    positions.emplace(made.name, entries.size());
-    if (spelled)
-        addspelling(made.name);
+    if (Slot &slot = index[lowered(made.name)]; slot.count++ == 0)
+        slot.position = entries.size();
     entries.push_back(std::move(made));
 }
 

@@ -182,19 +182,16 @@ class Disk {
         // As a read gave it, of a directory settled at the read: while the stamp matches, it is
         // what a read would give now.
         bool exact = false;
-        // The position of each entry by its name, made at the first change, so that a change
-        // costs no walk over a large directory's entries.
-        std::unordered_map<std::string, std::size_t> positions;
-        bool indexed = false;
-        // By the lower-case form of the entries' names, the first of those names in byte order
-        // and how many there are; made at the first look for another spelling, so that a look in
-        // a large directory walks none of its entries.
-        struct Spellings {
-            std::string first;
+        // By the lower-case form of the entries' names, the position of one entry of that form
+        // and how many there are; made at the first change or look for another spelling, so
+        // that neither walks a large directory's entries (only several spellings of one name
+        // do, which is rare).
+        struct Slot {
+            std::size_t position = 0;
             std::size_t count = 0;
         };
-        std::unordered_map<std::string, Spellings> spellings;
-        bool spelled = false;
+        std::unordered_map<std::string, Slot> index;
+        bool indexed = false;
         // The watch set before the read, -1 for none (or none any more), and the events that the
         // Disk's own changes since the read are still to give, in their order.
         int watch = -1;
@@ -207,12 +204,11 @@ class Disk {
         bool forget(const std::string &name);
         // Adds the entry `made`, or puts it in place of the one of its name.
         void add(HostEntry made);
-        std::size_t *position(const std::string &name);
+        // The position of the entry `name`, none when no entry has it.
+        std::optional<std::size_t> position(const std::string &name);
         // `name` when an entry has it, else the first in byte order of the names that equal it
         // ignoring case, else `name`.
         std::string spelling(const std::string &name);
-        void addspelling(const std::string &name);
-        void forgetspelling(const std::string &name);
     };
 
     // `scan`: the read is a scan's (see scanentries).
