@@ -131,9 +131,9 @@ void filterlist(FileLists &lists, const std::string &allfiles) {
     if (names.stands(allfiles) && dosfilestamp(lists.disk, allfiles) == names.stamp(allfiles))
         return;
     readlist(lists, allfiles);
-    for (const QueuedChange &q : lists.pending)
-        if (q.change.kind == ListChange::Kind::add && q.change.allfiles == allfiles)
-            names.addqueued(allfiles, namefield(q.change.filename));
+    for (const ListChange *c : queuedfor(lists, allfiles))
+        if (c->kind == ListChange::Kind::add)
+            names.addqueued(allfiles, namefield(c->filename));
 }
 
 void forgetspans(FileLists &lists, const std::string &allfiles) {
