@@ -20,6 +20,15 @@ class AreaLookup : public ::testing::Test, protected TestRun {
   protected:
     AreaLookup() { run.settings.set(FILEAREADESC, "C:\\FileEcho.cfg"); }
     void list(const std::string &text) { dir.write("FileEcho.cfg", text); }
+    // Writes the list with a modification time an hour back, so that lookups keep it; the time.
+    std::filesystem::file_time_type agedlist(const std::string &text) {
+        namespace fs = std::filesystem;
+        list(text);
+        fs::path file = dir.host("FileEcho.cfg");
+        fs::file_time_type aged = fs::last_write_time(file) - std::chrono::hours(1);
+        fs::last_write_time(file, aged);
+        return aged;
+    }
     bool found(const std::string &areaname) {
         return seekarea(run.areas, run.console, areaname).has_value();
     }
@@ -288,9 +297,7 @@ TEST_F(AreaLookup, ListEditedToTheSameSizeIsReadAgain) {
     // size, even with the old modification time put back, still counts at the next lookup.
     namespace fs = std::filesystem;
     fs::path file = dir.host("FileEcho.cfg");
-    list(GAMES);
-    fs::file_time_type aged = fs::last_write_time(file) - std::chrono::hours(1);
-    fs::last_write_time(file, aged);
+    fs::file_time_type aged = agedlist(GAMES);
     ASSERT_TRUE(found("GAMES"));
     ASSERT_TRUE(found("GAMES"));
     std::string edited = GAMES;
@@ -305,9 +312,7 @@ TEST_F(AreaLookup, ListReplacedByAnotherOfTheSameSizeAndTimeIsReadAgain) {
     // An editor that writes the new list beside the old one and renames it over it.
     namespace fs = std::filesystem;
     fs::path file = dir.host("FileEcho.cfg");
-    list(GAMES);
-    fs::file_time_type aged = fs::last_write_time(file) - std::chrono::hours(1);
-    fs::last_write_time(file, aged);
+    fs::file_time_type aged = agedlist(GAMES);
     ASSERT_TRUE(found("GAMES"));
     std::string edited = GAMES;
     edited.replace(0, 5, "FILES");
