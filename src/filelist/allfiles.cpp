@@ -15,7 +15,6 @@
 #include "filelist/listpass.h"
 #include "filelist/listspans.h"
 #include "filelist/sectionnames.h"
-#include "intake/ticklines.h"
 #include "journal/journal.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"

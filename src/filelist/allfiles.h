@@ -7,7 +7,6 @@
 
 #include "config/arealookup.h"
 #include "filelist/filelists.h"
-#include "intake/tick.h"
 #include "journal/journalstate.h"
 
 // A new stage: what was found of the lists is looked at again once.
