@@ -20,6 +20,9 @@ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 mkdir -p "$build/findings"
+# An allocation past what the machine can give returns null, as it does outside the sanitizer, so
+# a library that checks its allocations (libarchive, on sizes a hostile header declares) is fuzzed
+# as it runs in the program.
 # Each target makes its scratch directory in TMPDIR; a target that crashes leaves it there.
 export TMPDIR=$build/tmp
 rm -rf "$TMPDIR"
@@ -30,7 +33,8 @@ for target in $targets; do
     log=$build/$target.log
     mkdir -p "$work"
     echo "Fuzzing $target for ${seconds} s"
-    if ! UBSAN_OPTIONS=print_stacktrace=1 "$build/${target}_fuzz" \
+    if ! UBSAN_OPTIONS=print_stacktrace=1 ASAN_OPTIONS=allocator_may_return_null=1 \
+        "$build/${target}_fuzz" \
         -max_total_time="$seconds" -max_len="${maxlen[$target]}" -timeout=25 \
         -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
         "$work" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
