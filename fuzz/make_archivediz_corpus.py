@@ -3,8 +3,8 @@
 FILE_ID.DIZ reader takes, each holding a FILE_ID.DIZ beside another file. zip and tar come from
 Python's modules; lha, cab, rar and 7z are laid out here byte by byte, stored (uncompressed).
 Run from anywhere; writes fuzz/corpus/archivediz/. Inputs the fuzzer once failed on are kept
-there beside these seeds (declares-huge-size.7z: a 7z header whose sizes ask for more memory than
-there is)."""
+there beside these seeds (declares-huge-*.7z: 7z headers whose sizes ask for more memory than
+there is, or for gigabytes)."""
 import gzip
 import io
 import os

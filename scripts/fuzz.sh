@@ -21,8 +21,10 @@ cmake --build "$build" -j"$(nproc)"
 
 mkdir -p "$build/findings"
 # An allocation past what the machine can give returns null, as it does outside the sanitizer, so
-# a library that checks its allocations (libarchive, on sizes a hostile header declares) is fuzzed
-# as it runs in the program.
+# a library that checks its allocations is fuzzed as it runs in the program. libarchive asks for
+# what a hostile header declares (gigabytes from a 7z of 200 bytes) and mostly never touches it:
+# for the archive reader only the memory it uses counts (the RSS limit), not one large request.
+declare -A extra=([archivediz]=-malloc_limit_mb=1048576)
 # Each target makes its scratch directory in TMPDIR; a target that crashes leaves it there.
 export TMPDIR=$build/tmp
 rm -rf "$TMPDIR"
@@ -36,7 +38,7 @@ for target in $targets; do
     if ! UBSAN_OPTIONS=print_stacktrace=1 ASAN_OPTIONS=allocator_may_return_null=1 \
         "$build/${target}_fuzz" \
         -max_total_time="$seconds" -max_len="${maxlen[$target]}" -timeout=25 \
-        -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
+        -print_final_stats=1 -artifact_prefix="$build/findings/$target-" ${extra[$target]:-} \
         "$work" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "Fuzz target $target failed; the input is in $build/findings/" >&2
