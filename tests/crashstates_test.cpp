@@ -187,6 +187,9 @@ class CrashSite {
             point.tick("In/" + name, lines);
         for (const auto &[name, bytes] : scenario.files)
             point.file("In/" + name, bytes);
+        // As an earlier run that ended cleanly left it: the run after a cut must know of the cut
+        // all the same, to look for the hidden files it may have left.
+        point.dir.write("Garvelin.lck", "Ended cleanly.\n");
         roots = {point.dir.path(), drived.root};
     }
 
@@ -203,7 +206,7 @@ class CrashSite {
         fs::remove(output);
         FileTree tree = run.initial;
         std::string cwd = point.dir.path();
-        run.changes = readchanges(text, tree, cwd, {cwd + "/Garvelin.log", cwd + "/Garvelin.lck"});
+        run.changes = readchanges(text, tree, cwd, {cwd + "/Garvelin.log"});
         for (const FsChange &change : run.changes)
             if (change.path == cwd + "/" + JOURNAL || change.target == cwd + "/" + JOURNAL)
                 run.journal.insert(change.file);

@@ -104,6 +104,7 @@ void pointsystem(const fs::path &root, const std::string &settings) {
     writefile(in / "GM000012.TIC", crlf("Area GAMES\nFile QUAKE.ZIP\nOrigin 2:280/3\n"));
     writefile(in / "QUAKE.ZIP", "quake");
     writefile(in / ".gv99999-1", "half a copy");
+    writefile(root / "Garvelin.lck", ""); // as the killed run left it: no mark of a clean end
 }
 
 } // namespace

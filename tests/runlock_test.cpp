@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -133,6 +134,42 @@ TEST(RunLock, FailsClosed) {
                   "FileEcho.cfg Garvelin.cfg Garvelin.lck In Mail Pending");
         EXPECT_EQ(listing(point.dir, "In"), "ND000001.TIC NODEDIFF.A12");
         EXPECT_EQ(listing(point.dir, "Mail"), "");
+    }
+}
+
+// The lock file tells how the last run ended. Only after a run that ended cleanly is there no
+// search for the hidden files that a run stopped by force leaves; a run that ends on a fault
+// leaves no mark.
+TEST(RunLock, MarksACleanEnd) {
+    const std::string MARK = "Ended cleanly.\n", LEFT = ".gv99999-1";
+    struct Case {
+        const char *what;
+        std::optional<std::string> lockfile; // before the run, none: no lock file
+        bool arealist;                       // the file-area list is there
+        int exitcode;
+        bool leftremoved;
+        std::string lockafter;
+    } cases[] = {
+        {"no lock file yet", std::nullopt, true, 0, true, MARK},
+        {"after a stop by force", "", true, 0, true, MARK},
+        {"after a clean end", MARK, true, 0, false, MARK},
+        {"a longer text than the mark", MARK + "x", true, 0, true, MARK},
+        {"a fault after a clean end", MARK, false, 1, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PointSystem point;
+        point.tick("In/ND000001.TIC", "Area NODEDIFF\nFile NODEDIFF.A12\n");
+        point.file("In/NODEDIFF.A12", "0123456789");
+        point.file("In/" + LEFT, "half a copy");
+        if (c.lockfile)
+            point.dir.write("Garvelin.lck", *c.lockfile);
+        if (!c.arealist)
+            std::filesystem::remove(point.dir.host("FileEcho.cfg"));
+        ProgramResult result = point.run();
+        EXPECT_EQ(result.exitcode, c.exitcode) << result.output;
+        EXPECT_EQ(point.dir.exists("In/" + LEFT), !c.leftremoved);
+        EXPECT_EQ(point.dir.read("Garvelin.lck"), c.lockafter);
     }
 }
 

@@ -498,7 +498,7 @@ TEST(WholeRun, ClosedStandardDescriptors) {
         int status = waitprocess(run);
         close(elsewhere);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_EQ(point.dir.read("Garvelin.lck"), "");
+        EXPECT_EQ(point.dir.read("Garvelin.lck"), "Ended cleanly.\n");
         EXPECT_EQ(listing(point.dir, "Mail"), "2.msg");
         EXPECT_EQ(atfrozentime(point.dir.read("Mail/2.msg")),
                   storedmessage("Arrived files.", "c1608f40", KNOWN_REPORT));

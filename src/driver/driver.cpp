@@ -33,7 +33,21 @@ void showdateline(Run &run) {
 
 namespace {
 
-void runsteps(Run &run, SystemLog &systemlog) {
+// Takes the lock file's mark of a clean end away before anything that a stop could leave
+// unfinished, and tells whether the run before left one.
+bool lastrunendedcleanly(Run &run, RunLock &lock) {
+    bool ended = lock.endedcleanly();
+    if (run.dryrun)
+        return ended;
+    if (Result<void> marked = lock.markworking(run.disk.syncing()); !marked) {
+        std::string what = format("Cannot write %s", RUN_LOCK_FILE);
+        printfailure(run.console, what, marked.failure());
+        endrun(1, what + ": " + marked.failure().reason + ".");
+    }
+    return ended;
+}
+
+void runsteps(Run &run, RunLock &lock, SystemLog &systemlog) {
     saveconsole(run.console);
     setupscreen1(run.console);
     readconfigfile(run.settings, run.disk, run.console);
@@ -47,13 +61,15 @@ void runsteps(Run &run, SystemLog &systemlog) {
     showdateline(run);
     stopifasked(run.console);
     lockshareddirectories(run);
+    bool cleanstart = lastrunendedcleanly(run, lock);
     // After the date line, so that the removals reach the log and the date line stays the
     // first text of the run there. The journal first: it tells which hidden files of an
-    // interrupted run were put in place before they go.
+    // interrupted run were put in place before they go. After a clean end there are none.
     openjournal(run.journal);
     for (const auto &[path, own] : run.journal.ownticks)
         run.intake.ownticks.push_back(path);
-    removeunfinishedfiles(run);
+    if (!cleanstart)
+        removeunfinishedfiles(run);
     finishrecords(run);
     runstages(run);
 }
@@ -110,11 +126,14 @@ int garvelin(Clock &clock, Terminal &terminal, SystemLog &systemlog, bool dryrun
     Run run(clock, terminal, dryrun);
     RunEnded ended{0, ""};
     try {
-        runsteps(run, systemlog);
+        runsteps(run, lock, systemlog);
     } catch (const RunEnded &stop) {
         ended = stop;
     }
     cleanup(run);
+    // A run that ended without a fault and left no journal behind has nothing unfinished.
+    if (ended.code == 0 && !run.dryrun && !run.journal.left)
+        lock.markended();
     if (ended.code == 1)
         complain(ended.reason);
     return ended.code;

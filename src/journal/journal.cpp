@@ -243,9 +243,10 @@ void closejournal(Journal &journal) {
     if (journal.unlisted.empty() && unfinishedrecords(journal).empty() &&
         journal.conversions.empty() && journal.ownticks.empty()) {
         if (journal.opened || journal.resumed)
-            dosremove(journal.disk, JOURNAL_FILE);
+            journal.left = !dosremove(journal.disk, JOURNAL_FILE);
         return;
     }
+    journal.left = true;
     // The records kept by number alone come back whole from the journal file.
     if (!journal.unlisted.empty()) {
         std::string text = readwhole(journal.disk, JOURNAL_FILE).value_or("");

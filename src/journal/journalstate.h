@@ -87,6 +87,7 @@ struct Journal {
     FileWriter file;      // Garvelin.jnl, appended a line at a time
     bool opened = false;  // the file was opened for this run's first line
     bool failed = false;  // a line could not be written (shown once)
+    bool left = false;    // the run ended leaving a journal for the next one
     std::map<long, JournalRecord> records; // in the order they were made
     // Records of this run whose steps are all done but their list entry: only their numbers are
     // kept, their lines being in the journal file (read back should they stay unfinished), and

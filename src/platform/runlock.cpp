@@ -27,9 +27,38 @@ Result<void> RunLock::open(bool create) {
 }
 
 LockResult RunLock::trylock() {
-    return fd < 0 ? LockResult::failed : trylockexclusive(fd);
+    return readmark(fd < 0 ? LockResult::failed : trylockexclusive(fd));
 }
 
 LockResult RunLock::lock() {
-    return fd < 0 ? LockResult::failed : waitlockexclusive(fd);
+    return readmark(fd < 0 ? LockResult::failed : waitlockexclusive(fd));
+}
+
+// Once the lock is taken, the file tells how the run that held it last ended.
+LockResult RunLock::readmark(LockResult result) {
+    if (result != LockResult::taken)
+        return result;
+    // One byte more than the mark, to tell the mark from a longer text that begins with it.
+    char text[CLEAN_END_MARK.size() + 1];
+    ssize_t got = ::pread(fd, text, sizeof text, 0);
+    empty = got == 0;
+    cleanend = got == static_cast<ssize_t>(CLEAN_END_MARK.size()) &&
+               std::string_view(text, CLEAN_END_MARK.size()) == CLEAN_END_MARK;
+    return result;
+}
+
+Result<void> RunLock::markworking(bool sync) {
+    if (empty)
+        return succeeded();
+    if (::ftruncate(fd, 0) != 0 || (sync && ::fdatasync(fd) != 0))
+        return systemfailure();
+    empty = true;
+    return succeeded();
+}
+
+void RunLock::markended() {
+    if (fd >= 0 && empty &&
+        ::pwrite(fd, CLEAN_END_MARK.data(), CLEAN_END_MARK.size(), 0) ==
+            static_cast<ssize_t>(CLEAN_END_MARK.size()))
+        empty = false;
 }
