@@ -41,7 +41,7 @@ Reference makereference(const BurstOptions &options, const BenchSizes &sizes,
     reference.after = readtree(system.root);
     ReplayInputs inputs;
     inputs.readonly = {CONFIG_FILE, AREA_LIST_FILE};
-    inputs.unsynced = {LOG_FILE};
+    inputs.unsynced = {LOG_FILE, LOCK_FILE}; // the lock file's mark of a clean end
     inputs.ticks = sizes.tickfiles;
     std::vector<ReplayStep> plan = planreplay(before, reference.after, inputs);
     reference.counts = countreplay(plan);
@@ -76,15 +76,19 @@ void printemptyrun(const BurstOptions &options, const std::string &strace) {
     BenchSizes sizes = options.system;
     sizes.tickfiles = 0;
     PreparedSystem system = preparesystem(options.work, sizes);
+    // The run counted follows one that ended cleanly, as most runs of a point system do.
+    int status = 0;
+    runchild(system.root, {options.program}, status);
     SyscallCounts counts;
-    if (!countsyscalls(strace, system.root, {options.program}, "", counts))
+    if (!succeeded(status) || !countsyscalls(strace, system.root, {options.program}, "", counts))
         std::exit(1);
     keepuntilend(system.root);
     std::vector<std::pair<long, std::string>> calls;
     for (const auto &[name, count] : counts.calls)
         calls.emplace_back(count, name);
     std::sort(calls.rbegin(), calls.rend());
-    std::printf("\nEmpty run (no ticks, same point system): %ld system calls (strace -f -c)\n",
+    std::printf("\nEmpty run (no ticks, same point system, after a clean run): %ld system calls "
+                "(strace -f -c)\n",
                 counts.total);
     std::printf("most frequent:");
     for (std::size_t i = 0; i < calls.size() && i < 8; ++i)

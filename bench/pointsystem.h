@@ -17,10 +17,12 @@ struct BenchSizes {
     bool sync = true;      // the SYNC setting
 };
 
-// The files every run reads besides the ticks, and the log it appends to, below the root.
+// The files every run reads besides the ticks, the log it appends to and its lock file, below
+// the root.
 inline constexpr const char *CONFIG_FILE = "Garvelin.cfg";
 inline constexpr const char *AREA_LIST_FILE = "Garvelin/FileEcho.cfg";
 inline constexpr const char *LOG_FILE = "Logs/Garvelin.log";
+inline constexpr const char *LOCK_FILE = "Garvelin.lck";
 
 // What a run of the program has to do with one tick, in host paths below the root.
 struct BenchTick {

@@ -50,7 +50,7 @@ struct ReplayStep {
 
 struct ReplayInputs {
     std::vector<std::string> readonly; // files every run reads whole (configuration, area list)
-    std::vector<std::string> unsynced; // files the program writes without a sync (the log)
+    std::vector<std::string> unsynced; // files the program writes without a sync (log, lock)
     long ticks = 0;                    // ticks the run took
     long roundsize = 149;              // ticks per round
 };
