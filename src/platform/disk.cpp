@@ -454,8 +454,16 @@ Result<void> Disk::makedirectory(const std::string &path) {
 }
 
 int Disk::create(const std::string &path, int flags, unsigned mode,
-                 std::optional<DirStamp> directory) {
+                 std::optional<DirStamp> directory, bool there) {
     int fd = -1;
+    if (there && !(flags & O_EXCL)) {
+        // A change of the file's bytes: the records that announce it are on the disk before it.
+        if (held >= 0)
+            syncfile(std::exchange(held, -1));
+        fd = openfile(path, flags & ~O_CREAT);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+    }
     change(
         "", path, false,
         [&] {

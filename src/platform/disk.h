@@ -110,9 +110,11 @@ class Disk {
     Result<void> remove(const std::string &path);
     Result<void> makedirectory(const std::string &path);
     // open(2) with O_CREAT in `flags`; the descriptor, or -1 with errno. `directory`, when
-    // known, is the stamp of the directory of `path` as its look-up just saw it.
+    // known, is the stamp of the directory of `path` as its look-up just saw it. `there`: the
+    // look-up found a file at `path`, which a create without O_EXCL opens as it is first, so that
+    // its directory is not taken as changed (nothing of it to sync).
     int create(const std::string &path, int flags, unsigned mode,
-               std::optional<DirStamp> directory = std::nullopt);
+               std::optional<DirStamp> directory = std::nullopt, bool there = false);
 
     // Durability (SYNC Y). While syncing is on, the Disk keeps the directories that its changes
     // touched until they are synced, so that a group of changes costs one sync per directory;

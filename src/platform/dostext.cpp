@@ -21,9 +21,9 @@ constexpr int TEMPORARY_ATTEMPTS = 100;
 constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
 // Opens a host file for writing; new files get mode 0644 less the umask. `directory`, when known,
-// is the stamp of its directory as just looked up.
+// is the stamp of its directory as just looked up; `there`, whether that look-up found the file.
 int openforwriting(Disk &disk, const std::string &host, WriteMode mode,
-                   std::optional<DirStamp> directory) {
+                   std::optional<DirStamp> directory, bool there) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
     if (mode == WriteMode::truncate)
         flags |= O_TRUNC;
@@ -31,7 +31,7 @@ int openforwriting(Disk &disk, const std::string &host, WriteMode mode,
         flags |= O_APPEND;
     else
         flags |= O_EXCL;
-    return disk.create(host, flags, 0644, directory);
+    return disk.create(host, flags, 0644, directory, there);
 }
 
 // The stamp of a directory in what a look-up found of it.
@@ -276,12 +276,14 @@ Result<void> FileWriter::open(Disk &disk, const std::string &path, WriteMode mod
     std::optional<Disk::Found> found = disk.find(path);
     if (!found)
         return openhost(disk, path, "", mode, text);
-    return openhost(disk, path, found->path, mode, text, directorystampof(found->directory));
+    bool there = found->status && S_ISREG(found->status->st_mode);
+    return openhost(disk, path, found->path, mode, text, directorystampof(found->directory), there);
 }
 
 // Opens host path `host` (nothing when empty) as the file of DOS path `path`.
 Result<void> FileWriter::openhost(Disk &disk, const std::string &path, const std::string &host,
-                                  WriteMode mode, bool text, std::optional<DirStamp> directory) {
+                                  WriteMode mode, bool text, std::optional<DirStamp> directory,
+                                  bool there) {
     close();
     owner.release();
     name = path;
@@ -290,7 +292,7 @@ Result<void> FileWriter::openhost(Disk &disk, const std::string &path, const std
     used = 0;
     if (host.empty())
         return systemfailure(ENOENT);
-    fd = openforwriting(disk, host, mode, directory);
+    fd = openforwriting(disk, host, mode, directory, there);
     if (fd < 0)
         return systemfailure();
     durable = disk.syncing();

@@ -152,10 +152,11 @@ class FileWriter {
     Result<void> setpermissions(unsigned permissions);
 
   private:
-    // `directory`, when known, is the stamp of the host directory of `host` as just looked up.
+    // `directory`, when known, is the stamp of the host directory of `host` as just looked up;
+    // `there`, whether that look-up found a file at `host`.
     Result<void> openhost(Disk &disk, const std::string &path, const std::string &host,
                           WriteMode mode, bool text,
-                          std::optional<DirStamp> directory = std::nullopt);
+                          std::optional<DirStamp> directory = std::nullopt, bool there = false);
     // Keeps the first failure of the file.
     void fail(Failure failure);
     void append(std::string_view bytes);
