@@ -31,7 +31,7 @@ TEST(LateTicks, AreRememberedOncePerTickFile) {
     r.remember("B.TIC", "B.ZIP");
     // A later tick of the same name replaces the earlier one in the bad-tick directory.
     r.remember("a.tic", "OTHER.ZIP");
-    EXPECT_EQ(readlateticks(LATE_FILE),
+    EXPECT_EQ(readlateticks(r.run.disk, LATE_FILE),
               (std::vector<LateTick>{{"B.TIC", "B.ZIP"}, {"a.tic", "OTHER.ZIP"}}));
     EXPECT_EQ(r.names("."), (std::vector<std::string>{"Bad", "Garvelin.late", "In"}));
 }
@@ -44,7 +44,7 @@ TEST(LateTicks, ALineCutShortOrEditedIsSkipped) {
     std::string cut = encodejournalline({"W", "C.TIC", "C.ZIP"});
     cut.resize(cut.size() - 1);
     r.dir.write(LATE_FILE, kept + edited + cut);
-    EXPECT_EQ(readlateticks(LATE_FILE), (std::vector<LateTick>{{"K.TIC", "K.ZIP"}}));
+    EXPECT_EQ(readlateticks(r.run.disk, LATE_FILE), (std::vector<LateTick>{{"K.TIC", "K.ZIP"}}));
 }
 
 TEST(LateTicks, OnlyTicksWhoseFilesHaveArrivedComeBack) {
@@ -65,7 +65,7 @@ TEST(LateTicks, OnlyTicksWhoseFilesHaveArrivedComeBack) {
                                                        "TAKEN.ZIP", "here.zip"}));
     EXPECT_EQ(r.dir.read("In/TAKEN.TIC"), "a new tick of that name");
     EXPECT_EQ(r.names("Bad"), (std::vector<std::string>{"TAKEN.TIC", "WAIT.TIC"}));
-    EXPECT_EQ(readlateticks(LATE_FILE),
+    EXPECT_EQ(readlateticks(r.run.disk, LATE_FILE),
               (std::vector<LateTick>{{"WAIT.TIC", "WAIT.ZIP"}, {"TAKEN.TIC", "TAKEN.ZIP"}}));
     EXPECT_EQ(r.terminal.texts.front(), "\nThe file HERE.ZIP of bad tick HERE.TIC has arrived.");
 

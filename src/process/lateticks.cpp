@@ -15,10 +15,10 @@ constexpr const char *LATE_MARK = "W";
 
 } // namespace
 
-std::vector<LateTick> readlateticks(const std::string &path) {
+std::vector<LateTick> readlateticks(Disk &disk, const std::string &path) {
     std::vector<LateTick> ticks;
     TextReader file;
-    if (!dosexists(path) || !file.open(path))
+    if (!dosexists(disk, path) || !file.open(disk, path))
         return ticks;
     std::string line;
     while (file.getline(line)) {
@@ -47,7 +47,7 @@ Result<void> writelateticks(Disk &disk, const std::string &path,
 }
 
 void rememberlatetick(Disk &disk, Activity &activity, const LateTick &tick) {
-    std::vector<LateTick> ticks = readlateticks(LATE_FILE);
+    std::vector<LateTick> ticks = readlateticks(disk, LATE_FILE);
     std::erase_if(ticks, [&](const LateTick &kept) {
         return equalsignorecase(kept.tickfilename, tick.tickfilename);
     });
@@ -60,7 +60,7 @@ void rememberlatetick(Disk &disk, Activity &activity, const LateTick &tick) {
 }
 
 void takebacklateticks(const Settings &settings, Disk &disk, Activity &activity) {
-    std::vector<LateTick> ticks = readlateticks(LATE_FILE);
+    std::vector<LateTick> ticks = readlateticks(disk, LATE_FILE);
     if (ticks.empty())
         return;
     bool longnames = settings.on(LONGNAMES);

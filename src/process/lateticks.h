@@ -19,7 +19,7 @@ struct LateTick {
 
 // The late ticks that the file holds; none when it is missing. A line that is not as written
 // (cut short by a kill, edited) is skipped.
-std::vector<LateTick> readlateticks(const std::string &path);
+std::vector<LateTick> readlateticks(Disk &disk, const std::string &path);
 // Puts the late ticks in place of the file, whole or not at all; the reason when that failed.
 Result<void> writelateticks(Disk &disk, const std::string &path,
                             const std::vector<LateTick> &ticks);
