@@ -121,6 +121,19 @@ TEST_F(DiskTest, ChangesBehindItsBackAreSeen) {
     EXPECT_EQ(doshighestnumber(disk, "C:\\M\\", ".msg"), 3);
 }
 
+// A look-up in a directory whose listing is watched asks its events, not the directory: another
+// process's changes show at once, also within one tick of the file-time clock.
+TEST_F(DiskTest, LookUpsInAWatchedDirectorySeeOtherChanges) {
+    Disk disk;
+    EXPECT_EQ(disk.hostpath("C:\\M\\NOTES.TXT"), host("M/NOTES.TXT"));
+    createbehindback("M/Notes.txt");
+    EXPECT_EQ(disk.hostpath("C:\\M\\NOTES.TXT"), host("M/Notes.txt"));
+    EXPECT_TRUE(dosexists(disk, "C:\\M\\notes.TXT"));
+    std::filesystem::remove(host("M/Notes.txt"));
+    EXPECT_FALSE(dosexists(disk, "C:\\M\\notes.TXT"));
+    EXPECT_EQ(disk.hostpath("C:\\M\\NOTES.TXT"), host("M/NOTES.TXT"));
+}
+
 // The run's own changes through the Disk are written into its listings.
 TEST_F(DiskTest, OwnChangesNeedNoNewRead) {
     scratch.write("In/X.ZIP", "x");

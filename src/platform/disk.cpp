@@ -131,6 +131,9 @@ Disk::Found Disk::resolve(const std::string &start, const std::vector<std::strin
     std::string written = start;
     for (std::size_t i = 0; i < count; ++i)
         written = hostjoin(written, components[i]);
+    if (count > 0)
+        if (std::optional<Found> known = watchedlookup(written))
+            return std::move(*known);
     // A path that exists as written has every component as written, and an exact match wins.
     std::optional<struct stat> status = lookat(*this, written, looks);
     if (status || count == 0)
@@ -147,6 +150,29 @@ Disk::Found Disk::resolve(const std::string &start, const std::vector<std::strin
     if (spelt != asgiven)
         status = lookat(*this, spelt, looks);
     return {std::move(spelt), status, dir.status};
+}
+
+std::optional<Disk::Found> Disk::watchedlookup(const std::string &written) {
+    HostName split = splithostpath(written);
+    if (split.name.empty() || split.name == "." || split.name == "..")
+        return std::nullopt;
+    auto kept = listings.find(split.dir);
+    if (kept == listings.end() || kept->second.watch < 0)
+        return std::nullopt;
+    takewatchevents();
+    kept = listings.find(split.dir);
+    if (kept == listings.end())
+        return std::nullopt;
+    Listing &listing = kept->second;
+    // An exact match wins, else the first other spelling; only a name that is there is looked at.
+    std::string spelt = listing.spelling(split.name);
+    std::string path = hostjoin(split.dir, spelt);
+    std::optional<struct stat> status;
+    if (listing.position(spelt))
+        status = linkstatus(path);
+    if (status)
+        return Found{std::move(path), status};
+    return Found{std::move(path), std::nullopt, listing.directorystatus()};
 }
 
 std::string Disk::spelling(const Found &dir, const std::string &name) {
@@ -232,6 +258,15 @@ bool Disk::Listing::forget(const std::string &name) {
     return searchable;
 }
 
+struct stat Disk::Listing::directorystatus() const {
+    struct stat st {};
+    st.st_mode = S_IFDIR;
+    st.st_dev = static_cast<dev_t>(stamp.device);
+    st.st_ino = static_cast<ino_t>(stamp.inode);
+    st.st_size = static_cast<off_t>(stamp.size);
+    return st;
+}
+
 void Disk::Listing::add(HostEntry made) {
     if (std::optional<std::size_t> at = position(made.name)) {
         entries[*at] = std::move(made);
@@ -277,22 +312,16 @@ const std::vector<HostEntry> *Disk::scanentries(const std::string &dir) {
     if (kept != listings.end() && kept->second.exact)
         if (Listing *current = this->current(dir))
             return &current->entries;
-    return read(dir, true);
+    return read(dir);
 }
 
-const std::vector<HostEntry> *Disk::read(const std::string &dir, bool scan) {
+const std::vector<HostEntry> *Disk::read(const std::string &dir) {
     ++reads;
-    // A directory that scans read is watched at every read: the events so far belong to the
-    // listing this read replaces, and the watch, set before the read, tells of every change
-    // after it. (A watch saves no look at a directory the run only files into: its stamp,
-    // taken after each change, costs what a look at the events would.)
-    if (scan)
-        scanned.insert(dir);
-    int watching = -1;
-    if (scanned.contains(dir)) {
-        takewatchevents();
-        watching = watchdirectory(dir);
-    }
+    // A directory is watched at every read: the events so far belong to the listing this read
+    // replaces, and the watch, set before the read, tells of every change after it, so that
+    // neither a change nor a look-up in it needs a look at the directory.
+    takewatchevents();
+    int watching = watchdirectory(dir);
     // The clock's tick before the stamp is taken: a directory changed before it shows any later
     // change in its stamp.
     std::int64_t tick = filetimetick();

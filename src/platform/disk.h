@@ -199,6 +199,9 @@ class Disk {
         int watch = -1;
         std::deque<std::pair<WatchEvent::Kind, std::string>> expected;
 
+        // What a look at the directory would tell a look-up in it: a directory, its identity and
+        // the stamp of its read.
+        struct stat directorystatus() const;
         // The Disk's own change of the entry `name`, which its watch tells as `kind` when `told`.
         void expect(WatchEvent::Kind kind, const std::string &name, bool told = true);
 
@@ -213,8 +216,7 @@ class Disk {
         std::string spelling(const std::string &name);
     };
 
-    // `scan`: the read is a scan's (see scanentries).
-    const std::vector<HostEntry> *read(const std::string &dir, bool scan = false);
+    const std::vector<HostEntry> *read(const std::string &dir);
     // Takes the events of the watches: a listing that an event of another change reaches, or
     // whose watch ended, is dropped.
     void takewatchevents();
@@ -241,6 +243,10 @@ class Disk {
     // the host paths that this look-up has already looked at and receives those it looks at.
     Found resolve(const std::string &start, const std::vector<std::string> &components,
                   std::size_t count, Looks *looks = nullptr);
+    // The look-up of host path `written` in the watched listing of its directory, without a look
+    // at the directory: the watch's events tell whether the listing is still what a read would
+    // give. None when that directory has no watched listing.
+    std::optional<Found> watchedlookup(const std::string &written);
     // The path of `components` below `start` when its directory is there and its listing holds
     // the last component in no spelling: missing, told without a look at the path itself.
     std::optional<Found> missingfromlisting(const std::string &start,
@@ -250,7 +256,6 @@ class Disk {
     std::map<std::string, Listing> listings;
     DirectoryWatch watches;
     std::map<int, std::set<std::string>> watched; // the directories of each watch
-    std::set<std::string> scanned;                // the directories that scans read
     std::size_t reads = 0;
     bool syncs = false;
     std::set<std::string> unsynced; // host directories changed since their last sync
