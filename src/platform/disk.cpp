@@ -157,7 +157,9 @@ std::optional<Disk::Found> Disk::watchedlookup(const std::string &written) {
     if (split.name.empty() || split.name == "." || split.name == "..")
         return std::nullopt;
     auto kept = listings.find(split.dir);
-    if (kept == listings.end() || kept->second.watch < 0)
+    // A name that the listing holds as written is looked at as written: when it is there, it
+    // wins whatever the events say.
+    if (kept == listings.end() || kept->second.watch < 0 || kept->second.position(split.name))
         return std::nullopt;
     takewatchevents();
     kept = listings.find(split.dir);
