@@ -145,7 +145,7 @@ bool feedlist(TextBlockReader &list, ListPass &pass, FileWriter *out,
             scanned = limit;
         }
         std::string_view raw(data + blocks.start, lineend - blocks.start);
-        Quiet kind = linekind(raw);
+        Quiet kind = passkind(raw);
         bool usual = lineend <= unusual;
         if (usual && kind != Quiet::no && endswithcrlf(raw) &&
             (kind <= gate.quiet || (gate.below && sortsbefore(raw, *gate.below)))) {

@@ -18,6 +18,19 @@ class ListPass::Step : public LineSink {
     virtual const std::string *below() const { return nullptr; }
 };
 
+// What a step hands its lines to: the pass, which takes them on to the next step that may
+// change them, or to the output.
+class ListPass::Link : public LineSink {
+  public:
+    Link(ListPass &p, std::size_t s) : pass(p), step(s) {}
+    void line(std::string_view L) override { pass.handon(step, L); }
+    void end(bool exists) override { pass.handonend(step, exists); }
+
+  private:
+    ListPass &pass;
+    std::size_t step;
+};
+
 namespace {
 
 constexpr const char *TOTAL_TEXT = "Total amount of bytes :"; // begins a total line
@@ -311,6 +324,13 @@ class RemoveStep : public ListPass::Step {
 
 } // namespace
 
+Quiet passkind(std::string_view L) {
+    Quiet kind = linekind(L);
+    if (kind == Quiet::no && !L.empty() && lowerascii(L[0]) == 't' && !istotalline(L))
+        return Quiet::plain;
+    return kind;
+}
+
 bool longname(const std::string &filename) {
     return filename.size() > NAME_FIELD;
 }
@@ -357,43 +377,104 @@ bool sortsbefore(std::string_view L, const std::string &filename) {
     return false;
 }
 
-ListPass::ListPass(const std::vector<const ListChange *> &changes, LineSink &out)
-    : outcomes(changes.size()), head(&out) {
-    // Built from the last step to the first, each handing its lines to the one after it.
-    for (std::size_t i = changes.size(); i-- > 0;) {
+ListPass::ListPass(const std::vector<const ListChange *> &changes, LineSink &output)
+    : outcomes(changes.size()), out(output) {
+    for (std::size_t i = 0; i <= changes.size(); ++i)
+        links.push_back(std::make_unique<Link>(*this, i));
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        LineSink &next = *links[i + 1];
         if (changes[i]->kind == ListChange::Kind::add)
-            steps.push_back(std::make_unique<AddStep>(*changes[i], *head, outcomes[i]));
+            steps.push_back(std::make_unique<AddStep>(*changes[i], next, outcomes[i]));
         else
-            steps.push_back(std::make_unique<RemoveStep>(*changes[i], *head, outcomes[i]));
-        head = steps.back().get();
+            steps.push_back(std::make_unique<RemoveStep>(*changes[i], next, outcomes[i]));
     }
+    while (leaves < steps.size())
+        leaves *= 2;
+    tree.resize(2 * leaves);
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        update(i);
 }
 
 ListPass::~ListPass() = default;
 
 LineSink &ListPass::first() {
-    return *head;
+    return *links[0];
 }
 
 const ChangeOutcome &ListPass::outcome(std::size_t change) const {
     return outcomes[change];
 }
 
-Gate ListPass::gate() const {
-    Gate gate;
-    bool bounded = true; // every step looking for its place passes lines below a name
-    for (const std::unique_ptr<Step> &step : steps) {
-        Quiet quiet = step->quiet();
-        gate.quiet = std::min(gate.quiet, quiet);
-        if (quiet != Quiet::continuations)
-            continue;
-        const std::string *below = step->below();
-        bounded = bounded && below;
-        // The lowest name: a line below it is below every one.
-        if (below && (!gate.below || compareignorecase(*below, *gate.below, below->size() + 1) < 0))
-            gate.below = below;
+ListPass::Passing ListPass::combine(const Passing &a, const Passing &b) {
+    Passing both;
+    both.quiet = std::min(a.quiet, b.quiet);
+    both.bounded = a.bounded && b.bounded;
+    // The lowest name: a line below it is below every one.
+    both.below = a.below;
+    if (b.below && (!a.below || compareignorecase(*b.below, *a.below, b.below->size() + 1) < 0))
+        both.below = b.below;
+    return both;
+}
+
+bool ListPass::passes(const Passing &passing, std::string_view L, Quiet kind) {
+    if (kind == Quiet::no)
+        return false;
+    if (kind <= passing.quiet)
+        return true;
+    // A plain line that sorts below every name looked for (sortsbefore, which holds for all
+    // names above one where it holds).
+    return passing.quiet == Quiet::continuations && passing.bounded && passing.below &&
+           sortsbefore(L, *passing.below);
+}
+
+void ListPass::update(std::size_t step) {
+    Passing &leaf = tree[leaves + step];
+    leaf.quiet = steps[step]->quiet();
+    leaf.below = leaf.quiet == Quiet::continuations ? steps[step]->below() : nullptr;
+    leaf.bounded = leaf.quiet != Quiet::continuations || leaf.below;
+    for (std::size_t node = (leaves + step) / 2; node >= 1; node /= 2)
+        tree[node] = combine(tree[2 * node], tree[2 * node + 1]);
+}
+
+std::optional<std::size_t> ListPass::firstchanging(std::size_t node, std::size_t low,
+                                                   std::size_t high, std::size_t from,
+                                                   std::string_view L, Quiet kind) const {
+    if (high <= from || low >= steps.size() || passes(tree[node], L, kind))
+        return std::nullopt;
+    if (high - low == 1)
+        return low;
+    std::size_t middle = low + (high - low) / 2;
+    if (std::optional<std::size_t> found = firstchanging(2 * node, low, middle, from, L, kind))
+        return found;
+    return firstchanging(2 * node + 1, middle, high, from, L, kind);
+}
+
+void ListPass::handon(std::size_t step, std::string_view L) {
+    // A step's own state is in the tree only once its call has returned; the lines it hands on
+    // meanwhile look at the steps after it only.
+    if (step < steps.size())
+        step = firstchanging(1, 0, leaves, step, L, passkind(L)).value_or(steps.size());
+    if (step < steps.size()) {
+        steps[step]->line(L);
+        update(step);
+    } else {
+        out.line(L);
     }
-    if (gate.quiet != Quiet::continuations || !bounded)
-        gate.below = nullptr;
+}
+
+void ListPass::handonend(std::size_t step, bool exists) {
+    // The pass ends here: no line comes after, so the tree is not kept up to date.
+    if (step < steps.size())
+        steps[step]->end(exists);
+    else
+        out.end(exists);
+}
+
+Gate ListPass::gate() const {
+    const Passing &all = tree[1];
+    Gate gate;
+    gate.quiet = steps.empty() ? Quiet::plain : all.quiet;
+    if (gate.quiet == Quiet::continuations && all.bounded)
+        gate.below = all.below;
     return gate;
 }

@@ -5,6 +5,7 @@
 // is read once and never held whole.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,10 @@ struct Gate {
 
 // The steps of `changes` in order, the last one handing its lines to `out`. Feed the list's
 // lines to first() and end the pass with first().end(exists).
+//
+// A line goes past the steps that hand it on unchanged as things stand (as the gate tells for
+// all of them): it reaches only those that may change it, each found by a look at a tree of what
+// the steps hand on, so that a pass of many changes does not cost each line a call of every step.
 class ListPass {
   public:
     ListPass(const std::vector<const ListChange *> &changes, LineSink &out);
@@ -52,11 +57,38 @@ class ListPass {
     Gate gate() const;
 
     class Step;
+    class Link;
 
   private:
-    std::vector<std::unique_ptr<Step>> steps; // steps.back() gets the list
+    // What a run of steps hands on unchanged: the least of their quiet(), and, when that is
+    // Quiet::continuations, the lowest file name of those looking for their place (see Gate);
+    // `bounded` is false when one of those passes no plain line at all.
+    struct Passing {
+        Quiet quiet = Quiet::plain;
+        const std::string *below = nullptr;
+        bool bounded = true;
+    };
+    static Passing combine(const Passing &a, const Passing &b);
+    static bool passes(const Passing &passing, std::string_view L, Quiet kind);
+
+    // Hands line L to step `step` or, past the steps that hand it on unchanged, a later one
+    // (steps.size(): the output).
+    void handon(std::size_t step, std::string_view L);
+    void handonend(std::size_t step, bool exists);
+    // Takes what step `step` hands on now into the tree.
+    void update(std::size_t step);
+    // The first step from `from` on below tree node `node` (steps [low, high)) that may change
+    // L, of kind `kind`; none when all of them hand it on.
+    std::optional<std::size_t> firstchanging(std::size_t node, std::size_t low, std::size_t high,
+                                             std::size_t from, std::string_view L,
+                                             Quiet kind) const;
+
+    std::vector<std::unique_ptr<Step>> steps; // in the order of the changes
+    std::vector<std::unique_ptr<Link>> links; // links[i] takes the lines for step i
     std::vector<ChangeOutcome> outcomes;
-    LineSink *head;
+    LineSink &out;
+    std::size_t leaves = 1;    // a power of two, at least the number of steps
+    std::vector<Passing> tree; // tree[1] is all steps; tree[leaves + i] is step i
 };
 
 // True when the name field of entry line L (its first 12 columns without trailing blanks)
@@ -78,6 +110,11 @@ bool sortsbefore(std::string_view L, const std::string &filename);
 // of a border.
 constexpr char VERTICAL = '\xB3';
 constexpr char HORIZONTAL = '\xC4';
+
+// What kind of line L is for the steps of a pass (with or without its carriage return): as
+// linekind, but a line that begins with 't' or 'T' and is no total line is a plain one, which
+// every step takes as it takes any other.
+Quiet passkind(std::string_view L);
 
 // What kind of line L is for Quiet (L as read from the file: with or without its carriage
 // return). Inline: it runs for every line a pass or a read of a list looks at.
