@@ -405,3 +405,64 @@ TEST(ListFeed, SpansGoneByGiveTheBytesOfLookingAtEachLine) {
         EXPECT_EQ(fedinblocks(r, steps, 1 + random() % 300), fedbylines(steps));
     }
 }
+
+namespace {
+
+// The text after one pass of `steps` over `list` (text lines, each with its line feed).
+std::string passed(const std::string &list, const std::vector<const ListChange *> &steps) {
+    StringSink sink;
+    ListPass pass(steps, sink);
+    for (std::size_t at = 0; at < list.size();) {
+        std::size_t end = std::min(list.find('\n', at), list.size() - 1) + 1;
+        pass.first().line(std::string_view(list).substr(at, end - at));
+        at = end;
+    }
+    pass.first().end(true);
+    return sink.text;
+}
+
+} // namespace
+
+// A pass of many changes gives the text of applying them one by one, one pass each: lines go
+// past the steps that hand them on, names beginning with t or T among them (only a total line
+// is one that every step must see), entries replaced, removed and entered in new sections.
+TEST(ListPass, ManyChangesGiveTheTextOfApplyingThemOneByOne) {
+    const char *names[] = {"T0001.ZIP",    "T0003.ZIP", "TEA.ZIP",   "tools.zip", "ALPHA003.ZIP",
+                           "ALPHA002.ZIP", "ZULU.ZIP",  "Total.ZIP", "A.ZIP",     "alpha004.zip"};
+    const char *areas[] = {"ALPHA", "ALPHA", "ALPHA", "BETA", "GAMMA", "OMEGA"};
+    const std::string list =
+        "; A list\n\xDA\xC4\xBF\n\xB3 Area ALPHA \xB3\n\xB3 Desc : Alpha \xB3\n"
+        "\xC0\xC4\xD9\nALPHA002.ZIP    2000 Jun-17-1996 Second.\n"
+        "TEA.ZIP          10 Jun-17-1996 Tea.\n"
+        "                                 more tea\n"
+        "tools.zip        20 Jun-17-1996 Tools.\n"
+        "\xDA\xC4\xBF\n\xB3 Area GAMMA \xB3\n\xB3 Desc : Gamma \xB3\n\xC0\xC4\xD9\n"
+        "T0002.ZIP         5 Jun-17-1996 Gamma T.\n"
+        "\nTotal amount of bytes : 2035\n";
+    std::mt19937 random(26);
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        std::vector<ListChange> changes;
+        for (int i = 0, n = 5 + static_cast<int>(random() % 30); i < n; ++i) {
+            ListChange c;
+            c.areaname = areas[random() % 6];
+            c.filename = names[random() % 10];
+            c.allfiles = "C:\\L.TXT";
+            if (random() % 8 == 0) {
+                c.kind = ListChange::Kind::remove;
+            } else {
+                c.header = std::make_shared<const std::string>(
+                    "\xB3 Area " + c.areaname + " \xB3\n\xB3 Desc : New \xB3\n\xC0\xC4\xD9\n");
+                c.size = 1 + i;
+                c.entry = c.filename + "     " + std::to_string(c.size) + " Jun-17-1996 No. " +
+                          std::to_string(i) + ".\n" +
+                          (i % 3 ? "" : std::string(33, ' ') + "more\n");
+            }
+            changes.push_back(c);
+        }
+        std::string onebyone = list;
+        for (const ListChange &c : changes)
+            onebyone = passed(onebyone, {&c});
+        EXPECT_EQ(passed(list, pointers(changes)), onebyone);
+    }
+}
