@@ -316,6 +316,13 @@ TEST_F(PlatformTest, SearchOrderIsUpperCasedNameThenBytes) {
         writefile(std::string("O/") + name, "");
     std::vector<std::string> expected = {"a.TXT", "B.TXT", "b.TXT", "Z.TXT", "_X.TXT"};
     EXPECT_EQ(dosfindfiles("C:\\O\\*.TXT"), expected);
+    // A search for the first few gives the first few of that order.
+    for (std::size_t most = 0; most <= expected.size() + 1; ++most) {
+        Disk disk;
+        std::vector<std::string> first(expected.begin(),
+                                       expected.begin() + std::min(most, expected.size()));
+        EXPECT_EQ(dosfindfiles(disk, "C:\\O\\*.TXT", false, most), first) << most;
+    }
 }
 
 TEST_F(SearchTest, PresentMeansFoundBySearchExistsMeansAnyEntry) {

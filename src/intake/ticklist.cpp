@@ -76,14 +76,13 @@ Tick readtick(Disk &disk, const std::string &path, bool longdescription) {
 }
 
 int checkinbound(Intake &intake) {
-    std::vector<std::string> found = dosfindfiles(
-        intake.disk, format("%s*.TIC", intake.workdir().c_str()), intake.settings.on(LONGNAMES));
+    std::vector<std::string> found =
+        dosfindfiles(intake.disk, format("%s*.TIC", intake.workdir().c_str()),
+                     intake.settings.on(LONGNAMES), MAX_TICKS_PER_SCAN);
     if (found.empty())
         return 1;
     intake.ticks.clear();
     for (const std::string &name : found) {
-        if (intake.ticks.size() == MAX_TICKS_PER_SCAN)
-            break;
         Tick tick;
         tick.tickfilename = name;
         intake.ticks.push_back(std::move(tick));

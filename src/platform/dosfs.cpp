@@ -55,14 +55,6 @@ bool isregularfile(Disk &disk, const std::string &host) {
     return st && S_ISREG(st->st_mode);
 }
 
-std::string upperascii(const std::string &name) {
-    std::string out = name;
-    for (char &c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return out;
-}
-
 } // namespace
 
 std::string dosdirectory(const std::string &path) {
@@ -106,25 +98,50 @@ void numberednames(Disk &disk, const std::string &before, const std::string &aft
 
 } // namespace
 
-std::vector<std::string> dosfindfiles(Disk &disk, const std::string &pattern, bool longnames) {
+namespace {
+
+unsigned char upperbyte(char c) {
+    return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+}
+
+// Directory order: by upper-cased name, then by the bytes.
+bool indirectoryorder(const std::string *a, const std::string *b) {
+    std::size_t n = std::min(a->size(), b->size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char ua = upperbyte((*a)[i]), ub = upperbyte((*b)[i]);
+        if (ua != ub)
+            return ua < ub;
+    }
+    return a->size() != b->size() ? a->size() < b->size() : *a < *b;
+}
+
+} // namespace
+
+std::vector<std::string> dosfindfiles(Disk &disk, const std::string &pattern, bool longnames,
+                                      std::size_t most) {
     std::string directory = dosdirectory(pattern);
     std::string name = pattern.substr(directory.size());
     std::optional<std::string> host = presentdirectory(disk, directory);
     const std::vector<HostEntry> *entries = host ? disk.scanentries(*host) : nullptr;
     if (!entries)
         return {};
-    // Sorted by upper-cased name, then by the bytes.
-    std::vector<std::pair<std::string, std::string>> keyed;
+    std::vector<const std::string *> matched;
     DosPattern wanted(name);
     for (const HostEntry &entry : *entries)
         if (entry.searchable ? wanted.matches(entry.name)
                              : longnames && entry.longname && longmatch(name, entry.name))
-            keyed.emplace_back(upperascii(entry.name), entry.name);
-    std::sort(keyed.begin(), keyed.end());
+            matched.push_back(&entry.name);
+    // Only the first `most` in order are put in order.
+    if (matched.size() > most) {
+        std::nth_element(matched.begin(), matched.begin() + static_cast<std::ptrdiff_t>(most),
+                         matched.end(), indirectoryorder);
+        matched.resize(most);
+    }
+    std::sort(matched.begin(), matched.end(), indirectoryorder);
     std::vector<std::string> found;
-    found.reserve(keyed.size());
-    for (auto &[upper, entryname] : keyed)
-        found.push_back(std::move(entryname));
+    found.reserve(matched.size());
+    for (const std::string *entryname : matched)
+        found.push_back(*entryname);
     return found;
 }
 

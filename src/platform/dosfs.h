@@ -17,9 +17,11 @@
 // ignoring case; in ascending order of the upper-cased name, then of the bytes. The directory is
 // seen as it is now, as it is where new files arrive (Disk::scanentries).
 // With `longnames` it also yields files with other usable long names (see usablelongname) that
-// the pattern matches as a whole, "*" and "?" as in a shell, ignoring case.
+// the pattern matches as a whole, "*" and "?" as in a shell, ignoring case. With `most`, only
+// the first `most` of them (a scan that takes that many looks at no others).
 std::vector<std::string> dosfindfiles(Disk &disk, const std::string &pattern,
-                                      bool longnames = false);
+                                      bool longnames = false,
+                                      std::size_t most = static_cast<std::size_t>(-1));
 
 // True when the directory search would yield this file: a regular, non-hidden, 8.3 file, or with
 // `longnames` one with another usable long name.
