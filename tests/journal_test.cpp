@@ -33,6 +33,13 @@ TEST(JournalLine, FieldsComeBackAsWritten) {
     }
 }
 
+// The bytes of a line: each field and a tab, a control byte, DEL or "\" as "\" and two lower-case
+// hex digits (other bytes as they are), and the FNV-1a sum of the line before it in eight of them.
+TEST(JournalLine, BytesOfALine) {
+    EXPECT_EQ(encodejournalline({"I", "C:\\A", "\t", "\xB3"}),
+              "I\tC:\\5cA\t\\09\t\xB3\tb2523eb6\n");
+}
+
 TEST(JournalLine, EditedOrCutLinesAreRefused) {
     std::string line = encodejournalline({"V", "7", "1234", "Oct- 5-1996", "2:280/1", "Diff"});
     line.pop_back();

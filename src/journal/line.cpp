@@ -1,8 +1,7 @@
 #include "journal/line.h"
 
 #include <cstdint>
-
-#include "platform/format.h"
+#include <string>
 
 namespace {
 
@@ -24,13 +23,31 @@ bool plain(unsigned char c) {
     return c >= 32 && c != 127 && c != ESCAPE;
 }
 
+constexpr const char *HEX_DIGITS = "0123456789abcdef";
+
+// Appends each byte that is not plain as "\" and two lower-case hex digits, runs of plain bytes
+// as they are.
 void escape(std::string &out, std::string_view field) {
-    for (unsigned char c : field) {
+    std::size_t run = 0; // the plain bytes from here on are not appended yet
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        auto c = static_cast<unsigned char>(field[i]);
         if (plain(c))
-            out.push_back(static_cast<char>(c));
-        else
-            out += format("\\%02x", c);
+            continue;
+        out.append(field.substr(run, i - run));
+        out += ESCAPE;
+        out += HEX_DIGITS[c >> 4];
+        out += HEX_DIGITS[c & 15];
+        run = i + 1;
     }
+    out.append(field.substr(run));
+}
+
+// The checksum as eight lower-case hex digits ("%08x").
+std::string sumdigits(std::uint32_t sum) {
+    std::string digits(SUM_DIGITS, '0');
+    for (std::size_t i = SUM_DIGITS; i-- > 0; sum >>= 4)
+        digits[i] = HEX_DIGITS[sum & 15];
+    return digits;
 }
 
 int hexdigit(char c) {
@@ -72,7 +89,8 @@ std::string encodejournalline(const std::vector<std::string> &fields) {
         escape(line, field);
         line.push_back(SEPARATOR);
     }
-    line += format("%08x\n", static_cast<unsigned>(checksum(line)));
+    line += sumdigits(checksum(line));
+    line += '\n';
     return line;
 }
 
@@ -80,7 +98,7 @@ std::optional<std::vector<std::string>> decodejournalline(std::string_view line)
     if (line.size() < SUM_DIGITS + 1 || line[line.size() - SUM_DIGITS - 1] != SEPARATOR)
         return std::nullopt;
     std::string_view body = line.substr(0, line.size() - SUM_DIGITS);
-    std::string sum = format("%08x", static_cast<unsigned>(checksum(body)));
+    std::string sum = sumdigits(checksum(body));
     if (line.substr(body.size()) != sum)
         return std::nullopt;
     std::vector<std::string> fields;
