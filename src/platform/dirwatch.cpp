@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +25,31 @@ WatchEvent::Kind kindof(std::uint32_t mask) {
     return WatchEvent::Kind::lost;
 }
 
+// File systems that other hosts change too (network and cluster file systems, and FUSE, behind
+// which any of them may be): their changes from elsewhere make no event.
+bool sharedwithotherhosts(const std::string &dir) {
+    struct statfs fs;
+    if (statfs(dir.empty() ? "." : dir.c_str(), &fs) != 0)
+        return true;
+    switch (static_cast<std::uint32_t>(fs.f_type)) {
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+    case 0x65735546: // FUSE
+    case 0x01021997: // 9P
+    case 0x00C36400: // Ceph
+    case 0x5346414F: // AFS
+    case 0x73757245: // Coda
+    case 0x01161970: // GFS2
+    case 0x7461636F: // OCFS2
+    case 0x0BD00BD0: // Lustre
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 DirectoryWatch::~DirectoryWatch() {
@@ -36,7 +62,7 @@ int DirectoryWatch::watch(const std::string &dir) {
         fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         unavailable = fd < 0;
     }
-    if (fd < 0)
+    if (fd < 0 || sharedwithotherhosts(dir))
         return -1;
     return inotify_add_watch(fd, dir.empty() ? "." : dir.c_str(), WATCHED);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Watches on host directories (inotify): after a watch is set, every entry made in the directory
-// or removed from it is told as an event, whoever made the change. A scan that keeps a
-// directory's listing across the run's own changes uses them to know that no other process has
+// or removed from it is told as an event, whoever on this host made the change. A Disk that keeps
+// a directory's listing across the run's own changes uses them to know that no other process has
 // changed the directory since it was read, without reading it again.
 #include <string>
 #include <vector>
@@ -27,7 +27,9 @@ class DirectoryWatch {
     ~DirectoryWatch();
 
     // Sets a watch on the host directory `dir` (symbolic links followed); its number, the same
-    // for every path of one directory, or -1 when it cannot be watched.
+    // for every path of one directory, or -1 when it cannot be watched. A directory on a file
+    // system that other hosts change too (NFS, SMB, FUSE, ...) is not watched: their changes
+    // make no event here.
     int watch(const std::string &dir);
     // The events since the last call, in the order of the changes.
     std::vector<WatchEvent> take();

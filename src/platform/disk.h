@@ -5,7 +5,8 @@
 // with the directory's stamp as of the read.
 //
 // The rules that keep an out-of-date listing from losing or misfiling anything:
-// - Whether a name exists as written is always asked of the disk, never of a listing.
+// - Whether a name exists as written is asked of the disk (or, for a watched listing, of its
+//   events), never of a listing alone.
 // - Every use of a listing first compares the directory's stamp with one stat; a directory
 //   changed since (by another process, or by this one outside the Disk) is read again.
 // - Changes made through the Disk keep the listings of the directories they touch up to date,
@@ -22,11 +23,13 @@
 //   with nothing of this Disk's changes added, and the directory had not changed in the tick of
 //   the file-time clock in which it was read (see settledbefore), so that any change after the
 //   read shows in its stamp. Else it is read again.
-// - Where the host can watch a directory (dirwatch.h), every read of a directory that scans read
-//   sets a watch first. The listing then stays what a read would give across the Disk's own
-//   changes for as long as its watch tells of those changes alone, in their order; any other
-//   event drops it. Such a listing needs no stat around the Disk's own changes, only a look at
-//   its events (and that the path still leads to the directory) when it is used.
+// - Where the host can watch a directory (dirwatch.h: not on network file systems), every read
+//   of a directory sets a watch first. The listing then stays what a read would give across the
+//   Disk's own changes for as long as its watch tells of those changes alone, in their order;
+//   any other event drops it. Such a listing needs no stat around the Disk's own changes, only a
+//   look at its events (and that the path still leads to the directory) when it is used; a
+//   look-up of a name that it does not hold as written takes its answer from it after a look at
+//   the events, in place of the stats of the path and of the directory.
 //
 // What it can miss: file times come from a coarse clock, so a change by another process within
 // the same clock granule as the Disk's read of the directory, or between its check and its own
