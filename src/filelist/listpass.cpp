@@ -473,7 +473,7 @@ void ListPass::handonend(std::size_t step, bool exists) {
 Gate ListPass::gate() const {
     const Passing &all = tree[1];
     Gate gate;
-    gate.quiet = steps.empty() ? Quiet::plain : all.quiet;
+    gate.quiet = all.quiet;
     if (gate.quiet == Quiet::continuations && all.bounded)
         gate.below = all.below;
     return gate;
