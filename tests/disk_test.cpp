@@ -134,6 +134,20 @@ TEST_F(DiskTest, LookUpsInAWatchedDirectorySeeOtherChanges) {
     EXPECT_EQ(disk.hostpath("C:\\M\\NOTES.TXT"), host("M/NOTES.TXT"));
 }
 
+// A large directory emptied through the Disk (as a burst empties the inbound) keeps a listing
+// that finds what is left, in other spellings too, and nothing of what went.
+TEST_F(DiskTest, ListingOfAnEmptiedDirectoryFindsWhatIsLeft) {
+    for (int i = 0; i < 3000; ++i)
+        createbehindback("M/F" + std::to_string(i) + ".TIC");
+    Disk disk;
+    EXPECT_EQ(disk.hostpath("C:\\M\\f0.tic"), host("M/F0.TIC"));
+    for (int i = 0; i < 2990; ++i)
+        ASSERT_TRUE(dosremove(disk, "C:\\M\\F" + std::to_string(i) + ".TIC")) << i;
+    EXPECT_EQ(disk.hostpath("C:\\M\\f2995.tic"), host("M/F2995.TIC"));
+    EXPECT_FALSE(dosexists(disk, "C:\\M\\f17.tic"));
+    EXPECT_EQ(dosfindfiles(disk, "C:\\M\\*.TIC").size(), 10u);
+}
+
 // The run's own changes through the Disk are written into its listings.
 TEST_F(DiskTest, OwnChangesNeedNoNewRead) {
     scratch.write("In/X.ZIP", "x");

@@ -257,6 +257,9 @@ bool Disk::Listing::forget(const std::string &name) {
             moved.position = gone;
     }
     entries.pop_back();
+    // An inbound emptied by a burst gives back the room of the names it held.
+    if (entries.capacity() > 1024 && entries.size() < entries.capacity() / 4)
+        entries.shrink_to_fit();
     return searchable;
 }
 
