@@ -170,7 +170,7 @@ std::optional<Disk::Found> Disk::watchedlookup(const std::string &written) {
     std::string spelt = listing.spelling(split.name);
     std::string path = hostjoin(split.dir, spelt);
     std::optional<struct stat> status;
-    if (listing.position(spelt))
+    if (spelt != split.name) // another spelling: an entry of the listing
         status = linkstatus(path);
     if (status)
         return Found{std::move(path), status};
@@ -408,9 +408,7 @@ Result<void> Disk::change(const std::string &gone, const std::string &made, bool
                           const std::function<bool()> &operation, std::optional<DirStamp> madedir) {
     HostName from = gone.empty() ? HostName{} : splithostpath(gone);
     HostName to = made.empty() ? HostName{} : splithostpath(made);
-    // The records that announce this change are on the disk before it.
-    if (held >= 0)
-        syncfile(std::exchange(held, -1));
+    syncheld();
     bool samedir = !gone.empty() && !made.empty() && from.dir == to.dir;
     Listing *fromlisting = gone.empty() ? nullptr : tochange(from.dir);
     Listing *tolisting = samedir ? fromlisting : made.empty() ? nullptr : tochange(to.dir, madedir);
@@ -446,6 +444,12 @@ Result<void> Disk::change(const std::string &gone, const std::string &made, bool
         restamp(to.dir, tolisting);
     errno = error;
     return succeeded();
+}
+
+void Disk::syncheld() {
+    // The records that announce a change are on the disk before it.
+    if (held >= 0)
+        syncfile(std::exchange(held, -1));
 }
 
 void Disk::restamp(const std::string &dir, Listing *listing) {
@@ -491,9 +495,7 @@ int Disk::create(const std::string &path, int flags, unsigned mode,
                  std::optional<DirStamp> directory, bool there) {
     int fd = -1;
     if (there && !(flags & O_EXCL)) {
-        // A change of the file's bytes: the records that announce it are on the disk before it.
-        if (held >= 0)
-            syncfile(std::exchange(held, -1));
+        syncheld(); // a change of the file's bytes
         fd = openfile(path, flags & ~O_CREAT);
         if (fd >= 0 || errno != ENOENT)
             return fd;

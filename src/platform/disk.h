@@ -236,6 +236,8 @@ class Disk {
     // The listing of `dir` that a change through the Disk keeps up to date: a watched one as it
     // is, else the current one (see current).
     Listing *tochange(const std::string &dir, std::optional<DirStamp> now = std::nullopt);
+    // Syncs the file held by holdchanges, before a change.
+    void syncheld();
     // Gives a listing kept across a change the directory's new stamp.
     void restamp(const std::string &dir, Listing *listing);
     // The spelling of `name` in directory `dir` when it is not there as written.
