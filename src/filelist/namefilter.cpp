@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/asciicase.h"
-
 namespace {
 
 constexpr std::uint64_t MULTIPLIER = 0x9E3779B97F4A7C15ull;
@@ -22,7 +20,7 @@ std::uint64_t mix(std::uint64_t hash, std::uint64_t word) {
 
 // A 64-bit hash of the field's bytes with bit 5 set in each: that folds the letters to lower
 // case, so fields equal ignoring case get the same hash. Eight bytes at a time (the last eight
-// overlapping the ones before), as this runs for every entry line of a list; never 0.
+// overlapping the ones before), as this runs for every entry line of a list.
 std::uint64_t hashof(std::string_view field) {
     std::uint64_t hash = field.size();
     if (field.size() < 8) {
@@ -35,7 +33,7 @@ std::uint64_t hashof(std::string_view field) {
             hash = mix(hash, wordat(field.data() + at));
         hash = mix(hash, wordat(field.data() + field.size() - 8));
     }
-    return hash | 1;
+    return hash;
 }
 
 std::uint32_t hash32(std::string_view field) {
