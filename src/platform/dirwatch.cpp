@@ -27,9 +27,9 @@ WatchEvent::Kind kindof(std::uint32_t mask) {
 
 // File systems that other hosts change too (network and cluster file systems, and FUSE, behind
 // which any of them may be): their changes from elsewhere make no event.
-bool sharedwithotherhosts(const std::string &dir) {
+bool sharedwithotherhosts(const char *dir) {
     struct statfs fs;
-    if (statfs(dir.empty() ? "." : dir.c_str(), &fs) != 0)
+    if (statfs(dir, &fs) != 0)
         return true;
     switch (static_cast<std::uint32_t>(fs.f_type)) {
     case 0x6969:     // NFS
@@ -62,9 +62,10 @@ int DirectoryWatch::watch(const std::string &dir) {
         fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         unavailable = fd < 0;
     }
-    if (fd < 0 || sharedwithotherhosts(dir))
+    const char *path = dir.empty() ? "." : dir.c_str();
+    if (fd < 0 || sharedwithotherhosts(path))
         return -1;
-    return inotify_add_watch(fd, dir.empty() ? "." : dir.c_str(), WATCHED);
+    return inotify_add_watch(fd, path, WATCHED);
 }
 
 std::vector<WatchEvent> DirectoryWatch::take() {
