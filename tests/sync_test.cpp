@@ -80,13 +80,19 @@ std::string directoryof(const std::string &path, const std::string &cwd) {
     return absolute.substr(0, absolute.rfind('/'));
 }
 
-// The quoted strings of a strace line, in order.
+// The quoted strings of a strace line, in order, as strace escapes them. A string's bytes can hold
+// an escaped quote (\"); a string that the line cuts off ends the list.
 std::vector<std::string> quotedstrings(const std::string &line) {
     std::vector<std::string> strings;
-    for (std::size_t at = line.find('"'); at != std::string::npos; at = line.find('"', at)) {
-        std::size_t end = line.find('"', at + 1);
+    std::size_t at = line.find('"');
+    while (at != std::string::npos) {
+        std::size_t end = at + 1;
+        while (end < line.size() && line[end] != '"')
+            end += line[end] == '\\' ? 2 : 1;
+        if (end >= line.size())
+            break;
         strings.push_back(line.substr(at + 1, end - at - 1));
-        at = end + 1;
+        at = line.find('"', end + 1);
     }
     return strings;
 }
