@@ -120,18 +120,6 @@ JournalRecord *currentrecord(Journal &journal) {
     return journal.active && found != journal.records.end() ? &found->second : nullptr;
 }
 
-// The whole journal file, or none when there is none.
-std::optional<std::string> readwhole(Disk &disk, const std::string &path) {
-    BinaryReader reader;
-    if (!reader.open(disk, path))
-        return std::nullopt;
-    std::string text;
-    char buffer[64 * 1024];
-    while (std::size_t got = reader.read(buffer, sizeof buffer))
-        text.append(buffer, got);
-    return text;
-}
-
 // Keeps the bytes of a journal that could not be read whole under the first free name
 // Garvelin.jnl.1, .2, ...
 void setaside(Journal &journal, const std::string &text) {
@@ -207,7 +195,7 @@ std::vector<JournalRecord *> unfinishedrecords(Journal &journal) {
 
 void openjournal(Journal &journal) {
     journal.active = true;
-    if (std::optional<std::string> text = readwhole(journal.disk, JOURNAL_FILE)) {
+    if (std::optional<std::string> text = readownfile(journal.disk, JOURNAL_FILE)) {
         journal.resumed = true;
         JournalText read = readjournal(
             *text, [&journal](const std::string &path) { return dosexists(journal.disk, path); });
@@ -249,7 +237,7 @@ void closejournal(Journal &journal) {
     journal.left = true;
     // The records kept by number alone come back whole from the journal file.
     if (!journal.unlisted.empty()) {
-        std::string text = readwhole(journal.disk, JOURNAL_FILE).value_or("");
+        std::string text = readownfile(journal.disk, JOURNAL_FILE).value_or("");
         journal.records = readjournal(text, [&journal](const std::string &path) {
                               return dosexists(journal.disk, path);
                           }).records;

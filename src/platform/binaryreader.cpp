@@ -17,12 +17,29 @@ Result<void> BinaryReader::open(const std::string &path, bool update) {
     return open(disk, path, update);
 }
 
+namespace {
+
+int readflags(bool update) {
+    return (update ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+}
+
+} // namespace
+
 Result<void> BinaryReader::open(Disk &disk, const std::string &path, bool update) {
     close();
-    error = false;
-    int flags = (update ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     host.clear();
-    fd = disk.open(path, flags, &host);
+    return take(disk.open(path, readflags(update), &host));
+}
+
+Result<void> BinaryReader::openaswritten(Disk &disk, const std::string &path) {
+    close();
+    host.clear();
+    return take(disk.openaswritten(path, readflags(false), &host));
+}
+
+Result<void> BinaryReader::take(int opened) {
+    error = false;
+    fd = opened;
     if (fd < 0)
         return systemfailure();
     struct stat status;
@@ -77,4 +94,15 @@ void BinaryReader::close() {
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+}
+
+std::optional<std::string> readownfile(Disk &disk, const std::string &path) {
+    BinaryReader reader;
+    if (!reader.openaswritten(disk, path))
+        return std::nullopt;
+    std::string bytes;
+    char buffer[64 * 1024];
+    while (std::size_t got = reader.read(buffer, sizeof buffer))
+        bytes.append(buffer, got);
+    return bytes;
 }

@@ -18,6 +18,9 @@ class BinaryReader {
     // read-only file then fails). A symbolic link, a directory or a missing file fails.
     Result<void> open(Disk &disk, const std::string &path, bool update = false);
     Result<void> open(const std::string &path, bool update = false);
+    // As open for reading, of a file of the program's own, which it names only as written: a
+    // name that is not there as written is not searched for in other spellings.
+    Result<void> openaswritten(Disk &disk, const std::string &path);
     bool isopen() const { return fd >= 0; }
     // The host path where the file was found when it was opened (kept after close).
     const std::string &hostpath() const { return host; }
@@ -38,6 +41,9 @@ class BinaryReader {
     void close();
 
   private:
+    // Takes the descriptor `opened` (-1 with errno: the open failed) if it is a regular file.
+    Result<void> take(int opened);
+
     int fd = -1;
     bool error = false;
     std::int64_t size = -1;
@@ -46,3 +52,7 @@ class BinaryReader {
     unsigned mode = 0;
     std::string host;
 };
+
+// The whole of a file of the program's own (as BinaryReader::openaswritten); none when it cannot
+// be opened. A read error ends the bytes early.
+std::optional<std::string> readownfile(Disk &disk, const std::string &path);

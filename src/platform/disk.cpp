@@ -24,6 +24,14 @@ std::optional<struct stat> lookat(Disk &disk, const std::string &host, Looks *lo
     return at->second;
 }
 
+// The host path of a DOS-style path as written.
+std::string aswritten(const DosPathParts &parts) {
+    std::string written = parts.start;
+    for (const std::string &name : parts.components)
+        written = hostjoin(written, name);
+    return written;
+}
+
 bool renamewithoutreplacing(const std::string &from, const std::string &to) {
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
@@ -100,13 +108,22 @@ std::optional<std::string> Disk::hostpath(const std::string &dospath) {
     return std::move(found->path);
 }
 
+int Disk::openaswritten(const std::string &dospath, int flags, std::string *opened) {
+    std::optional<DosPathParts> parts = dospathparts(dospath);
+    if (!parts)
+        return -1;
+    std::string written = aswritten(*parts);
+    int fd = openfile(written, flags);
+    if (fd >= 0 && opened)
+        *opened = std::move(written);
+    return fd;
+}
+
 int Disk::open(const std::string &dospath, int flags, std::string *opened) {
     std::optional<DosPathParts> parts = dospathparts(dospath);
     if (!parts)
         return -1;
-    std::string written = parts->start;
-    for (const std::string &name : parts->components)
-        written = hostjoin(written, name);
+    std::string written = aswritten(*parts);
     int fd = openfile(written, flags);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
         int error = errno;
@@ -317,15 +334,20 @@ const std::vector<HostEntry> *Disk::scanentries(const std::string &dir) {
     if (kept != listings.end() && kept->second.exact)
         if (Listing *current = this->current(dir))
             return &current->entries;
-    return read(dir);
+    return readaftertaking(dir);
 }
 
 const std::vector<HostEntry> *Disk::read(const std::string &dir) {
-    ++reads;
-    // A directory is watched at every read: the events so far belong to the listing this read
-    // replaces, and the watch, set before the read, tells of every change after it, so that
-    // neither a change nor a look-up in it needs a look at the directory.
+    // The events so far belong to the listing this read replaces.
     takewatchevents();
+    return readaftertaking(dir);
+}
+
+const std::vector<HostEntry> *Disk::readaftertaking(const std::string &dir) {
+    ++reads;
+    // A directory is watched at every read: the watch, set before the read, tells of every
+    // change after it, so that neither a change nor a look-up in it needs a look at the
+    // directory.
     int watching = watchdirectory(dir);
     // The clock's tick before the stamp is taken: a directory changed before it shows any later
     // change in its stamp.

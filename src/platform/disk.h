@@ -89,6 +89,8 @@ class Disk {
     // nothing is there as written. -1 (with errno) when it cannot be opened; `opened`, when
     // given, receives the host path that was opened.
     int open(const std::string &dospath, int flags, std::string *opened = nullptr);
+    // As open, with the path as written only.
+    int openaswritten(const std::string &dospath, int flags, std::string *opened = nullptr);
 
     // The entries of host directory `dir` as they are now: the listing kept from an earlier
     // read while the directory's stamp is unchanged, else a new read. nullptr when it cannot be
@@ -220,6 +222,8 @@ class Disk {
     };
 
     const std::vector<HostEntry> *read(const std::string &dir);
+    // As read, right after the watches' events were taken.
+    const std::vector<HostEntry> *readaftertaking(const std::string &dir);
     // Takes the events of the watches: a listing that an event of another change reaches, or
     // whose watch ended, is dropped.
     void takewatchevents();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "journal/line.h"
+#include "platform/binaryreader.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/dostext.h"
@@ -17,15 +18,11 @@ constexpr const char *LATE_MARK = "W";
 
 std::vector<LateTick> readlateticks(Disk &disk, const std::string &path) {
     std::vector<LateTick> ticks;
-    TextReader file;
-    if (!dosexists(disk, path) || !file.open(disk, path))
-        return ticks;
-    std::string line;
-    while (file.getline(line)) {
-        if (line.empty() || line.back() != '\n')
-            continue;
-        line.pop_back();
-        std::optional<std::vector<std::string>> fields = decodejournalline(line);
+    std::string text = readownfile(disk, path).value_or("");
+    // A last line without its line feed was cut short.
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::optional<std::vector<std::string>> fields =
+            decodejournalline(std::string_view(text).substr(at, end - at));
         if (fields && fields->size() == 3 && (*fields)[0] == LATE_MARK)
             ticks.push_back({(*fields)[1], (*fields)[2]});
     }
