@@ -460,6 +460,24 @@ TEST(AllFilesOnePass, EqualsTheChangesOneByOne) {
     }
 }
 
+// Two areas that name one list in two spellings: each list is written after the other's
+// changes are in place, so the list takes both.
+TEST(AllFilesOnePass, TwoSpellingsOfOneListTakeBothChanges) {
+    ListRun r;
+    r.dir.write(LISTPATH, LIST);
+    r.tick("ALPHA", "ALPHA003.ZIP", 3000, "Third.");
+    r.add();
+    r.tick("GAMMA", "GAMMA002.ZIP", 200, "Gamma two.");
+    r.area.allfiles = "c:\\lists\\ALLFILES.TXT";
+    r.add();
+    r.write();
+    const std::string A3 = "ALPHA003.ZIP    3000 Jun-17-1996 Third.\r\n";
+    const std::string G2 = "GAMMA002.ZIP     200 Jun-17-1996 Gamma two.\r\n";
+    EXPECT_EQ(r.dir.read(LISTPATH), COMMENTS + ALPHA + A2 + A3 + A4 + GAMMA + G1 + G2 +
+                                        "\r\nTotal amount of bytes : 9300\r\n");
+    EXPECT_EQ(r.strayfiles(), 0);
+}
+
 const std::string CANNOT_UPDATE =
     "\nCould not update file C:\\Lists\\AllFiles.txt, it is left as it was.";
 

@@ -74,6 +74,29 @@ TEST(Sync, DirectorySyncsOfABurstDoNotGrowWithItsRounds) {
     EXPECT_LE(four, one + 10) << "one round: " << one << " directory syncs, four: " << four;
 }
 
+// The journal's syncs of one run with `ticks` ticks spread over the areas.
+int journalsyncs(int ticks) {
+    TempDir dir;
+    buildpoint(dir, ticks, "");
+    std::string trace = dir.host("trace.txt");
+    std::string command = "cd " + shellquote(dir.path()) +
+                          " && GARVELIN_DRIVE_C=" + shellquote(dir.path()) +
+                          " strace -f -qq -y -e trace=fsync,fdatasync -o " + shellquote(trace) +
+                          " " + shellquote(GARVELIN_BINARY) + " >/dev/null 2>&1; grep -c " +
+                          shellquote("Garvelin.jnl>") + " " + shellquote(trace);
+    return std::stoi(shelloutput(command));
+}
+
+// The lists rewritten in a run are named in the journal together, with one sync: the journal's
+// syncs do not grow with the lists.
+TEST(Sync, ListsAreNamedInTheJournalWithOneSync) {
+    if (!commandavailable("strace"))
+        GTEST_SKIP() << "strace is not installed";
+    int two = journalsyncs(2), twenty = journalsyncs(AREAS);
+    EXPECT_GT(two, 0);
+    EXPECT_EQ(twenty, two) << "2 lists: " << two << " journal syncs, 20 lists: " << twenty;
+}
+
 // The directory that holds `path` (absolute, or relative to `cwd`).
 std::string directoryof(const std::string &path, const std::string &cwd) {
     std::string absolute = path.front() == '/' ? path : cwd + "/" + path;

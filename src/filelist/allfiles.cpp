@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <deque>
+#include <list>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "config/scandir.h"
@@ -16,12 +18,17 @@
 #include "filelist/listspans.h"
 #include "filelist/sectionnames.h"
 #include "journal/journal.h"
+#include "platform/asciicase.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/dostext.h"
 #include "platform/format.h"
 
 namespace {
+
+// The most lists written before they are put in place together: each holds a descriptor for
+// its hidden replacement until then.
+constexpr std::size_t LISTS_AT_ONCE = 64;
 
 // The last step's lines go into the new list.
 class FileSink : public LineSink {
@@ -233,43 +240,25 @@ bool checklist(FileLists &lists, const std::string &allfiles) {
     return true;
 }
 
-// Keeps runs of other working directories out of the list's directory while this run reads and
-// rewrites the list, for as long as `turn` lasts. A stop signal while waiting ends the run
-// before the list is touched.
-void locklistdirectory(FileLists &lists, const std::string &allfiles, DirectoryTurn &turn) {
-    std::optional<DirectoryIdentity> directory = openlistdirectory(lists, allfiles);
-    if (directory && turn.wait(*directory) == LockResult::stopped)
-        stopifasked(lists.activity);
+// Keeps runs of other working directories out of the directories of the lists `batch` while
+// this run reads and rewrites them, for as long as `turns` last. The directories are locked in
+// one order, so that no two runs can each hold one that the other waits for. A stop signal
+// while waiting ends the run before a list of the batch is touched.
+void locklistdirectories(FileLists &lists, const std::vector<std::string> &batch,
+                         std::list<DirectoryTurn> &turns) {
+    std::set<DirectoryIdentity> directories;
+    for (const std::string &allfiles : batch)
+        if (std::optional<DirectoryIdentity> directory = openlistdirectory(lists, allfiles))
+            directories.insert(*directory);
+    for (const DirectoryIdentity &directory : directories)
+        if (turns.emplace_back(lists.directories).wait(directory) == LockResult::stopped)
+            stopifasked(lists.activity);
 }
 
 void discard(FileLists &lists, FileWriter &temp) {
     std::string temppath = temp.path();
     temp.close();
     dosremove(lists.disk, temppath);
-}
-
-// Puts a complete temporary file in the list's place by one rename; on any failure the
-// temporary file goes and the list stays as it was. The journal names the temporary file for
-// the records whose entries it carries before the rename, so that the next run can tell
-// whether an interrupted rename was made.
-Result<void> replacelist(FileLists &lists, FileWriter &temp, const std::string &allfiles,
-                         bool listisnew, const std::vector<long> &records) {
-    std::string temppath = temp.path();
-    if (Result<void> closed = temp.close(); !closed) {
-        dosremove(lists.disk, temppath);
-        return closed;
-    }
-    journallisting(lists.journal, records, temppath);
-    // A new list never replaces one that has appeared meanwhile.
-    Result<void> replaced = listisnew ? dosrenamenoreplace(lists.disk, temppath, allfiles)
-                                      : dosrename(lists.disk, temppath, allfiles);
-    if (replaced) {
-        journallisted(lists.journal, records);
-    } else {
-        journalwithdrawn(lists.journal, temppath);
-        dosremove(lists.disk, temppath);
-    }
-    return replaced;
 }
 
 std::vector<long> recordsfor(const FileLists &lists, const std::string &allfiles) {
@@ -281,17 +270,26 @@ std::vector<long> recordsfor(const FileLists &lists, const std::string &allfiles
     return records;
 }
 
-// One pass over the list allfiles with all its queued changes, and one rename. Succeeded when
-// the list now holds them.
-Result<void> writelist(FileLists &lists, const std::string &allfiles) {
-    DirectoryTurn turn(lists.directories);
-    locklistdirectory(lists, allfiles, turn);
+// A list's complete hidden replacement, waiting to be put in place.
+struct Replacement {
+    std::string allfiles;
+    FileWriter temp; // closed
+    bool listisnew = false;
+    std::vector<long> records; // whose entries it carries
+};
+
+// One pass over the list allfiles with all its queued changes into a hidden replacement, which
+// joins `replacements`; none when there is nothing to write. On any failure the list stays as
+// it was and no hidden file is left.
+Result<void> writereplacement(FileLists &lists, const std::string &allfiles,
+                              std::vector<Replacement> &replacements) {
     TextBlockReader list;
     Result<void> opened = list.open(lists.disk, allfiles);
     bool existed = bool(opened);
     if (!existed && dosexists(lists.disk, allfiles))
         return opened;
-    FileWriter temp;
+    Replacement replacement{allfiles, FileWriter(), !existed, recordsfor(lists, allfiles)};
+    FileWriter &temp = replacement.temp;
     if (Result<void> made = temp.opentemporary(lists.disk, dosdirectory(allfiles), true); !made)
         return made;
     FileSink sink(temp);
@@ -303,7 +301,80 @@ Result<void> writelist(FileLists &lists, const std::string &allfiles) {
             return list.failure();
         return succeeded(); // only removals from no list: nothing to write
     }
-    return replacelist(lists, temp, allfiles, !existed, recordsfor(lists, allfiles));
+    std::string temppath = temp.path();
+    if (Result<void> closed = temp.close(); !closed) {
+        dosremove(lists.disk, temppath);
+        return closed;
+    }
+    replacements.push_back(std::move(replacement));
+    return succeeded();
+}
+
+// Puts each replacement in its list's place by one rename; one that cannot be renamed goes and
+// its list stays as it was. Before the renames, the journal names every replacement for the
+// records whose entries it carries, with one sync, so that the next run can tell whether an
+// interrupted rename was made. The results, in order.
+std::vector<Result<void>> putinplace(FileLists &lists, std::vector<Replacement> &replacements) {
+    std::vector<Publishing> listings;
+    for (const Replacement &replacement : replacements)
+        listings.push_back({replacement.temp.path(), replacement.records});
+    journallisting(lists.journal, listings);
+    std::vector<Result<void>> results;
+    for (Replacement &replacement : replacements) {
+        const std::string &temppath = replacement.temp.path();
+        // A new list never replaces one that has appeared meanwhile.
+        Result<void> replaced = replacement.listisnew
+                                    ? dosrenamenoreplace(lists.disk, temppath, replacement.allfiles)
+                                    : dosrename(lists.disk, temppath, replacement.allfiles);
+        if (replaced) {
+            journallisted(lists.journal, replacement.records);
+        } else {
+            journalwithdrawn(lists.journal, temppath);
+            dosremove(lists.disk, temppath);
+        }
+        results.push_back(replaced);
+    }
+    return results;
+}
+
+// Writes the lists `batch`, each in one pass, and puts them in place together: succeeded for
+// each list that now holds its queued changes.
+std::vector<Result<void>> writelists(FileLists &lists, const std::vector<std::string> &batch) {
+    std::list<DirectoryTurn> turns;
+    locklistdirectories(lists, batch, turns);
+    std::vector<Result<void>> results(batch.size());
+    std::vector<Replacement> replacements;
+    std::vector<std::size_t> replaced; // the list of each replacement
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        std::size_t before = replacements.size();
+        results[i] = writereplacement(lists, batch[i], replacements);
+        if (replacements.size() > before)
+            replaced.push_back(i);
+    }
+    std::vector<Result<void>> put = putinplace(lists, replacements);
+    for (std::size_t k = 0; k < put.size(); ++k)
+        results[replaced[k]] = put[k];
+    return results;
+}
+
+// After the list's write: its changes leave the queue when it holds them; otherwise the
+// failure is shown once and they stay queued. What the run kept of the list is dropped.
+void finishlist(FileLists &lists, const std::string &allfiles, const Result<void> &written) {
+    std::deque<QueuedChange> &pending = lists.pending;
+    if (written) {
+        std::erase_if(pending,
+                      [&](const QueuedChange &q) { return q.change.allfiles == allfiles; });
+    } else {
+        bool told = std::all_of(pending.begin(), pending.end(), [&](const QueuedChange &q) {
+            return q.change.allfiles != allfiles || q.told;
+        });
+        if (!told)
+            printlistfailure(lists, allfiles, written.failure());
+    }
+    lists.names.forget(allfiles);
+    std::erase(lists.filtered, allfiles);
+    std::erase(lists.checked, allfiles);
+    std::erase_if(lists.spans, [&](const ListSpans &spans) { return spans.list == allfiles; });
 }
 
 } // namespace
@@ -371,21 +442,24 @@ void writeallfileslists(FileLists &lists) {
     for (const QueuedChange &q : lists.pending)
         if (std::find(changed.begin(), changed.end(), q.change.allfiles) == changed.end())
             changed.push_back(q.change.allfiles);
+    // The lists of a batch are distinct files: a list named in two spellings is written again
+    // in the next batch, after its first write is in place.
+    std::vector<std::string> batch, files;
+    auto writebatch = [&] {
+        std::vector<Result<void>> results = writelists(lists, batch);
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            finishlist(lists, batch[i], results[i]);
+        batch.clear();
+        files.clear();
+    };
     for (const std::string &allfiles : changed) {
-        std::deque<QueuedChange> &pending = lists.pending;
-        if (Result<void> written = writelist(lists, allfiles); written) {
-            std::erase_if(pending,
-                          [&](const QueuedChange &q) { return q.change.allfiles == allfiles; });
-        } else {
-            bool told = std::all_of(pending.begin(), pending.end(), [&](const QueuedChange &q) {
-                return q.change.allfiles != allfiles || q.told;
-            });
-            if (!told)
-                printlistfailure(lists, allfiles, written.failure());
-        }
-        lists.names.forget(allfiles);
-        std::erase(lists.filtered, allfiles);
-        std::erase(lists.checked, allfiles);
-        std::erase_if(lists.spans, [&](const ListSpans &spans) { return spans.list == allfiles; });
+        std::string file = lists.disk.hostpath(allfiles).value_or(allfiles);
+        auto samefile = [&](const std::string &f) { return equalsignorecase(f, file); };
+        if (batch.size() == LISTS_AT_ONCE || std::any_of(files.begin(), files.end(), samefile))
+            writebatch();
+        batch.push_back(allfiles);
+        files.push_back(std::move(file));
     }
+    if (!batch.empty())
+        writebatch();
 }

@@ -30,8 +30,9 @@ void removefromallfileslist(FileLists &lists, const std::string &areaname, const
 std::vector<std::string> listedfiles(FileLists &lists, const std::string &areaname,
                                      const Area &area);
 
-// Writes every list that has changes queued: one pass and one rename per list. A list that
-// cannot be written is shown once and keeps its changes queued (and pending in the journal).
+// Writes every list that has changes queued: one pass and one rename per list, the renames of
+// up to 64 lists together after one journal sync. A list that cannot be written is shown once
+// and keeps its changes queued (and pending in the journal).
 void writeallfileslists(FileLists &lists);
 
 // Appends the box of the area (header line, description line, bottom border). The caller

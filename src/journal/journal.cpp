@@ -306,16 +306,22 @@ void journalreplacing(Journal &journal, const std::string &older) {
     intent(journal, replacingline(r->id, older));
 }
 
-void journallisting(Journal &journal, const std::vector<long> &ids, const std::string &temporary) {
-    if (!journal.active)
+void journallisting(Journal &journal, const std::vector<Publishing> &listings) {
+    if (!journal.active || listings.empty())
         return;
-    // The files the list names, and the hidden list itself, are in place on the disk before the
+    // The files a list names, and the hidden list itself, are in place on the disk before the
     // line that names it: a next run takes the list for replaced when that name is gone.
-    syncfilesof(journal, ids, {temporary});
+    std::vector<long> ids;
+    std::vector<std::string> temporaries;
     std::string lines;
-    for (long id : ids)
-        if (journal.records.count(id) || journal.unlisted.count(id))
-            lines += listingline(id, temporary);
+    for (const Publishing &listing : listings) {
+        temporaries.push_back(listing.temporary);
+        ids.insert(ids.end(), listing.ids.begin(), listing.ids.end());
+        for (long id : listing.ids)
+            if (journal.records.count(id) || journal.unlisted.count(id))
+                lines += listingline(id, listing.temporary);
+    }
+    syncfilesof(journal, ids, temporaries);
     if (!lines.empty())
         intent(journal, lines);
 }

@@ -41,9 +41,15 @@ void journaltickmoved(Journal &journal, bool moved);
 // The current record's file replaces the older file `older` (one more), which is about to be
 // deleted; its entry leaves the list in the same pass as the new entry comes in.
 void journalreplacing(Journal &journal, const std::string &older);
-// The list entries of the records `ids` are in the hidden `temporary`, about to replace the
-// list; and they have replaced it.
-void journallisting(Journal &journal, const std::vector<long> &ids, const std::string &temporary);
+// A hidden file about to be named (an announcement, a list's replacement), and the records
+// whose entries it carries.
+struct Publishing {
+    std::string temporary;
+    std::vector<long> ids;
+};
+// The lists' hidden replacements `listings`, each with the records whose entries it carries,
+// are about to replace their lists; and a list's records have had their entries put in place.
+void journallisting(Journal &journal, const std::vector<Publishing> &listings);
 void journallisted(Journal &journal, const std::vector<long> &ids);
 // The record being handled now, 0 for none.
 long journalcurrent(const Journal &journal);
@@ -68,11 +74,6 @@ void journalowntick(Journal &journal, const std::string &path, const FileStamp &
 
 // The report file `report` is being announced: its records become the ones announcing.
 void journalannouncing(Journal &journal, const std::string &report);
-// An announcement in a hidden file, and the records whose entries it carries.
-struct Publishing {
-    std::string temporary;
-    std::vector<long> ids;
-};
 // The announcements `publishing` are about to be named. The files they tell of and the hidden
 // files themselves are put in place on the disk first, and one sync puts their lines there.
 void journalpublishing(Journal &journal, const std::vector<Publishing> &publishing);
