@@ -337,6 +337,15 @@ std::vector<Result<void>> putinplace(FileLists &lists, std::vector<Replacement> 
     return results;
 }
 
+// Drops what the run kept of the list as it was read: it has been rewritten, or is to be read
+// again.
+void forgetlist(FileLists &lists, const std::string &allfiles) {
+    lists.names.forget(allfiles);
+    std::erase(lists.filtered, allfiles);
+    std::erase(lists.checked, allfiles);
+    std::erase_if(lists.spans, [&](const ListSpans &spans) { return spans.list == allfiles; });
+}
+
 // Writes the lists `batch`, each in one pass, and puts them in place together: succeeded for
 // each list that now holds its queued changes.
 std::vector<Result<void>> writelists(FileLists &lists, const std::vector<std::string> &batch) {
@@ -348,6 +357,7 @@ std::vector<Result<void>> writelists(FileLists &lists, const std::vector<std::st
     for (std::size_t i = 0; i < batch.size(); ++i) {
         std::size_t before = replacements.size();
         results[i] = writereplacement(lists, batch[i], replacements);
+        forgetlist(lists, batch[i]);
         if (replacements.size() > before)
             replaced.push_back(i);
     }
@@ -358,7 +368,7 @@ std::vector<Result<void>> writelists(FileLists &lists, const std::vector<std::st
 }
 
 // After the list's write: its changes leave the queue when it holds them; otherwise the
-// failure is shown once and they stay queued. What the run kept of the list is dropped.
+// failure is shown once and they stay queued.
 void finishlist(FileLists &lists, const std::string &allfiles, const Result<void> &written) {
     std::deque<QueuedChange> &pending = lists.pending;
     if (written) {
@@ -371,10 +381,6 @@ void finishlist(FileLists &lists, const std::string &allfiles, const Result<void
         if (!told)
             printlistfailure(lists, allfiles, written.failure());
     }
-    lists.names.forget(allfiles);
-    std::erase(lists.filtered, allfiles);
-    std::erase(lists.checked, allfiles);
-    std::erase_if(lists.spans, [&](const ListSpans &spans) { return spans.list == allfiles; });
 }
 
 } // namespace

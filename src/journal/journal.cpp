@@ -313,17 +313,20 @@ void journallisting(Journal &journal, const std::vector<Publishing> &listings) {
     // line that names it: a next run takes the list for replaced when that name is gone.
     std::vector<long> ids;
     std::vector<std::string> temporaries;
-    std::string lines;
     for (const Publishing &listing : listings) {
         temporaries.push_back(listing.temporary);
         ids.insert(ids.end(), listing.ids.begin(), listing.ids.end());
+    }
+    syncfilesof(journal, ids, temporaries);
+    // The lines of all the lists go on the disk with one sync, before the first rename.
+    for (const Publishing &listing : listings) {
+        std::string lines;
         for (long id : listing.ids)
             if (journal.records.count(id) || journal.unlisted.count(id))
                 lines += listingline(id, listing.temporary);
+        if (!lines.empty())
+            intent(journal, lines);
     }
-    syncfilesof(journal, ids, temporaries);
-    if (!lines.empty())
-        intent(journal, lines);
 }
 
 void journallisted(Journal &journal, const std::vector<long> &ids) {

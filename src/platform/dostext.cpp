@@ -497,6 +497,8 @@ Result<void> FileWriter::close() {
     fd = -1;
     unnamed = false;
     durable = false;
+    // A closed writer may wait a while to be renamed (an all-files list's replacement).
+    buffer.reset();
     if (failed)
         return *failed;
     return succeeded();
