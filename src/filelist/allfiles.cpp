@@ -413,6 +413,9 @@ void addtoallfileslist(FileLists &lists, const std::string &areaname, const std:
         lists.lastheader = std::make_shared<const std::string>(std::move(header));
     change.header = lists.lastheader;
     writedescription(change.entry, filename, values);
+    // The entry waits in the queue until its list is written (a burst queues thousands): it
+    // keeps no room to grow.
+    change.entry.shrink_to_fit();
     change.size = values.size;
 
     bool writable = checklist(lists, allfiles);

@@ -218,7 +218,7 @@ std::optional<std::size_t> Disk::Listing::position(const std::string &name) {
         index.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (Slot &slot = index[lowered(entries[i].name)]; slot.count++ == 0)
-                slot.position = i;
+                slot.position = static_cast<std::uint32_t>(i);
         indexed = true;
     }
     auto found = index.find(lowered(name));
@@ -263,7 +263,7 @@ bool Disk::Listing::forget(const std::string &name) {
         // Another entry of the same lower-case name stands for it.
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (i != gone && lowered(entries[i].name) == key) {
-                slot->second.position = i;
+                slot->second.position = static_cast<std::uint32_t>(i);
                 break;
             }
     }
@@ -271,7 +271,7 @@ bool Disk::Listing::forget(const std::string &name) {
     if (gone != last) {
         entries[gone] = std::move(entries[last]);
         if (Slot &moved = index.at(lowered(entries[gone].name)); moved.position == last)
-            moved.position = gone;
+            moved.position = static_cast<std::uint32_t>(gone);
     }
     entries.pop_back();
     // An inbound emptied by a burst gives back the room of the names it held.
@@ -295,7 +295,7 @@ void Disk::Listing::add(HostEntry made) {
         return;
     }
     if (Slot &slot = index[lowered(made.name)]; slot.count++ == 0)
-        slot.position = entries.size();
+        slot.position = static_cast<std::uint32_t>(entries.size());
     entries.push_back(std::move(made));
 }
 

@@ -193,9 +193,11 @@ class Disk {
         // and how many there are; made at the first change or look for another spelling, so
         // that neither walks a large directory's entries (only several spellings of one name
         // do, which is rare).
+        // Of 32 bits each: an index node then takes a smaller block of memory, which counts in
+        // a directory of many thousand names.
         struct Slot {
-            std::size_t position = 0;
-            std::size_t count = 0;
+            std::uint32_t position = 0;
+            std::uint32_t count = 0;
         };
         std::unordered_map<std::string, Slot> index;
         bool indexed = false;
