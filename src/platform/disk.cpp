@@ -109,23 +109,20 @@ std::optional<std::string> Disk::hostpath(const std::string &dospath) {
 }
 
 int Disk::openaswritten(const std::string &dospath, int flags, std::string *opened) {
-    std::optional<DosPathParts> parts = dospathparts(dospath);
-    if (!parts)
-        return -1;
-    std::string written = aswritten(*parts);
-    int fd = openfile(written, flags);
-    if (fd >= 0 && opened)
-        *opened = std::move(written);
-    return fd;
+    return openpath(dospath, flags, opened, false);
 }
 
 int Disk::open(const std::string &dospath, int flags, std::string *opened) {
+    return openpath(dospath, flags, opened, true);
+}
+
+int Disk::openpath(const std::string &dospath, int flags, std::string *opened, bool spellings) {
     std::optional<DosPathParts> parts = dospathparts(dospath);
     if (!parts)
         return -1;
     std::string written = aswritten(*parts);
     int fd = openfile(written, flags);
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    if (fd < 0 && spellings && (errno == ENOENT || errno == ENOTDIR)) {
         int error = errno;
         // The open has just found nothing at the path as written; the look-up takes that in
         // place of its own lstat there. (A dangling symbolic link, which lstat would find, leads

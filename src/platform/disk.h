@@ -183,6 +183,10 @@ class Disk {
     virtual bool makedir(const std::string &host);
 
   private:
+    // open and openaswritten: `spellings` tells whether a path that is not there as written is
+    // looked up in other spellings.
+    int openpath(const std::string &dospath, int flags, std::string *opened, bool spellings);
+
     struct Listing {
         DirStamp stamp;
         std::vector<HostEntry> entries; // in no particular order
