@@ -96,21 +96,27 @@ void lighten(Journal &journal, long id) {
     journal.records.erase(found);
 }
 
-// Puts on the disk the directory changes that the files of the records `ids` and the files at
-// `paths` rely on; all changes when a record whose files may not be on the disk keeps no paths.
-void syncfilesof(Journal &journal, const std::vector<long> &ids, std::vector<std::string> paths) {
-    for (long id : ids) {
-        auto found = journal.records.find(id);
-        if (found == journal.records.end()) {
-            if (auto kept = journal.unlisted.find(id);
-                kept != journal.unlisted.end() && kept->second)
-                continue;
-            journal.disk.syncchanges();
-            return;
+// Puts on the disk the directory changes that the hidden files about to be named and the files
+// of the records whose entries they carry rely on; all changes when a record whose files may
+// not be on the disk keeps no paths.
+void syncfilesof(Journal &journal, const std::vector<Publishing> &hidden) {
+    std::vector<std::string> paths;
+    for (const Publishing &file : hidden) {
+        paths.push_back(file.temporary);
+        for (long id : file.ids) {
+            auto found = journal.records.find(id);
+            if (found == journal.records.end()) {
+                if (auto kept = journal.unlisted.find(id);
+                    kept != journal.unlisted.end() && kept->second)
+                    continue;
+                journal.disk.syncchanges();
+                return;
+            }
+            for (const std::string *path :
+                 {&found->second.fileorigin, &found->second.filedestination})
+                if (!path->empty())
+                    paths.push_back(*path);
         }
-        for (const std::string *path : {&found->second.fileorigin, &found->second.filedestination})
-            if (!path->empty())
-                paths.push_back(*path);
     }
     journal.disk.syncchangesfor(paths);
 }
@@ -311,13 +317,7 @@ void journallisting(Journal &journal, const std::vector<Publishing> &listings) {
         return;
     // The files a list names, and the hidden list itself, are in place on the disk before the
     // line that names it: a next run takes the list for replaced when that name is gone.
-    std::vector<long> ids;
-    std::vector<std::string> temporaries;
-    for (const Publishing &listing : listings) {
-        temporaries.push_back(listing.temporary);
-        ids.insert(ids.end(), listing.ids.begin(), listing.ids.end());
-    }
-    syncfilesof(journal, ids, temporaries);
+    syncfilesof(journal, listings);
     // The lines of all the lists go on the disk with one sync, before the first rename.
     for (const Publishing &listing : listings) {
         std::string lines;
@@ -430,16 +430,11 @@ void journalannouncing(Journal &journal, const std::string &report) {
 void journalpublishing(Journal &journal, const std::vector<Publishing> &publishing) {
     // A next run takes an announcement for published when its hidden file is gone, so that file
     // is on the disk before the line that names it, with the files the announcement tells of.
-    std::vector<long> ids;
-    std::vector<std::string> temporaries;
     std::string lines;
-    for (const Publishing &announcement : publishing) {
-        temporaries.push_back(announcement.temporary);
-        ids.insert(ids.end(), announcement.ids.begin(), announcement.ids.end());
+    for (const Publishing &announcement : publishing)
         if (!announcement.ids.empty())
             lines += publishingline(announcement.temporary, announcement.ids);
-    }
-    syncfilesof(journal, ids, temporaries);
+    syncfilesof(journal, publishing);
     if (journal.active && !lines.empty())
         intent(journal, lines);
 }
