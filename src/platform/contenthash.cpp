@@ -2,9 +2,10 @@
 
 #include <new>
 #include <xxhash.h>
-// On x86, the library picks the widest vector instructions that the processor has (AVX2,
+// On x86, the shared library picks the widest vector instructions that the processor has (AVX2,
 // AVX-512) at run time: four times as fast as its SSE2 default.
-#if (defined(__x86_64__) || defined(__i386__)) && __has_include(<xxh_x86dispatch.h>)
+#if defined(GARVELIN_XXHASH_DISPATCH) && (defined(__x86_64__) || defined(__i386__)) &&             \
+    __has_include(<xxh_x86dispatch.h>)
 #include <xxh_x86dispatch.h>
 #endif
 
