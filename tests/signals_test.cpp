@@ -55,4 +55,22 @@ TEST(StopSignals, RunEndsAtASafePointWithItsExitCode) {
     }
 }
 
+// A signal that whoever started the run ignores (nohup) stays ignored: the run goes on to its end.
+TEST(StopSignals, OneIgnoredByTheStarterStaysIgnored) {
+    PointSystem point("PAUSE Y\n");
+    point.tick("In/ND000001.TIC", "Area NODEDIFF\nFile NODEDIFF.A12\nDesc Weekly diff\n");
+    point.file("In/NODEDIFF.A12", "0123456789");
+    auto previous = std::signal(SIGHUP, SIG_IGN); // the child inherits it through exec
+    pid_t run = startprocess({GARVELIN_BINARY}, point.dir.path(),
+                             {"GARVELIN_DRIVE_C=" + point.dir.path()}, point.dir.host("run.out"));
+    std::signal(SIGHUP, previous);
+    ASSERT_TRUE(
+        waitfor([&] { return point.dir.read("run.out").find("\nDate: ") != std::string::npos; }));
+    kill(run, SIGHUP);
+    int status = waitprocess(run);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << point.dir.read("run.out");
+    EXPECT_TRUE(point.dir.exists("Files/Nodediff/NODEDIFF.A12"));
+}
+
 } // namespace

@@ -65,10 +65,11 @@ bool preparestandardprocess() {
     // of a write.
     stop.sa_flags = SA_RESTART;
     for (int signal : STOP_SIGNALS) {
-        // One ignored by whoever started the run (nohup, a background job) stays ignored.
+        // One ignored by whoever started the run (nohup, a background job) stays ignored: it is
+        // put back at once (one call in the usual case instead of a look and a set).
         struct sigaction found {};
-        if (sigaction(signal, nullptr, &found) == 0 && found.sa_handler != SIG_IGN)
-            sigaction(signal, &stop, nullptr);
+        if (sigaction(signal, &stop, &found) == 0 && found.sa_handler == SIG_IGN)
+            sigaction(signal, &found, nullptr);
     }
     return true;
 }
