@@ -266,6 +266,17 @@ class SameStampDisk : public Disk {
         return entries;
     }
     std::optional<DirStamp> directorystamp(const std::string &) override { return stamp(); }
+    // A directory's lstat shows the same stamp.
+    std::optional<struct stat> linkstatus(const std::string &host) override {
+        std::optional<struct stat> st = Disk::linkstatus(host);
+        if (st && S_ISDIR(st->st_mode)) {
+            st->st_dev = 1;
+            st->st_ino = 1;
+            st->st_size = 4096;
+            st->st_mtim = st->st_ctim = timespec{times / 1'000'000'000, times % 1'000'000'000};
+        }
+        return st;
+    }
     // Its entries are not the host's, so no watch tells of their changes: the clock decides.
     int watchdirectory(const std::string &) override { return -1; }
 

@@ -324,12 +324,15 @@ const std::vector<HostEntry> *Disk::freshentries(const std::string &dir) {
     return read(dir);
 }
 
-const std::vector<HostEntry> *Disk::scanentries(const std::string &dir) {
+const std::vector<HostEntry> *Disk::scanentries(const std::string &dir, const struct stat &status) {
     // A change by another process within the clock's tick may keep the stamp; its event shows.
     takewatchevents();
     auto kept = listings.find(dir);
+    // A symbolic link's own stat is not the directory's.
+    std::optional<DirStamp> now =
+        S_ISDIR(status.st_mode) ? std::optional(dirstampof(status)) : std::nullopt;
     if (kept != listings.end() && kept->second.exact)
-        if (Listing *current = this->current(dir))
+        if (Listing *current = this->current(dir, now))
             return &current->entries;
     return readaftertaking(dir);
 }

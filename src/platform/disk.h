@@ -100,8 +100,9 @@ class Disk {
     const std::vector<HostEntry> *entries(const std::string &dir, const struct stat &status);
     // The same, always read from the disk.
     const std::vector<HostEntry> *freshentries(const std::string &dir);
-    // The same, as a read of the disk now would give them (see above).
-    const std::vector<HostEntry> *scanentries(const std::string &dir);
+    // The same, as a read of the disk now would give them (see above), for a directory whose
+    // lstat has just been taken.
+    const std::vector<HostEntry> *scanentries(const std::string &dir, const struct stat &status);
 
     // Changes on host paths, each keeping the listings of the directories it touches.
     // rename(2), replacing an existing target; a failure across file systems is crossdevice.

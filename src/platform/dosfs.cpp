@@ -121,8 +121,9 @@ std::vector<std::string> dosfindfiles(Disk &disk, const std::string &pattern, bo
                                       std::size_t most) {
     std::string directory = dosdirectory(pattern);
     std::string name = pattern.substr(directory.size());
-    std::optional<std::string> host = presentdirectory(disk, directory);
-    const std::vector<HostEntry> *entries = host ? disk.scanentries(*host) : nullptr;
+    std::optional<Disk::Found> dir = disk.find(directory);
+    const std::vector<HostEntry> *entries =
+        dir && dir->status ? disk.scanentries(dir->path, *dir->status) : nullptr;
     if (!entries)
         return {};
     std::vector<const std::string *> matched;
