@@ -186,6 +186,16 @@ ChangeOutcome foresee(FileLists &lists, const ListChange &change) {
     return pass.outcome(changes.size() - 1);
 }
 
+// The one text of the area box `header` that the queued entries share.
+std::shared_ptr<const std::string> sharedheader(FileLists &lists, std::string header) {
+    auto found = lists.headers.find(header);
+    if (found != lists.headers.end())
+        return found->second;
+    auto shared = std::make_shared<const std::string>(std::move(header));
+    lists.headers.emplace(*shared, shared);
+    return shared;
+}
+
 void queue(FileLists &lists, ListChange change, bool told) {
     if (change.kind == ListChange::Kind::add)
         lists.names.addqueued(change.allfiles, namefield(change.filename));
@@ -409,9 +419,7 @@ void addtoallfileslist(FileLists &lists, const std::string &areaname, const std:
     change.allfiles = allfiles;
     std::string header;
     writeheadertofile(header, areaname, area);
-    if (!lists.lastheader || *lists.lastheader != header)
-        lists.lastheader = std::make_shared<const std::string>(std::move(header));
-    change.header = lists.lastheader;
+    change.header = sharedheader(lists, std::move(header));
     writedescription(change.entry, filename, values);
     // The entry waits in the queue until its list is written (a burst queues thousands): it
     // keeps no room to grow.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "console/activity.h"
@@ -69,5 +70,6 @@ struct FileLists {
     std::vector<std::string> filtered; // the lists whose filter was looked at this stage
     std::vector<std::string> checked;  // the lists found readable or creatable this stage
     std::vector<ListSpans> spans;      // what the lines of the lists read are like
-    std::shared_ptr<const std::string> lastheader; // the area box made last, shared by its entries
+    // The area boxes made, each shared by the entries of its area (a burst's areas take turns).
+    std::unordered_map<std::string_view, std::shared_ptr<const std::string>> headers;
 };
