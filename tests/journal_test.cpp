@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "journal/line.h"
+#include "journal/numberedflags.h"
 #include "journal/records.h"
 
 namespace {
@@ -259,3 +261,28 @@ TEST(JournalRead, OwnTickFilesComeBackWithTheirIdentity) {
 }
 
 } // namespace
+
+// The numbers kept with their flags, whatever order they come in and however many are let go.
+TEST(NumberedFlags, KeepsEachNumberWithItsFlag) {
+    NumberedFlags flags;
+    EXPECT_TRUE(flags.empty());
+    flags.keep(7, true);
+    flags.keep(9, false);
+    flags.keep(4, false); // below the first kept
+    flags.keep(9, true);  // kept again with another flag
+    EXPECT_EQ(flags.find(7), std::optional<bool>(true));
+    EXPECT_EQ(flags.find(9), std::optional<bool>(true));
+    EXPECT_EQ(flags.find(4), std::optional<bool>(false));
+    for (long other : {3L, 5L, 8L, 10L, -1L})
+        EXPECT_EQ(flags.find(other), std::nullopt) << other;
+    EXPECT_TRUE(flags.erase(7));
+    EXPECT_FALSE(flags.erase(7));
+    EXPECT_FALSE(flags.erase(100));
+    EXPECT_EQ(flags.find(7), std::nullopt);
+    EXPECT_TRUE(flags.erase(4));
+    EXPECT_FALSE(flags.empty());
+    EXPECT_TRUE(flags.erase(9));
+    EXPECT_TRUE(flags.empty());
+    flags.keep(2, false); // a fresh start after all were let go
+    EXPECT_EQ(flags.find(2), std::optional<bool>(false));
+}

@@ -92,7 +92,7 @@ void lighten(Journal &journal, long id) {
         return;
     if (r.needslist() && !r.listed)
         // An announcement puts the files it tells of on the disk before it is named.
-        journal.unlisted[id] = r.announce;
+        journal.unlisted.keep(id, r.announce);
     journal.records.erase(found);
 }
 
@@ -106,8 +106,7 @@ void syncfilesof(Journal &journal, const std::vector<Publishing> &hidden) {
         for (long id : file.ids) {
             auto found = journal.records.find(id);
             if (found == journal.records.end()) {
-                if (auto kept = journal.unlisted.find(id);
-                    kept != journal.unlisted.end() && kept->second)
+                if (journal.unlisted.find(id).value_or(false))
                     continue;
                 journal.disk.syncchanges();
                 return;
@@ -322,7 +321,7 @@ void journallisting(Journal &journal, const std::vector<Publishing> &listings) {
     for (const Publishing &listing : listings) {
         std::string lines;
         for (long id : listing.ids)
-            if (journal.records.count(id) || journal.unlisted.count(id))
+            if (journal.records.count(id) || journal.unlisted.find(id))
                 lines += listingline(id, listing.temporary);
         if (!lines.empty())
             intent(journal, lines);

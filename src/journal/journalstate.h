@@ -9,6 +9,7 @@
 
 #include "config/arealookup.h"
 #include "console/activity.h"
+#include "journal/numberedflags.h"
 #include "platform/disk.h"
 #include "platform/dostext.h"
 
@@ -92,7 +93,7 @@ struct Journal {
     // Records of this run whose steps are all done but their list entry: only their numbers are
     // kept, their lines being in the journal file (read back should they stay unfinished), and
     // whether their files are known to be on the disk (they were announced).
-    std::map<long, bool> unlisted;
+    NumberedFlags unlisted;
     long nextid = 1;
     long firstnew = 1; // the first record of this run: those before are an interrupted run's
     long current = 0;  // the record of the tick being handled, 0 for none
