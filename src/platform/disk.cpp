@@ -1,6 +1,7 @@
 #include "platform/disk.h"
 
 #include "platform/asciicase.h"
+#include "platform/contenthash.h"
 #include "platform/dosname.h"
 #include "platform/dospath.h"
 
@@ -210,15 +211,19 @@ std::string lowered(std::string name) {
 
 } // namespace
 
+std::uint64_t Disk::Listing::keyof(const std::string &name) {
+    return contenthash(lowered(name));
+}
+
 std::optional<std::size_t> Disk::Listing::position(const std::string &name) {
     if (!indexed) {
         index.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i)
-            if (Slot &slot = index[lowered(entries[i].name)]; slot.count++ == 0)
+            if (Slot &slot = index[keyof(entries[i].name)]; slot.count++ == 0)
                 slot.position = static_cast<std::uint32_t>(i);
         indexed = true;
     }
-    auto found = index.find(lowered(name));
+    auto found = index.find(keyof(name));
     if (found == index.end())
         return std::nullopt;
     if (entries[found->second.position].name == name)
@@ -233,15 +238,17 @@ std::optional<std::size_t> Disk::Listing::position(const std::string &name) {
 std::string Disk::Listing::spelling(const std::string &name) {
     if (position(name))
         return name;
-    std::string key = lowered(name);
-    auto found = index.find(key);
+    auto found = index.find(keyof(name));
     if (found == index.end())
         return name;
-    if (found->second.count == 1)
-        return entries[found->second.position].name;
+    // Two forms whose keys are equal by chance are told apart here.
+    if (found->second.count == 1) {
+        const std::string &only = entries[found->second.position].name;
+        return equalsignorecase(only, name) ? only : name;
+    }
     const std::string *first = nullptr;
     for (const HostEntry &entry : entries)
-        if (lowered(entry.name) == key && (!first || entry.name < *first))
+        if (equalsignorecase(entry.name, name) && (!first || entry.name < *first))
             first = &entry.name;
     return first ? *first : name;
 }
@@ -252,14 +259,14 @@ bool Disk::Listing::forget(const std::string &name) {
         return false;
     std::size_t gone = *at, last = entries.size() - 1;
     bool searchable = entries[gone].searchable;
-    std::string key = lowered(name);
+    std::uint64_t key = keyof(name);
     auto slot = index.find(key);
     if (--slot->second.count == 0) {
         index.erase(slot);
     } else if (slot->second.position == gone) {
-        // Another entry of the same lower-case name stands for it.
+        // Another entry of the same key stands for it.
         for (std::size_t i = 0; i < entries.size(); ++i)
-            if (i != gone && lowered(entries[i].name) == key) {
+            if (i != gone && keyof(entries[i].name) == key) {
                 slot->second.position = static_cast<std::uint32_t>(i);
                 break;
             }
@@ -267,7 +274,7 @@ bool Disk::Listing::forget(const std::string &name) {
     // The last entry takes its place.
     if (gone != last) {
         entries[gone] = std::move(entries[last]);
-        if (Slot &moved = index.at(lowered(entries[gone].name)); moved.position == last)
+        if (Slot &moved = index.at(keyof(entries[gone].name)); moved.position == last)
             moved.position = static_cast<std::uint32_t>(gone);
     }
     entries.pop_back();
@@ -291,7 +298,7 @@ void Disk::Listing::add(HostEntry made) {
         entries[*at] = std::move(made);
         return;
     }
-    if (Slot &slot = index[lowered(made.name)]; slot.count++ == 0)
+    if (Slot &slot = index[keyof(made.name)]; slot.count++ == 0)
         slot.position = static_cast<std::uint32_t>(entries.size());
     entries.push_back(std::move(made));
 }

@@ -194,17 +194,18 @@ class Disk {
         // As a read gave it, of a directory settled at the read: while the stamp matches, it is
         // what a read would give now.
         bool exact = false;
-        // By the lower-case form of the entries' names, the position of one entry of that form
-        // and how many there are; made at the first change or look for another spelling, so
-        // that neither walks a large directory's entries (only several spellings of one name
-        // do, which is rare).
-        // Of 32 bits each: an index node then takes a smaller block of memory, which counts in
-        // a directory of many thousand names.
+        // By the key of the entries' names, the position of one entry of that key and how many
+        // there are; made at the first change or look for another spelling, so that neither
+        // walks a large directory's entries (only several entries of one key do, which is
+        // rare). The key is a 64-bit hash of the lower-case form: an index node then takes half
+        // the memory of one that holds the name, which counts in a directory of many thousand
+        // names; names whose keys are equal by chance are told apart by their spelling.
         struct Slot {
             std::uint32_t position = 0;
             std::uint32_t count = 0;
         };
-        std::unordered_map<std::string, Slot> index;
+        static std::uint64_t keyof(const std::string &name);
+        std::unordered_map<std::uint64_t, Slot> index;
         bool indexed = false;
         // The watch set before the read, -1 for none (or none any more), and the events that the
         // Disk's own changes since the read are still to give, in their order.
