@@ -186,13 +186,13 @@ ChangeOutcome foresee(FileLists &lists, const ListChange &change) {
     return pass.outcome(changes.size() - 1);
 }
 
-// The one text of the area box `header` that the queued entries share.
-std::shared_ptr<const std::string> sharedheader(FileLists &lists, std::string header) {
-    auto found = lists.headers.find(header);
-    if (found != lists.headers.end())
+// The one copy of `text` that the queued changes share.
+std::shared_ptr<const std::string> sharedtext(FileLists &lists, std::string text) {
+    auto found = lists.texts.find(text);
+    if (found != lists.texts.end())
         return found->second;
-    auto shared = std::make_shared<const std::string>(std::move(header));
-    lists.headers.emplace(*shared, shared);
+    auto shared = std::make_shared<const std::string>(std::move(text));
+    lists.texts.emplace(*shared, shared);
     return shared;
 }
 
@@ -416,10 +416,10 @@ void addtoallfileslist(FileLists &lists, const std::string &areaname, const std:
     change.kind = ListChange::Kind::add;
     change.areaname = areaname;
     change.filename = filename;
-    change.allfiles = allfiles;
+    change.allfiles = sharedtext(lists, allfiles);
     std::string header;
     writeheadertofile(header, areaname, area);
-    change.header = sharedheader(lists, std::move(header));
+    change.header = sharedtext(lists, std::move(header));
     writedescription(change.entry, filename, values);
     // The entry waits in the queue until its list is written (a burst queues thousands): it
     // keeps no room to grow.
@@ -438,7 +438,7 @@ void removefromallfileslist(FileLists &lists, const std::string &areaname, const
     change.kind = ListChange::Kind::remove;
     change.areaname = areaname;
     change.filename = filename;
-    change.allfiles = area.allfiles;
+    change.allfiles = sharedtext(lists, area.allfiles);
     // A removal that finds nothing leaves the list as it is, so it takes no step in the pass.
     if (foresee(lists, change).removed)
         queue(lists, std::move(change), false);

@@ -70,6 +70,7 @@ struct FileLists {
     std::vector<std::string> filtered; // the lists whose filter was looked at this stage
     std::vector<std::string> checked;  // the lists found readable or creatable this stage
     std::vector<ListSpans> spans;      // what the lines of the lists read are like
-    // The area boxes made, each shared by the entries of its area (a burst's areas take turns).
-    std::unordered_map<std::string_view, std::shared_ptr<const std::string>> headers;
+    // The area boxes and list paths of the queued changes, each text held once (a burst queues
+    // thousands of changes, whose areas take turns).
+    std::unordered_map<std::string_view, std::shared_ptr<const std::string>> texts;
 };
