@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -534,6 +535,36 @@ TEST(AllFilesFailure, ListThatCannotBeReadIsLeftAlone) {
     r.write();
 
     EXPECT_TRUE(std::filesystem::is_directory(r.dir.host(LISTPATH)));
+    EXPECT_TRUE(shown(r.terminal, CANNOT_UPDATE));
+    EXPECT_EQ(r.strayfiles(), 0);
+}
+
+// A disk whose unnamed files take writes but give no reads back: the entries set aside on it
+// are lost to the run.
+class SpillUnreadable : public Disk {
+  public:
+    int openunnamedfile(const std::string &dir, int flags, unsigned mode) override {
+        if (dir.empty()) // the run's own file of entries set aside
+            flags = (flags & ~O_RDWR) | O_WRONLY;
+        return Disk::openunnamedfile(dir, flags, mode);
+    }
+};
+
+TEST(AllFilesFailure, EntriesThatCannotBeReadBackLeaveTheListAsItWas) {
+    ListRun r;
+    r.dir.write(LISTPATH, LIST);
+    SpillUnreadable disk;
+    Journal journal(disk, r.run.console);
+    DirectoryLocks locks;
+    FileLists lists(disk, r.run.console, journal, locks);
+    // Entries of 2 KB: more than the run keeps waiting in memory before it writes them out.
+    for (int i = 0; i < 50; ++i) {
+        r.tick("ALPHA", "ALPHA1" + std::to_string(100 + i) + ".ZIP", 3000, std::string(2000, 'x'));
+        addtoallfileslist(lists, r.tickarea, r.filename, r.area, r.values);
+    }
+    writeallfileslists(lists);
+
+    EXPECT_EQ(r.dir.read(LISTPATH), LIST);
     EXPECT_TRUE(shown(r.terminal, CANNOT_UPDATE));
     EXPECT_EQ(r.strayfiles(), 0);
 }

@@ -452,7 +452,8 @@ TEST(ListPass, ManyChangesGiveTheTextOfApplyingThemOneByOne) {
                 c.kind = ListChange::Kind::remove;
             } else {
                 c.header = std::make_shared<const std::string>(
-                    "\xB3 Area " + c.areaname + " \xB3\n\xB3 Desc : New \xB3\n\xC0\xC4\xD9\n");
+                    "\xB3 Area " + c.areaname.str() +
+                    " \xB3\n\xB3 Desc : New \xB3\n\xC0\xC4\xD9\n");
                 c.size = 1 + i;
                 c.entry = c.filename + "     " + std::to_string(c.size) + " Jun-17-1996 No. " +
                           std::to_string(i) + ".\n" +

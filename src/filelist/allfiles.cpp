@@ -56,6 +56,38 @@ std::vector<const ListChange *> queuedfor(const FileLists &lists, const std::str
     return changes;
 }
 
+// The entries of the changes queued for the list allfiles, brought back from where they wait on
+// the disk for a pass over the list, and let go of again when the pass is done.
+class EntriesBack {
+  public:
+    EntriesBack(FileLists &l, const std::string &list) : lists(l), allfiles(list) {
+        for (QueuedChange &q : lists.pending)
+            if (q.aside.size != 0 && q.change.allfiles == allfiles) {
+                Result<std::string> entry = lists.entries.get(q.aside);
+                if (!entry) {
+                    failed = entry.failure();
+                    return;
+                }
+                q.change.entry = std::move(*entry);
+            }
+    }
+    EntriesBack(const EntriesBack &) = delete;
+    EntriesBack &operator=(const EntriesBack &) = delete;
+    ~EntriesBack() {
+        for (QueuedChange &q : lists.pending)
+            if (q.aside.size != 0 && q.change.allfiles == allfiles)
+                std::string().swap(q.change.entry);
+    }
+    // Whether every entry came back; else why not.
+    explicit operator bool() const { return !failed; }
+    const Failure &failure() const { return *failed; }
+
+  private:
+    FileLists &lists;
+    const std::string &allfiles;
+    std::optional<Failure> failed;
+};
+
 constexpr std::size_t NAME_FIELD = 12;
 
 // Adds the name field of a line to the filter, from the line's first bytes `head` (up to
@@ -176,6 +208,9 @@ ChangeOutcome foresee(FileLists &lists, const ListChange &change) {
     std::string_view field = namefield(change.filename);
     if (field.empty() || !lists.names.mayhold(change.allfiles, field))
         return {};
+    EntriesBack back(lists, change.allfiles);
+    if (!back)
+        return {}; // its list cannot be written either
     std::vector<const ListChange *> changes = queuedfor(lists, change.allfiles);
     changes.push_back(&change);
     NullSink nowhere;
@@ -199,7 +234,12 @@ std::shared_ptr<const std::string> sharedtext(FileLists &lists, std::string text
 void queue(FileLists &lists, ListChange change, bool told) {
     if (change.kind == ListChange::Kind::add)
         lists.names.addqueued(change.allfiles, namefield(change.filename));
-    lists.pending.push_back({std::move(change), journalcurrent(lists.journal), told});
+    QueuedChange &q =
+        lists.pending.emplace_back(std::move(change), journalcurrent(lists.journal), told);
+    // The entry waits on the disk when it can.
+    q.aside = lists.entries.put(q.change.entry);
+    if (q.aside.size != 0)
+        std::string().swap(q.change.entry);
 }
 
 // The list's directory, opened for its lock; none when it is not there.
@@ -299,6 +339,9 @@ Result<void> writereplacement(FileLists &lists, const std::string &allfiles,
     if (!existed && dosexists(lists.disk, allfiles))
         return opened;
     Replacement replacement{allfiles, FileWriter(), !existed, recordsfor(lists, allfiles)};
+    EntriesBack back(lists, allfiles);
+    if (!back)
+        return back.failure();
     FileWriter &temp = replacement.temp;
     if (Result<void> made = temp.opentemporary(lists.disk, dosdirectory(allfiles), true); !made)
         return made;
@@ -414,7 +457,7 @@ void addtoallfileslist(FileLists &lists, const std::string &areaname, const std:
 
     ListChange change;
     change.kind = ListChange::Kind::add;
-    change.areaname = areaname;
+    change.areaname = sharedtext(lists, areaname);
     change.filename = filename;
     change.allfiles = sharedtext(lists, allfiles);
     std::string header;
@@ -436,7 +479,7 @@ void removefromallfileslist(FileLists &lists, const std::string &areaname, const
                             const std::string &filename) {
     ListChange change;
     change.kind = ListChange::Kind::remove;
-    change.areaname = areaname;
+    change.areaname = sharedtext(lists, areaname);
     change.filename = filename;
     change.allfiles = sharedtext(lists, area.allfiles);
     // A removal that finds nothing leaves the list as it is, so it takes no step in the pass.
@@ -446,6 +489,9 @@ void removefromallfileslist(FileLists &lists, const std::string &areaname, const
 
 std::vector<std::string> listedfiles(FileLists &lists, const std::string &areaname,
                                      const Area &area) {
+    EntriesBack back(lists, area.allfiles);
+    if (!back)
+        return {};
     SectionNames section(areaname);
     ListPass pass(queuedfor(lists, area.allfiles), section);
     TextBlockReader list;

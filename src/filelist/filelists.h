@@ -15,6 +15,7 @@
 #include "platform/dirlock.h"
 #include "platform/disk.h"
 #include "platform/dosfs.h"
+#include "platform/spillfile.h"
 
 // What one read of an all-files list found about its lines, a span of whole lines at a time, so
 // that a later pass over the same list can copy the spans that none of its steps wants without
@@ -50,13 +51,15 @@ struct QueuedChange {
     ListChange change;
     long record = 0;   // 0: none (a run without a journal)
     bool told = false; // its tick was told already that the list cannot be written
+    // Where the entry waits on the disk (then only brought back for a pass over its list).
+    SpillFile::Place aside;
 };
 
 // The all-files lists that a stage changes: the changes waiting for their lists' passes and
 // what is known of the lists read.
 struct FileLists {
     FileLists(Disk &d, Activity &a, Journal &j, DirectoryLocks &l)
-        : disk(d), activity(a), journal(j), directories(l) {}
+        : disk(d), activity(a), journal(j), directories(l), entries(d) {}
     FileLists(const FileLists &) = delete;
     FileLists &operator=(const FileLists &) = delete;
 
@@ -66,11 +69,12 @@ struct FileLists {
     DirectoryLocks &directories; // kept out of by runs of other working directories
 
     std::deque<QueuedChange> pending;  // in the run's order, written at the end of each stage
+    SpillFile entries;                 // the entries of the changes pending
     NameFilter names;                  // the name fields of the lists read
     std::vector<std::string> filtered; // the lists whose filter was looked at this stage
     std::vector<std::string> checked;  // the lists found readable or creatable this stage
     std::vector<ListSpans> spans;      // what the lines of the lists read are like
-    // The area boxes and list paths of the queued changes, each text held once (a burst queues
-    // thousands of changes, whose areas take turns).
+    // The area names, area boxes and list paths of the queued changes, each held once (a burst
+    // queues thousands of changes, whose areas take turns).
     std::unordered_map<std::string_view, std::shared_ptr<const std::string>> texts;
 };

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-// A text that many queued changes hold (a list's path): one copy shared by those that are given
-// the same one, read as a string.
+// A text that many queued changes hold (an area name, a list path): one copy shared by those that
+// are given the same one, read as a string.
 class SharedText {
   public:
     SharedText() = default;
@@ -28,7 +28,7 @@ class SharedText {
 struct ListChange {
     enum class Kind { add, remove };
     Kind kind = Kind::add;
-    std::string areaname;
+    SharedText areaname;
     std::string filename;
     // For an entry added: the list's path as configured (a new list's first comment line), the
     // box of the area (header line, description line, bottom border), the entry and its size.

@@ -1,0 +1,48 @@
+// Texts set aside on the disk come back as they were, whether they still wait in the buffer or
+// were written; where no unnamed file can be made, none is set aside.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/disk.h"
+#include "platform/spillfile.h"
+
+namespace {
+
+TEST(SpillFile, GivesBackEveryTextFromTheBufferAndFromTheDisk) {
+    Disk disk;
+    SpillFile spill(disk);
+    std::vector<std::string> texts;
+    std::vector<SpillFile::Place> places;
+    // About 300 KB in all: several buffers written, the last one still waiting.
+    for (int i = 0; i < 2000; ++i) {
+        texts.push_back(std::to_string(i) +
+                        std::string(static_cast<std::size_t>(i % 300), 'a' + i % 26) + "\n");
+        places.push_back(spill.put(texts.back()));
+        ASSERT_EQ(places.back().size, texts.back().size()) << i;
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        Result<std::string> back = spill.get(places[i]);
+        ASSERT_TRUE(back) << i << ": " << back.failure().reason;
+        EXPECT_EQ(*back, texts[i]) << i;
+    }
+    EXPECT_EQ(spill.put("").size, 0u); // nothing to set aside
+}
+
+class NoUnnamedFiles : public Disk {
+  public:
+    int openunnamedfile(const std::string &, int, unsigned) override {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+};
+
+TEST(SpillFile, SetsNothingAsideWithoutAnUnnamedFile) {
+    NoUnnamedFiles disk;
+    SpillFile spill(disk);
+    EXPECT_EQ(spill.put("ALPHA003.ZIP  3000 Jun-17-1996 New.\n").size, 0u);
+}
+
+} // namespace
