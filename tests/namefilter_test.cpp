@@ -73,4 +73,18 @@ TEST(NameFilter, KeepsEveryNameOfALargeList) {
     EXPECT_LT(others, 10);
 }
 
+// A name queued is held at once, whether it is among the newest or has joined the older ones.
+TEST(NameFilter, HoldsEachQueuedNameFromTheMomentItIsQueued) {
+    NameFilter names;
+    const std::string list = "C:\\L.TXT";
+    names.start(list, std::nullopt);
+    names.seal(list);
+    auto name = [](int i) { return "Q" + std::to_string(1000000 + i) + ".ZIP"; };
+    for (int i = 0; i < 200; ++i) {
+        names.addqueued(list, name(i));
+        for (int j = 0; j <= i; ++j)
+            ASSERT_TRUE(names.mayhold(list, name(j))) << i << " " << j;
+    }
+}
+
 } // namespace

@@ -43,7 +43,7 @@ std::uint32_t hash32(std::string_view field) {
 } // namespace
 
 void NameFilter::start(const std::string &list, std::optional<FileStamp> stamp) {
-    lists[list] = Names{{}, {}, true, std::move(stamp)};
+    lists[list] = Names{{}, {}, 0, true, std::move(stamp)};
 }
 
 void NameFilter::addlisted(const std::string &list, std::string_view field) {
@@ -67,8 +67,18 @@ void NameFilter::cannottell(const std::string &list) {
 
 void NameFilter::addqueued(const std::string &list, std::string_view field) {
     auto names = lists.find(list);
-    if (names != lists.end() && names->second.tells && !field.empty())
-        names->second.queued.insert(hash32(field));
+    if (names == lists.end() || !names->second.tells || field.empty())
+        return;
+    std::vector<std::uint32_t> &queued = names->second.queued;
+    queued.push_back(hash32(field));
+    // The newest few stay unsorted; then they join the sorted ones.
+    std::size_t &sorted = names->second.queuedsorted;
+    if (queued.size() - sorted > UNSORTED_QUEUED) {
+        auto middle = queued.begin() + static_cast<std::ptrdiff_t>(sorted);
+        std::sort(middle, queued.end());
+        std::inplace_merge(queued.begin(), middle, queued.end());
+        sorted = queued.size();
+    }
 }
 
 bool NameFilter::mayhold(const std::string &list, std::string_view field) const {
@@ -77,6 +87,9 @@ bool NameFilter::mayhold(const std::string &list, std::string_view field) const 
         return true;
     std::uint32_t hash = hash32(field);
     const std::vector<std::uint32_t> &listed = names->second.listed;
+    const std::vector<std::uint32_t> &queued = names->second.queued;
+    auto unsorted = queued.begin() + static_cast<std::ptrdiff_t>(names->second.queuedsorted);
     return std::binary_search(listed.begin(), listed.end(), hash) ||
-           names->second.queued.contains(hash);
+           std::binary_search(queued.begin(), unsorted, hash) ||
+           std::find(unsorted, queued.end(), hash) != queued.end();
 }

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/dosfs.h"
@@ -41,9 +40,12 @@ class NameFilter {
     void forget(const std::string &list) { lists.erase(list); }
 
   private:
+    static constexpr std::size_t UNSORTED_QUEUED = 32;
     struct Names {
         std::vector<std::uint32_t> listed; // sorted once sealed
-        std::unordered_set<std::uint32_t> queued;
+        // Those of the queued entries: sorted up to `queuedsorted`, in the order queued after.
+        std::vector<std::uint32_t> queued;
+        std::size_t queuedsorted = 0;
         bool tells = true; // false: every name may be listed
         std::optional<FileStamp> stamp;
     };
