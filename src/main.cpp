@@ -5,12 +5,14 @@
 #include "driver/commandline.h"
 #include "driver/driver.h"
 #include "platform/clock.h"
+#include "platform/memoryuse.h"
 #include "platform/signals.h"
 #include "platform/systemlog.h"
 #include "platform/terminal.h"
 #include "platform/workdir.h"
 
 int main(int argc, char **argv) {
+    givebacklargeblocks();
     if (!preparestandardprocess()) {
         std::fputs("garvelin: Cannot open /dev/null for a closed standard descriptor.\n", stderr);
         return 1;
