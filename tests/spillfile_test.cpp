@@ -31,6 +31,32 @@ TEST(SpillFile, GivesBackEveryTextFromTheBufferAndFromTheDisk) {
     EXPECT_EQ(spill.put("").size, 0u); // nothing to set aside
 }
 
+// Many texts at once, close together or far apart, written or still waiting: each as it was.
+TEST(SpillFile, GivesBackManyTextsAtOnce) {
+    Disk disk;
+    SpillFile spill(disk);
+    std::vector<std::string> texts;
+    std::vector<SpillFile::Place> places;
+    for (int i = 0; i < 3000; ++i) {
+        // Now and then a long one, which leaves a gap wider than a read takes in.
+        std::size_t size = i % 97 == 0 ? 6000 : 20 + static_cast<std::size_t>(i % 200);
+        texts.push_back(std::string(size, static_cast<char>('a' + i % 26)) + std::to_string(i));
+        places.push_back(spill.put(texts.back()));
+    }
+    for (std::size_t step : {1u, 2u, 7u, 50u, 400u}) {
+        SCOPED_TRACE("every " + std::to_string(step));
+        std::vector<SpillFile::Place> wanted;
+        std::vector<std::string> expected;
+        for (std::size_t i = step - 1; i < places.size(); i += step) {
+            wanted.push_back(places[i]);
+            expected.push_back(texts[i]);
+        }
+        Result<std::vector<std::string>> back = spill.get(wanted);
+        ASSERT_TRUE(back) << back.failure().reason;
+        EXPECT_TRUE(*back == expected);
+    }
+}
+
 class NoUnnamedFiles : public Disk {
   public:
     int openunnamedfile(const std::string &, int, unsigned) override {

@@ -61,15 +61,20 @@ std::vector<const ListChange *> queuedfor(const FileLists &lists, const std::str
 class EntriesBack {
   public:
     EntriesBack(FileLists &l, const std::string &list) : lists(l), allfiles(list) {
+        std::vector<QueuedChange *> aside;
+        std::vector<SpillFile::Place> places; // in the order set aside
         for (QueuedChange &q : lists.pending)
             if (q.aside.size != 0 && q.change.allfiles == allfiles) {
-                Result<std::string> entry = lists.entries.get(q.aside);
-                if (!entry) {
-                    failed = entry.failure();
-                    return;
-                }
-                q.change.entry = std::move(*entry);
+                aside.push_back(&q);
+                places.push_back(q.aside);
             }
+        Result<std::vector<std::string>> entries = lists.entries.get(places);
+        if (!entries) {
+            failed = entries.failure();
+            return;
+        }
+        for (std::size_t i = 0; i < aside.size(); ++i)
+            aside[i]->change.entry = std::move((*entries)[i]);
     }
     EntriesBack(const EntriesBack &) = delete;
     EntriesBack &operator=(const EntriesBack &) = delete;

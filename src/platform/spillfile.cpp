@@ -47,14 +47,10 @@ bool SpillFile::writeout() {
     return true;
 }
 
-Result<std::string> SpillFile::get(Place place) const {
-    if (place.offset >= buffered)
-        return buffer.substr(place.offset - buffered, place.size);
-    std::string text(place.size, '\0');
+Result<void> SpillFile::readat(std::uint64_t offset, char *into, std::size_t size) const {
     std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t got = ::pread(fd, text.data() + done, text.size() - done,
-                              static_cast<off_t>(place.offset + done));
+    while (done < size) {
+        ssize_t got = ::pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -63,5 +59,46 @@ Result<std::string> SpillFile::get(Place place) const {
             return systemfailure(EIO); // the file is shorter than what was written to it
         done += static_cast<std::size_t>(got);
     }
+    return succeeded();
+}
+
+Result<std::string> SpillFile::get(Place place) const {
+    if (place.offset >= buffered)
+        return buffer.substr(place.offset - buffered, place.size);
+    std::string text(place.size, '\0');
+    if (Result<void> read = readat(place.offset, text.data(), text.size()); !read)
+        return read.failure();
     return text;
+}
+
+Result<std::vector<std::string>> SpillFile::get(const std::vector<Place> &places) const {
+    // A read takes in the gaps between texts up to this size, and at most a buffer's bytes.
+    constexpr std::uint64_t GAP = 4096;
+    std::vector<std::string> texts;
+    texts.reserve(places.size());
+    std::string window;
+    for (std::size_t first = 0; first < places.size();) {
+        std::uint64_t from = places[first].offset, to = from + places[first].size;
+        std::size_t last = first + 1;
+        while (last < places.size() && places[last].offset + places[last].size <= buffered &&
+               from < buffered && places[last].offset >= to && places[last].offset - to <= GAP &&
+               places[last].offset + places[last].size - from <= BUFFER_SIZE) {
+            to = places[last].offset + places[last].size;
+            ++last;
+        }
+        if (last == first + 1) {
+            Result<std::string> text = get(places[first]);
+            if (!text)
+                return text.failure();
+            texts.push_back(std::move(*text));
+        } else {
+            window.resize(to - from);
+            if (Result<void> read = readat(from, window.data(), window.size()); !read)
+                return read.failure();
+            for (std::size_t i = first; i < last; ++i)
+                texts.push_back(window.substr(places[i].offset - from, places[i].size));
+        }
+        first = last;
+    }
+    return texts;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/disk.h"
 #include "platform/result.h"
@@ -28,9 +29,13 @@ class SpillFile {
     Place put(std::string_view text);
     // The text set aside at `place`.
     Result<std::string> get(Place place) const;
+    // The texts set aside at `places`, in ascending order: texts that lie close together are
+    // read with one call.
+    Result<std::vector<std::string>> get(const std::vector<Place> &places) const;
 
   private:
     bool writeout();
+    Result<void> readat(std::uint64_t offset, char *into, std::size_t size) const;
 
     Disk &disk;
     int fd = -1;
