@@ -314,7 +314,8 @@ Result<void> FileWriter::opentemporary(Disk &disk, const std::string &directory,
     // The directory's stamp as looked up serves the first attempt only: later ones follow
     // changes of this Disk in it.
     std::optional<DirStamp> lookedup = directorystampof(found->status);
-    std::string pid = std::to_string(getpid());
+    // The process id, asked once: it only keeps the names of concurrent runs apart.
+    static const std::string pid = std::to_string(getpid());
     for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
         std::string hidden = ".gv" + pid + "-" + std::to_string(arc4random_uniform(1000000));
         // A fresh hidden name needs no search for other spellings of it: the exclusive
