@@ -239,8 +239,8 @@ std::shared_ptr<const std::string> sharedtext(FileLists &lists, std::string text
 void queue(FileLists &lists, ListChange change, bool told) {
     if (change.kind == ListChange::Kind::add)
         lists.names.addqueued(change.allfiles, namefield(change.filename));
-    QueuedChange &q =
-        lists.pending.emplace_back(std::move(change), journalcurrent(lists.journal), told);
+    lists.pending.push_back({std::move(change), journalcurrent(lists.journal), told, {}});
+    QueuedChange &q = lists.pending.back();
     // The entry waits on the disk when it can.
     q.aside = lists.entries.put(q.change.entry);
     if (q.aside.size != 0)
