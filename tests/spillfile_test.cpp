@@ -20,15 +20,15 @@ TEST(SpillFile, GivesBackEveryTextFromTheBufferAndFromTheDisk) {
     for (int i = 0; i < 2000; ++i) {
         texts.push_back(std::to_string(i) +
                         std::string(static_cast<std::size_t>(i % 300), 'a' + i % 26) + "\n");
-        places.push_back(spill.put(texts.back()));
+        places.push_back(spill.setaside(texts.back()));
         ASSERT_EQ(places.back().size, texts.back().size()) << i;
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        Result<std::string> back = spill.get(places[i]);
+        Result<std::string> back = spill.bringback(places[i]);
         ASSERT_TRUE(back) << i << ": " << back.failure().reason;
         EXPECT_EQ(*back, texts[i]) << i;
     }
-    EXPECT_EQ(spill.put("").size, 0u); // nothing to set aside
+    EXPECT_EQ(spill.setaside("").size, 0u); // nothing to set aside
 }
 
 // Many texts at once, close together or far apart, written or still waiting: each as it was.
@@ -41,7 +41,7 @@ TEST(SpillFile, GivesBackManyTextsAtOnce) {
         // Now and then a long one, which leaves a gap wider than a read takes in.
         std::size_t size = i % 97 == 0 ? 6000 : 20 + static_cast<std::size_t>(i % 200);
         texts.push_back(std::string(size, static_cast<char>('a' + i % 26)) + std::to_string(i));
-        places.push_back(spill.put(texts.back()));
+        places.push_back(spill.setaside(texts.back()));
     }
     for (std::size_t step : {1u, 2u, 7u, 50u, 400u}) {
         SCOPED_TRACE("every " + std::to_string(step));
@@ -51,7 +51,7 @@ TEST(SpillFile, GivesBackManyTextsAtOnce) {
             wanted.push_back(places[i]);
             expected.push_back(texts[i]);
         }
-        Result<std::vector<std::string>> back = spill.get(wanted);
+        Result<std::vector<std::string>> back = spill.bringback(wanted);
         ASSERT_TRUE(back) << back.failure().reason;
         EXPECT_TRUE(*back == expected);
     }
@@ -68,7 +68,7 @@ class NoUnnamedFiles : public Disk {
 TEST(SpillFile, SetsNothingAsideWithoutAnUnnamedFile) {
     NoUnnamedFiles disk;
     SpillFile spill(disk);
-    EXPECT_EQ(spill.put("ALPHA003.ZIP  3000 Jun-17-1996 New.\n").size, 0u);
+    EXPECT_EQ(spill.setaside("ALPHA003.ZIP  3000 Jun-17-1996 New.\n").size, 0u);
 }
 
 } // namespace

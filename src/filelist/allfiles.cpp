@@ -68,7 +68,7 @@ class EntriesBack {
                 aside.push_back(&q);
                 places.push_back(q.aside);
             }
-        Result<std::vector<std::string>> entries = lists.entries.get(places);
+        Result<std::vector<std::string>> entries = lists.entries.bringback(places);
         if (!entries) {
             failed = entries.failure();
             return;
@@ -242,7 +242,7 @@ void queue(FileLists &lists, ListChange change, bool told) {
     lists.pending.push_back({std::move(change), journalcurrent(lists.journal), told, {}});
     QueuedChange &q = lists.pending.back();
     // The entry waits on the disk when it can.
-    q.aside = lists.entries.put(q.change.entry);
+    q.aside = lists.entries.setaside(q.change.entry);
     if (q.aside.size != 0)
         std::string().swap(q.change.entry);
 }

@@ -9,7 +9,7 @@ SpillFile::~SpillFile() {
         ::close(fd);
 }
 
-SpillFile::Place SpillFile::put(std::string_view text) {
+SpillFile::Place SpillFile::setaside(std::string_view text) {
     if (text.empty() || text.size() > BUFFER_SIZE || unavailable)
         return {};
     if (fd < 0) {
@@ -20,7 +20,7 @@ SpillFile::Place SpillFile::put(std::string_view text) {
         }
         buffer.reserve(BUFFER_SIZE);
     }
-    if (buffer.size() + text.size() > BUFFER_SIZE && !writeout())
+    if (buffer.size() + text.size() > BUFFER_SIZE && !writebuffer())
         return {};
     Place place{buffered + buffer.size(), static_cast<std::uint32_t>(text.size())};
     buffer.append(text);
@@ -29,7 +29,7 @@ SpillFile::Place SpillFile::put(std::string_view text) {
 
 // Writes the buffered texts at their places. When they cannot be, they stay in the buffer (the
 // texts set aside are never lost) and no more are taken.
-bool SpillFile::writeout() {
+bool SpillFile::writebuffer() {
     std::size_t done = 0;
     while (done < buffer.size()) {
         ssize_t wrote = ::pwrite(fd, buffer.data() + done, buffer.size() - done,
@@ -62,7 +62,7 @@ Result<void> SpillFile::readat(std::uint64_t offset, char *into, std::size_t siz
     return succeeded();
 }
 
-Result<std::string> SpillFile::get(Place place) const {
+Result<std::string> SpillFile::bringback(Place place) const {
     if (place.offset >= buffered)
         return buffer.substr(place.offset - buffered, place.size);
     std::string text(place.size, '\0');
@@ -71,7 +71,7 @@ Result<std::string> SpillFile::get(Place place) const {
     return text;
 }
 
-Result<std::vector<std::string>> SpillFile::get(const std::vector<Place> &places) const {
+Result<std::vector<std::string>> SpillFile::bringback(const std::vector<Place> &places) const {
     // A read takes in the gaps between texts up to this size, and at most a buffer's bytes.
     constexpr std::uint64_t GAP = 4096;
     std::vector<std::string> texts;
@@ -87,7 +87,7 @@ Result<std::vector<std::string>> SpillFile::get(const std::vector<Place> &places
             ++last;
         }
         if (last == first + 1) {
-            Result<std::string> text = get(places[first]);
+            Result<std::string> text = bringback(places[first]);
             if (!text)
                 return text.failure();
             texts.push_back(std::move(*text));

@@ -26,15 +26,15 @@ class SpillFile {
     ~SpillFile();
 
     // Sets `text` aside; none (a size of 0) when it is empty or cannot be.
-    Place put(std::string_view text);
+    Place setaside(std::string_view text);
     // The text set aside at `place`.
-    Result<std::string> get(Place place) const;
+    Result<std::string> bringback(Place place) const;
     // The texts set aside at `places`, in ascending order: texts that lie close together are
     // read with one call.
-    Result<std::vector<std::string>> get(const std::vector<Place> &places) const;
+    Result<std::vector<std::string>> bringback(const std::vector<Place> &places) const;
 
   private:
-    bool writeout();
+    bool writebuffer();
     Result<void> readat(std::uint64_t offset, char *into, std::size_t size) const;
 
     Disk &disk;
