@@ -57,6 +57,20 @@ TEST(SpillFile, GivesBackManyTextsAtOnce) {
     }
 }
 
+// Once cleared it starts again from nothing.
+TEST(SpillFile, StartsAfreshWhenCleared) {
+    Disk disk;
+    SpillFile spill(disk);
+    for (int i = 0; i < 5; ++i) // written out in part
+        ASSERT_NE(spill.setaside(std::string(30000, 'a')).size, 0u);
+    spill.clear();
+    SpillFile::Place place = spill.setaside("BETA1.ZIP 1 Jun-17-1996 Beta.\n");
+    EXPECT_EQ(place.offset, 0u);
+    Result<std::string> back = spill.bringback(place);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, "BETA1.ZIP 1 Jun-17-1996 Beta.\n");
+}
+
 class NoUnnamedFiles : public Disk {
   public:
     int openunnamedfile(const std::string &, int, unsigned) override {

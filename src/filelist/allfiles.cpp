@@ -530,4 +530,9 @@ void writeallfileslists(FileLists &lists) {
     }
     if (!batch.empty())
         writebatch();
+    // With nothing left queued, the entries set aside and the shared texts go.
+    if (lists.pending.empty()) {
+        lists.entries.clear();
+        lists.texts.clear();
+    }
 }

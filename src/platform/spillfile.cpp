@@ -5,8 +5,17 @@
 #include <unistd.h>
 
 SpillFile::~SpillFile() {
+    clear();
+}
+
+void SpillFile::clear() {
     if (fd >= 0)
         ::close(fd);
+    fd = -1;
+    unavailable = false;
+    buffer.clear();
+    buffer.shrink_to_fit();
+    buffered = 0;
 }
 
 SpillFile::Place SpillFile::setaside(std::string_view text) {

@@ -32,6 +32,8 @@ class SpillFile {
     // The texts set aside at `places`, in ascending order: texts that lie close together are
     // read with one call.
     Result<std::vector<std::string>> bringback(const std::vector<Place> &places) const;
+    // Lets go of every text set aside (and of the file).
+    void clear();
 
   private:
     bool writebuffer();
