@@ -56,17 +56,19 @@ std::vector<const ListChange *> queuedfor(const FileLists &lists, const std::str
     return changes;
 }
 
-// The entries of the changes queued for the list allfiles, brought back from where they wait on
-// the disk for a pass over the list, and let go of again when the pass is done.
+// The changes queued for the list allfiles, in their order, with the entries that wait on the
+// disk brought back for a pass over the list, and let go of again when the pass is done.
 class EntriesBack {
   public:
-    EntriesBack(FileLists &l, const std::string &list) : lists(l), allfiles(list) {
-        std::vector<QueuedChange *> aside;
+    EntriesBack(FileLists &lists, const std::string &allfiles) {
         std::vector<SpillFile::Place> places; // in the order set aside
         for (QueuedChange &q : lists.pending)
-            if (q.aside.size != 0 && q.change.allfiles == allfiles) {
-                aside.push_back(&q);
-                places.push_back(q.aside);
+            if (q.change.allfiles == allfiles) {
+                queued.push_back(&q.change);
+                if (q.aside.size != 0) {
+                    aside.push_back(&q);
+                    places.push_back(q.aside);
+                }
             }
         Result<std::vector<std::string>> entries = lists.entries.bringback(places);
         if (!entries) {
@@ -79,17 +81,17 @@ class EntriesBack {
     EntriesBack(const EntriesBack &) = delete;
     EntriesBack &operator=(const EntriesBack &) = delete;
     ~EntriesBack() {
-        for (QueuedChange &q : lists.pending)
-            if (q.aside.size != 0 && q.change.allfiles == allfiles)
-                std::string().swap(q.change.entry);
+        for (QueuedChange *q : aside)
+            std::string().swap(q->change.entry);
     }
     // Whether every entry came back; else why not.
     explicit operator bool() const { return !failed; }
     const Failure &failure() const { return *failed; }
+    const std::vector<const ListChange *> &changes() const { return queued; }
 
   private:
-    FileLists &lists;
-    const std::string &allfiles;
+    std::vector<const ListChange *> queued;
+    std::vector<QueuedChange *> aside; // no change leaves the queue while they are back
     std::optional<Failure> failed;
 };
 
@@ -216,7 +218,7 @@ ChangeOutcome foresee(FileLists &lists, const ListChange &change) {
     EntriesBack back(lists, change.allfiles);
     if (!back)
         return {}; // its list cannot be written either
-    std::vector<const ListChange *> changes = queuedfor(lists, change.allfiles);
+    std::vector<const ListChange *> changes = back.changes();
     changes.push_back(&change);
     NullSink nowhere;
     ListPass pass(changes, nowhere);
@@ -351,7 +353,7 @@ Result<void> writereplacement(FileLists &lists, const std::string &allfiles,
     if (Result<void> made = temp.opentemporary(lists.disk, dosdirectory(allfiles), true); !made)
         return made;
     FileSink sink(temp);
-    ListPass pass(queuedfor(lists, allfiles), sink);
+    ListPass pass(back.changes(), sink);
     feedlistwithspans(lists, allfiles, list, pass, &temp);
     if (list.failed() || !sink.exists) {
         discard(lists, temp);
@@ -498,7 +500,7 @@ std::vector<std::string> listedfiles(FileLists &lists, const std::string &areana
     if (!back)
         return {};
     SectionNames section(areaname);
-    ListPass pass(queuedfor(lists, area.allfiles), section);
+    ListPass pass(back.changes(), section);
     TextBlockReader list;
     list.open(area.allfiles);
     feedeveryline(list, pass);

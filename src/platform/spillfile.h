@@ -4,7 +4,6 @@
 // nothing behind however the run ends. Where none can be made (a dry run, a file system without
 // unnamed files) or the disk is full, the caller keeps its texts itself.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
